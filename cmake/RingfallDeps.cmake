@@ -1,0 +1,18 @@
+# Third-party dependencies, all from Debian packages (tools/install-deps.sh).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(nlohmann_json 3 REQUIRED)
+# Bullet's own CMake config ships relative paths; pkg-config is reliable.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+if(RINGFALL_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(RINGFALL_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# One entry point for a newcomer:
+#   tools/setup.sh play   install what is missing, build, start the game
+#   tools/setup.sh test   install what is missing, build, run every test
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what="${1:-play}"
+shift || true
+
+./tools/install-deps.sh
+jobs="$(nproc 2>/dev/null || echo 2)"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+
+case "$what" in
+  play)
+    exec ./build/release/src/ringfall "$@"
+    ;;
+  test)
+    ctest --preset release -j "$jobs" "$@"
+    ;;
+  *)
+    echo "usage: tools/setup.sh play|test" >&2
+    exit 2
+    ;;
+esac
