@@ -1,0 +1,85 @@
+#include "platform/input/Input.h"
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+
+namespace ringfall::platform {
+
+void InputState::FingerDown(int id, Vector2 pos) {
+  for (auto& f : fingers_)
+    if (f.id == id && !f.endPending) return;  // already down
+  fingers_.push_back({id, pos, pos});
+}
+
+void InputState::FingerMove(int id, Vector2 pos) {
+  for (auto& f : fingers_)
+    if (f.id == id && !f.endPending) {
+      if (!(f.pos == pos)) f.moved = true;
+      f.pos = pos;
+    }
+}
+
+void InputState::FingerUp(int id, Vector2 pos) {
+  for (auto& f : fingers_)
+    if (f.id == id && !f.endPending) {
+      f.pos = pos;
+      f.endPending = true;
+    }
+}
+
+void InputState::KeyDown(KeyCode k) { pendingDown_[Index(k)] = true; }
+void InputState::KeyUp(KeyCode k) { pendingUp_[Index(k)] = true; }
+
+void InputState::BeginFrame() {
+  touches_.clear();
+  std::vector<Finger> keep;
+  for (auto& f : fingers_) {
+    Touch t;
+    t.fingerId = f.id;
+    t.position = f.pos;
+    t.deltaPosition = f.pos - f.lastPos;
+    if (f.beganPending) {
+      t.phase = TouchPhase::Began;
+      t.deltaPosition = {};
+      f.beganPending = false;
+      // A tap that went down and up between two frames still shows Began first.
+      f.moved = false;
+      f.lastPos = f.pos;
+      touches_.push_back(t);
+      keep.push_back(f);
+      continue;
+    }
+    if (f.endPending) {
+      t.phase = TouchPhase::Ended;
+      touches_.push_back(t);
+      continue;  // dropped after this frame
+    }
+    t.phase = f.moved ? TouchPhase::Moved : TouchPhase::Stationary;
+    f.moved = false;
+    f.lastPos = f.pos;
+    touches_.push_back(t);
+    keep.push_back(f);
+  }
+  fingers_ = std::move(keep);
+  for (int i = 0; i < 2; ++i) {
+    down_[i] = pendingDown_[i] && !held_[i];
+    up_[i] = pendingUp_[i] && (held_[i] || pendingDown_[i]);
+    if (pendingDown_[i]) held_[i] = true;
+    if (pendingUp_[i]) held_[i] = false;
+    pendingDown_[i] = pendingUp_[i] = false;
+  }
+}
+
+int Input::touchCount() { return Engine::Current().input().touchCount(); }
+Touch Input::GetTouch(int i) {
+  auto& in = Engine::Current().input();
+  return i >= 0 && i < in.touchCount() ? in.GetTouch(i) : Touch{};
+}
+bool Input::GetKey(KeyCode k) { return Engine::Current().input().GetKey(k); }
+bool Input::GetKeyDown(KeyCode k) { return Engine::Current().input().GetKeyDown(k); }
+bool Input::GetKeyUp(KeyCode k) { return Engine::Current().input().GetKeyUp(k); }
+int Screen::width() { return Engine::Current().input().screenWidth(); }
+int Screen::height() { return Engine::Current().input().screenHeight(); }
+
+}  // namespace ringfall::platform

@@ -1,0 +1,76 @@
+#pragma once
+#include <vector>
+
+#include "platform/math/Math.h"
+
+namespace ringfall::platform {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  Vector2 position;  // screen pixels, origin bottom-left
+  Vector2 deltaPosition;
+  TouchPhase phase = TouchPhase::Began;
+};
+
+enum class KeyCode { Space, Escape };
+
+// Raw events from a backend (or a test script) are folded into per-frame touch
+// phases: a finger that went down this frame is Began, one that moved is Moved,
+// one held still is Stationary, one that went up is Ended (and gone next frame).
+class InputState {
+ public:
+  void FingerDown(int fingerId, Vector2 pos);
+  void FingerMove(int fingerId, Vector2 pos);
+  void FingerUp(int fingerId, Vector2 pos);
+  void KeyDown(KeyCode key);
+  void KeyUp(KeyCode key);
+  void SetScreenSize(int w, int h) { screenW_ = w, screenH_ = h; }
+
+  // Called once at the start of every frame, after the backend fed its events.
+  void BeginFrame();
+
+  int touchCount() const { return static_cast<int>(touches_.size()); }
+  const Touch& GetTouch(int i) const { return touches_[static_cast<size_t>(i)]; }
+  const std::vector<Touch>& Touches() const { return touches_; }
+  bool GetKey(KeyCode k) const { return held_[Index(k)]; }
+  bool GetKeyDown(KeyCode k) const { return down_[Index(k)]; }
+  bool GetKeyUp(KeyCode k) const { return up_[Index(k)]; }
+  int screenWidth() const { return screenW_; }
+  int screenHeight() const { return screenH_; }
+
+ private:
+  static int Index(KeyCode k) { return static_cast<int>(k); }
+  struct Finger {
+    int id;
+    Vector2 pos;
+    Vector2 lastPos;
+    bool beganPending = true;
+    bool endPending = false;
+    bool moved = false;
+  };
+  std::vector<Finger> fingers_;
+  std::vector<Touch> touches_;
+  bool held_[2] = {}, down_[2] = {}, up_[2] = {};
+  bool pendingDown_[2] = {}, pendingUp_[2] = {};
+  int screenW_ = 1080, screenH_ = 1920;
+};
+
+// Read access for game code, on the running engine's input.
+class Input {
+ public:
+  static int touchCount();
+  static Touch GetTouch(int index);
+  static bool GetKey(KeyCode k);
+  static bool GetKeyDown(KeyCode k);
+  static bool GetKeyUp(KeyCode k);
+};
+
+class Screen {
+ public:
+  static int width();
+  static int height();
+};
+
+}  // namespace ringfall::platform

@@ -1,0 +1,118 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/core/Object.h"
+
+namespace ringfall::platform {
+
+class GameObject;
+class Transform;
+class Engine;
+
+// Maps objects of a template tree to their copies while a tree is instantiated,
+// so that references inside the tree point into the copy.
+class Remapper {
+ public:
+  explicit Remapper(const std::unordered_map<uint64_t, Object*>* map) : map_(map) {}
+  template <class T>
+  void operator()(Ref<T>& r) const {
+    if (Object* o = Find(r.Handle())) r.SetHandle(o->Handle());
+  }
+  template <class Container>
+  void All(Container& refs) const {
+    for (auto& r : refs) (*this)(r);
+  }
+  Object* Find(ObjectHandle h) const;
+
+ private:
+  const std::unordered_map<uint64_t, Object*>* map_;
+};
+
+// Declares the copy hook that Instantiate uses; put it in every concrete component.
+#define RF_COMPONENT(Type)                                                                  \
+ public:                                                                                    \
+  std::unique_ptr<::ringfall::platform::Component> CloneComponent() const override {       \
+    return std::make_unique<Type>(*this);                                                   \
+  }                                                                                         \
+  const char* TypeName() const override { return #Type; }                                   \
+                                                                                            \
+ private:
+
+// A part of a game object. The engine calls the lifecycle hooks:
+//   Awake      once, when the object is first active in the hierarchy (or on creation);
+//   OnEnable   each time the component becomes enabled and active;
+//   Start      once, at the start of the first frame in which it is enabled and active;
+//   Update / LateUpdate  every frame while enabled and active (only if overridden);
+//   OnDisable  when it stops being enabled and active (also before destruction);
+//   OnDestroy  when it is destroyed (only if Awake ran);
+//   OnApplicationPause(bool), OnApplicationQuit.
+class Component : public Object {
+ public:
+  Component() = default;
+  Component(const Component& o);
+  Component& operator=(const Component&) = delete;
+  ~Component() override;
+
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* transform() const;
+
+  virtual std::unique_ptr<Component> CloneComponent() const = 0;
+  virtual const char* TypeName() const = 0;
+  // Re-point references into the copied tree; called on the copy after cloning.
+  virtual void RemapReferences(const Remapper&) {}
+
+  // Behaviours can be switched off; plain components are always enabled.
+  virtual bool IsBehaviour() const { return false; }
+  bool IsActiveAndEnabled() const { return running_; }
+
+  // Lifecycle hooks; the base versions do nothing.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() { wantsUpdate_ = false; }
+  virtual void LateUpdate() { wantsLateUpdate_ = false; }
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationQuit() {}
+
+ protected:
+  // For behaviours: the enabled flag is consulted through this.
+  virtual bool EnabledFlag() const { return true; }
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* gameObject_ = nullptr;
+  uint64_t sequence_ = 0;  // creation order
+  bool awoken_ = false;
+  bool started_ = false;
+  bool running_ = false;  // OnEnable delivered and not yet OnDisable
+  bool wantsUpdate_ = true;
+  bool wantsLateUpdate_ = true;
+  bool inUpdate_ = false;
+  bool inLate_ = false;
+  bool inPendingStart_ = false;
+  bool destroying_ = false;
+};
+
+// A component that can be enabled and disabled.
+class Behaviour : public Component {
+ public:
+  bool IsBehaviour() const override { return true; }
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool e);
+
+ protected:
+  bool EnabledFlag() const override { return enabled_; }
+
+ private:
+  bool enabled_ = true;
+};
+
+// Most game components are behaviours.
+using MonoBehaviour = Behaviour;
+
+}  // namespace ringfall::platform

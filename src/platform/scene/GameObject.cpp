@@ -1,0 +1,192 @@
+#include "platform/scene/GameObject.h"
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+
+namespace ringfall::platform {
+
+Component::Component(const Component& o)
+    : Object(o), wantsUpdate_(o.wantsUpdate_), wantsLateUpdate_(o.wantsLateUpdate_) {}
+
+Component::~Component() = default;
+
+Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+
+Object* Remapper::Find(ObjectHandle h) const {
+  if (h.IsNull() || !map_) return nullptr;
+  auto it = map_->find((static_cast<uint64_t>(h.generation) << 32) | h.index);
+  return it == map_->end() ? nullptr : it->second;
+}
+
+void Behaviour::SetEnabled(bool e) {
+  if (enabled_ == e) return;
+  enabled_ = e;
+  if (gameObject() && Engine::HasCurrent()) Engine::Current().OnEnabledChanged(this);
+}
+
+GameObject::GameObject(std::string name) : name_(std::move(name)) {
+  if (Engine::HasCurrent()) scene_ = Engine::Current().CreationScene();
+  transform_ = static_cast<Transform*>(components_.emplace_back(std::make_unique<Transform>()).get());
+  transform_->gameObject_ = this;
+}
+
+GameObject::~GameObject() {
+  // Components go before the transform they may still read.
+  while (components_.size() > 1) components_.pop_back();
+  components_.clear();
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->gameObject_ = this;
+  components_.push_back(std::move(c));
+  if (Engine::HasCurrent()) Engine::Current().OnComponentAttached(raw);
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  bool parentActive = !transform_->parent() || transform_->parent()->gameObject()->activeInHierarchy();
+  bool now = parentActive && activeSelf_;
+  if (now == activeInHierarchy_) return;
+  RefreshActiveInHierarchy(parentActive);
+  if (Engine::HasCurrent() && !IsTemplate()) Engine::Current().OnActiveChanged(this);
+}
+
+void GameObject::RefreshActiveInHierarchy(bool parentActive) {
+  activeInHierarchy_ = parentActive && activeSelf_;
+  for (Transform* ch : transform_->Children()) ch->gameObject()->RefreshActiveInHierarchy(activeInHierarchy_);
+}
+
+void GameObject::SetSceneRecursive(int scene) {
+  scene_ = scene;
+  for (Transform* ch : transform_->Children()) ch->gameObject()->SetSceneRecursive(scene);
+}
+
+// ---- Transform ----
+
+Transform::Transform(const Transform& o)
+    : Component(o), localPosition_(o.localPosition_), localRotation_(o.localRotation_), localScale_(o.localScale_) {}
+
+Transform* Transform::GetChild(int index) const {
+  return index >= 0 && index < childCount() ? children_[static_cast<size_t>(index)] : nullptr;
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) {
+    // Roots are ordered by their place among the scene's roots.
+    if (!Engine::HasCurrent()) return 0;
+    auto roots = Engine::Current().SceneRoots(gameObject()->scene());
+    auto it = std::find(roots.begin(), roots.end(), gameObject());
+    return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
+  }
+  auto& sib = parent_->children_;
+  return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::find(sib.begin(), sib.end(), this));
+  index = std::clamp(index, 0, static_cast<int>(sib.size()));
+  sib.insert(sib.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+  if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()));
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* cur = this;
+  while (!path.empty() && cur) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (Transform* ch : cur->children_)
+      if (ch->gameObject()->name() == part) {
+        next = ch;
+        break;
+      }
+    cur = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<Transform*>(cur == this ? nullptr : cur);
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == other) return true;
+  return false;
+}
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+void Transform::DetachFromParent() {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+  Vector3 wp = position();
+  Quaternion wr = rotation();
+  Vector3 ws = lossyScale();
+  DetachFromParent();
+  parent_ = parent;
+  if (parent) parent->children_.push_back(this);
+  if (worldPositionStays) {
+    if (parent) {
+      Quaternion pr = parent->rotation();
+      localRotation_ = Quaternion::Inverse(pr) * wr;
+      localPosition_ = parent->InverseTransformPoint(wp);
+      Vector3 ps = parent->lossyScale();
+      localScale_ = {ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0};
+    } else {
+      localPosition_ = wp;
+      localRotation_ = wr;
+      localScale_ = ws;
+    }
+  }
+  GameObject* go = gameObject();
+  if (parent && parent->gameObject()->scene() != go->scene() && Engine::HasCurrent())
+    Engine::Current().MoveToScene(go, parent->gameObject()->scene());
+  bool parentActive = !parent || parent->gameObject()->activeInHierarchy();
+  bool was = go->activeInHierarchy();
+  go->RefreshActiveInHierarchy(parentActive);
+  if (was != go->activeInHierarchy() && Engine::HasCurrent() && !go->IsTemplate()) Engine::Current().OnActiveChanged(go);
+}
+
+Vector3 Transform::position() const {
+  return parent_ ? parent_->localToWorldMatrix().MultiplyPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(Vector3 p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+
+Quaternion Transform::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::SetRotation(Quaternion q) {
+  localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q;
+}
+
+Vector3 Transform::lossyScale() const {
+  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+  Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+  return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+}  // namespace ringfall::platform
