@@ -64,6 +64,8 @@ bool Engine::HasCurrent() { return g_engine != nullptr; }
 Engine::Engine(EngineOptions options, std::unique_ptr<Backend> backend)
     : options_(std::move(options)), backend_(std::move(backend)) {
   if (!backend_) backend_ = std::make_unique<HeadlessBackend>(options_.fixedFrameTime);
+  static uint64_t runs = 0;
+  runId_ = ++runs;
   previousEngine_ = g_engine;
   g_engine = this;
   detail::SetCurrentTable(&table_);

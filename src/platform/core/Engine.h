@@ -168,6 +168,8 @@ class Engine {
   const std::filesystem::path& dataDir() const { return dataDir_; }
   const EngineOptions& options() const { return options_; }
   uint32_t seed() const { return seed_; }
+  // Distinct for every engine made in this process.
+  uint64_t RunId() const { return runId_; }
 
   // Delayed calls, dropped when `owner` is destroyed first. Real-time ones ignore the time scale.
   void Invoke(const Object* owner, float delay, std::function<void()> fn, bool realtime = false);
@@ -282,6 +284,7 @@ class Engine {
   std::unique_ptr<KeyValueStore> store_;
   std::filesystem::path dataDir_;
   uint32_t seed_ = 0;
+  uint64_t runId_ = 0;
 
   float deltaTime_ = 0, unscaledDeltaTime_ = 0, smoothDeltaTime_ = 1.f / 60.f;
   double time_ = 0, unscaledTime_ = 0, realtime_ = 0, physicsAccumulator_ = 0;

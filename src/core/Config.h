@@ -1,0 +1,70 @@
+#pragma once
+// The game's tuning values. Every field starts at the default below; the remote
+// configuration step replaces some of them once at start-up.
+#include <string>
+
+#include "BuildSettings.h"
+#include "shell/Singleton.h"
+
+namespace ringfall {
+
+class Config : public Singleton<Config> {
+  RF_COMPONENT(Config)
+ public:
+  // The ad network's application key built into the game (a build setting).
+  static inline const std::string AD_DEFAULT_APP_KEY = build::kAdDefaultAppKey;
+
+  // Ball motion.
+  float JumpHeight = 1.5f;
+  float JumpHeightLow = 0.3f;
+  float Gravity = 9.8f;
+  // Ring geometry.
+  float LayerThickness = 0.6f;
+  float LayerStep = 0.9f;
+  // Speeds.
+  float SmashSpeed = 20.f;
+  float RotationSpeed = 90.f;
+  float BallRadius = 0.36f;
+  // Combo and power-up.
+  int SuperCombo = 20;
+  float LightComboThreshold = 0.00001f;
+  float SuperComboDuration = 2.f;
+  float ComboDimSpeed = 0.25f;
+  // Level length.
+  int MinLayers = 50;
+  int MaxLayers = 150;
+  bool DefaultMusic = false;
+  bool ShowScore = false;
+  bool NewLevelDesign = false;
+
+  // Service values: read by everyone, written only by the record's remote step.
+  bool Initialized() const { return initialized_; }
+  bool InterstitialAsRewadedVideo() const { return interstitialAsRewadedVideo_; }
+  int GamesForRating() const { return gamesForRating_; }
+  bool SafeInCombo() const { return safeInCombo_; }
+  const std::string& AdAppKey() const { return adAppKey_; }
+  int MiniXPromoWidth() const { return miniXPromoWidth_; }
+  int MiniXPromoHeight() const { return miniXPromoHeight_; }
+  // The cross-promotion is switched off in this game.
+  bool MiniXPromoEnabled() const { return false; }
+
+ protected:
+  void SetInitialized(bool v) { initialized_ = v; }
+  void SetInterstitialAsRewadedVideo(bool v) { interstitialAsRewadedVideo_ = v; }
+  void SetGamesForRating(int v) { gamesForRating_ = v; }
+  void SetSafeInCombo(bool v) { safeInCombo_ = v; }
+  void SetAdAppKey(const std::string& v) { adAppKey_ = v; }
+  void SetMiniXPromoWidth(int v) { miniXPromoWidth_ = v; }
+  void SetMiniXPromoHeight(int v) { miniXPromoHeight_ = v; }
+
+ private:
+  bool initialized_ = false;
+  bool interstitialAsRewadedVideo_ = false;
+  int gamesForRating_ = 10;
+  bool safeInCombo_ = false;
+  std::string adAppKey_ = AD_DEFAULT_APP_KEY;
+  int miniXPromoWidth_ = 584;
+  int miniXPromoHeight_ = 660;
+};
+
+}  // namespace ringfall

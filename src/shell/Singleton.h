@@ -1,0 +1,81 @@
+#pragma once
+// The one instance of a service component T, found in the loaded scenes or made
+// on first use. Once the application quits or the instance's object is destroyed,
+// Instance answers null (with a warning) for the rest of the run.
+#include <mutex>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/core/TypeName.h"
+#include "platform/log/Debug.h"
+
+namespace Velmar {
+
+template <class T>
+class Singleton : public ringfall::platform::MonoBehaviour {
+ public:
+  static T* Instance() {
+    State& s = state();
+    s.SyncWithRun();
+    if (s.m_ShuttingDown) {
+      ringfall::platform::Debug::LogWarning("[Singleton] Instance '" + ringfall::platform::QualifiedTypeName<T>() +
+                                            "' already destroyed. Returning null.");
+      return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(s.m_Lock);
+    if (!s.m_Instance) {
+      s.m_Instance = ringfall::platform::FindObjectOfType<T>();
+    }
+    if (!s.m_Instance) {
+      auto* obj = ringfall::platform::CreateObject();
+      T* t = obj->template AddComponent<T>();
+      s.m_Instance = t;
+      obj->SetName(ringfall::platform::QualifiedTypeName<T>() + " (Singleton)");
+      ringfall::platform::DontDestroyOnLoad(obj);
+    }
+    return s.m_Instance.Get();
+  }
+
+  // True once Instance answers null for the rest of the run.
+  static bool IsShuttingDown() {
+    state().SyncWithRun();
+    return state().m_ShuttingDown;
+  }
+
+  void OnApplicationQuit() override { MarkShutDown(); }
+  void OnDestroy() override { MarkShutDown(); }
+
+ private:
+  struct State {
+    bool m_ShuttingDown = false;
+    std::mutex m_Lock;
+    ringfall::platform::Ref<T> m_Instance;
+    const ringfall::platform::Engine* run = nullptr;
+    uint64_t runId = 0;
+    // A new engine is a new run of the game: start again from nothing.
+    void SyncWithRun() {
+      auto& e = ringfall::platform::Engine::Current();
+      if (run != &e || runId != e.RunId()) {
+        run = &e;
+        runId = e.RunId();
+        m_ShuttingDown = false;
+        m_Instance = nullptr;
+      }
+    }
+  };
+  static State& state() {
+    static State s;
+    return s;
+  }
+  void MarkShutDown() {
+    State& s = state();
+    s.SyncWithRun();
+    s.m_ShuttingDown = true;
+  }
+};
+
+}  // namespace Velmar
+
+namespace ringfall {
+using Velmar::Singleton;
+}
