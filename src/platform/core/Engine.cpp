@@ -411,7 +411,7 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name, 
   }
   auto op = std::make_shared<AsyncOperation>();
   op->sceneName = name;
-  pendingLoads_.push_back({name, mode, op, frameCount_});
+  pendingLoads_.push_back({name, mode, op, NextFrameNumber()});
   return op;
 }
 
@@ -478,7 +478,7 @@ void Engine::UnloadSceneNow(int handle) {
 void Engine::ProcessSceneLoads() {
   std::vector<PendingLoad> ready;
   std::vector<PendingLoad> later;
-  for (auto& p : pendingLoads_) (p.requestedFrame < frameCount_ ? ready : later).push_back(std::move(p));
+  for (auto& p : pendingLoads_) (p.readyFrame <= frameCount_ ? ready : later).push_back(std::move(p));
   pendingLoads_ = std::move(later);
   for (auto& p : ready) {
     if (p.mode == LoadSceneMode::Single) {

@@ -188,6 +188,9 @@ class Engine {
   float timeScale() const { return timeScale_; }
   void SetTimeScale(float s) { timeScale_ = s; }
   int frameCount() const { return frameCount_; }
+  // The number of the frame that runs next, or the one running now.
+  bool InTick() const { return inTick_; }
+  int NextFrameNumber() const { return inTick_ ? frameCount_ + 1 : frameCount_; }
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
   static constexpr float kFixedDeltaTime = 0.02f;
@@ -223,7 +226,7 @@ class Engine {
     std::string name;
     LoadSceneMode mode;
     std::shared_ptr<AsyncOperation> op;
-    int requestedFrame;
+    int readyFrame;
   };
   struct PendingUnload {
     int handle;

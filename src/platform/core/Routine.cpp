@@ -70,7 +70,7 @@ bool NextFrame::await_suspend(Routine::Handle h) const {
   auto& p = h.promise();
   p.wait = RoutineWait{};
   p.wait.kind = RoutineWait::Frame;
-  p.wait.frame = p.scheduler->Frame() + 1;
+  p.wait.frame = Engine::Current().NextFrameNumber();
   return true;
 }
 

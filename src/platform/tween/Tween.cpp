@@ -230,7 +230,7 @@ void TweenManager::Advance(float dt, float unscaledDt) {
       k = 1.f;
       finished = true;
     } else {
-      while (s.elapsed >= s.duration && !finished) {
+      while (s.elapsed >= s.duration - 1e-5f && !finished) {
         ++s.completedLoops;
         if (s.loops > 0 && s.completedLoops >= s.loops) {
           finished = true;
