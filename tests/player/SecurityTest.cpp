@@ -131,6 +131,8 @@ TEST(Security, DecryptRejectsBrokenEnvelopes) {
     return Base64Encode(copy);
   };
   auto sized = [](size_t n) { return Base64Encode(std::vector<uint8_t>(n, 7)); };
+  std::string urlSafe = sized(96);
+  urlSafe[0] = '-';
 
   const struct {
     const char* name;
@@ -139,7 +141,7 @@ TEST(Security, DecryptRejectsBrokenEnvelopes) {
   } cases[] = {
       {"not Base64 at all", "this is not a save file", SecurityFailure::NotBase64},
       {"a trailing newline", good + "\n", SecurityFailure::NotBase64},
-      {"URL-safe alphabet", sized(96).replace(0, 1, "-"), SecurityFailure::NotBase64},
+      {"URL-safe alphabet", urlSafe, SecurityFailure::NotBase64},
       {"empty", "", SecurityFailure::TooShort},
       {"salt and iv only", sized(64), SecurityFailure::TooShort},
       {"one byte short of a block", sized(95), SecurityFailure::TooShort},
@@ -155,16 +157,18 @@ TEST(Security, DecryptRejectsBrokenEnvelopes) {
 }
 
 TEST(Security, DecryptedTextIsAlwaysValidUtf8) {
-  const std::string fffd = "\xef\xbf\xbd";
+// U+FFFD as UTF-8, spliced into literals at compile time.
+#define REPLACEMENT "\xef\xbf\xbd"
   const std::pair<std::string, std::string> cases[] = {
-      {"a\xffz", "a" + fffd + "z"},                                      // a byte UTF-8 never uses
-      {"x\x80", "x" + fffd},                                             // a stray continuation byte
-      {"\xe2\x9cx", fffd + "x"},                                         // a truncated sequence counts once
-      {"end\xc3", "end" + fffd},                                         // cut at the end
-      {"\xc0\xaf", fffd + fffd},                                         // an overlong form
-      {"\xed\xa0\x80", fffd + fffd + fffd},                              // a surrogate
-      {"\xf4\x90\x80\x80", fffd + fffd + fffd + fffd},                   // past U+10FFFF
-      {"\xe2\x9c\x93\xf0\x9f\x8e\xb3", "\xe2\x9c\x93\xf0\x9f\x8e\xb3"},  // well formed stays
+      {"a\xffz", "a" REPLACEMENT "z"},                                        // a byte UTF-8 never uses
+      {"x\x80", "x" REPLACEMENT},                                             // a stray continuation byte
+      {"\xe2\x9cx", REPLACEMENT "x"},                                         // a truncated sequence counts once
+      {"end\xc3", "end" REPLACEMENT},                                         // cut at the end
+      {"\xc0\xaf", REPLACEMENT REPLACEMENT},                                  // an overlong form
+      {"\xed\xa0\x80", REPLACEMENT REPLACEMENT REPLACEMENT},                  // a surrogate
+      {"\xf4\x90\x80\x80", REPLACEMENT REPLACEMENT REPLACEMENT REPLACEMENT},  // past U+10FFFF
+      {"\xe2\x9c\x93\xf0\x9f\x8e\xb3", "\xe2\x9c\x93\xf0\x9f\x8e\xb3"},       // well formed stays
   };
+#undef REPLACEMENT
   for (const auto& [in, out] : cases) EXPECT_EQ(Security::Decrypt(Security::Encrypt(in, kPass), kPass), out);
 }
