@@ -162,8 +162,8 @@ void Engine::DontDestroyOnLoad(GameObject* obj) {
 
 void Engine::InsertSorted(std::vector<Entry>& list, Component* c) {
   auto it = std::lower_bound(list.begin(), list.end(), c->sequence_,
-                             [](const Entry& e, uint64_t seq) { return e.c->sequence_ < seq; });
-  list.insert(it, Entry{c, c->Handle()});
+                             [](const Entry& e, uint64_t seq) { return e.seq < seq; });
+  list.insert(it, Entry{c, c->Handle(), c->sequence_});
 }
 
 void Engine::OnComponentAttached(Component* c) {
@@ -182,7 +182,7 @@ void Engine::StartRunning(Component* c) {
   c->running_ = true;
   // Lists are kept in creation order; most new entries go at the back.
   auto push = [&](std::vector<Entry>& l) {
-    if (l.empty() || l.back().c->sequence_ < c->sequence_) l.push_back({c, c->Handle()});
+    if (l.empty() || l.back().seq < c->sequence_) l.push_back({c, c->Handle(), c->sequence_});
     else InsertSorted(l, c);
   };
   if (c->wantsUpdate_ && !c->inUpdate_) {
@@ -195,7 +195,7 @@ void Engine::StartRunning(Component* c) {
   }
   if (!c->started_ && !c->inPendingStart_) {
     c->inPendingStart_ = true;
-    pendingStart_.push_back({c, c->Handle()});
+    pendingStart_.push_back({c, c->Handle(), c->sequence_});
   }
   c->OnEnable();
 }
@@ -208,26 +208,23 @@ void Engine::StopRunning(Component* c) {
 
 void Engine::ActivateTree(GameObject* obj) {
   if (!obj->activeInHierarchy() || obj->IsDestroyed()) return;
-  // Snapshot: a callback may add components or children.
-  std::vector<Component*> comps;
-  comps.reserve(obj->components_.size());
-  for (auto& c : obj->components_) comps.push_back(c.get());
-  for (Component* c : comps) {
+  // Index loops: a callback may add components or children (they are visited too).
+  // Slot 0 is the transform, which has no lifecycle.
+  for (size_t i = 1; i < obj->components_.size(); ++i) {
     if (!obj->activeInHierarchy()) return;
+    Component* c = obj->components_[i].get();
     if (!c->awoken_) {
       c->awoken_ = true;
       c->Awake();
     }
     if (c->EnabledFlag() && obj->activeInHierarchy() && !c->destroying_) StartRunning(c);
   }
-  std::vector<Transform*> kids = obj->transform()->Children();
-  for (Transform* ch : kids) ActivateTree(ch->gameObject());
+  const auto& kids = obj->transform()->Children();
+  for (size_t i = 0; i < kids.size(); ++i) ActivateTree(kids[i]->gameObject());
 }
 
 void Engine::DeactivateTree(GameObject* obj) {
-  std::vector<Component*> comps;
-  for (auto& c : obj->components_) comps.push_back(c.get());
-  for (Component* c : comps) StopRunning(c);
+  for (size_t i = 1; i < obj->components_.size(); ++i) StopRunning(obj->components_[i].get());
   routines_->StopOwnedBy(obj);
   std::vector<Transform*> kids = obj->transform()->Children();
   for (Transform* ch : kids) DeactivateTree(ch->gameObject());
@@ -281,9 +278,18 @@ GameObject* Engine::Instantiate(const GameObject* original, Transform* parent) {
     Debug::LogError("Instantiate: the object to copy is null");
     return nullptr;
   }
+  size_t nodes = 0;
+  std::vector<const Transform*> stack{original->transform()};
+  while (!stack.empty()) {
+    const Transform* t = stack.back();
+    stack.pop_back();
+    nodes += t->gameObject()->Components().size() + 1;
+    for (const Transform* ch : t->Children()) stack.push_back(ch);
+  }
   std::unordered_map<uint64_t, Object*> map;
-  map.reserve(64);
+  map.reserve(nodes);
   std::vector<Component*> clones;
+  clones.reserve(nodes);
   int savedScene = creationScene_;
   // Copies go to the parent's scene, else where new objects go now (the template
   // space while a template is being built).

@@ -207,9 +207,11 @@ class Engine {
   GameObject* BuildTemplate(const std::function<GameObject*()>& fn);
 
  private:
+  // A frame-list entry; `c` may only be used after `h` is checked alive.
   struct Entry {
     Component* c;
     ObjectHandle h;
+    uint64_t seq;
   };
   struct DelayedDestroy {
     double when;

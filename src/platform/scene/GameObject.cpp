@@ -136,9 +136,13 @@ void Transform::DetachFromParent() {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   if (parent && parent->IsChildOf(this)) return;  // would make a cycle
-  Vector3 wp = position();
-  Quaternion wr = rotation();
-  Vector3 ws = lossyScale();
+  Vector3 wp, ws;
+  Quaternion wr;
+  if (worldPositionStays) {
+    wp = position();
+    wr = rotation();
+    ws = lossyScale();
+  }
   DetachFromParent();
   parent_ = parent;
   if (parent) parent->children_.push_back(this);

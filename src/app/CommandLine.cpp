@@ -1,0 +1,73 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace ringfall::app {
+
+namespace {
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+}  // namespace
+
+const char* Usage() {
+  return "usage: ringfall [options]\n"
+         "\n"
+         "  --headless          run without a window, sound or touch\n"
+         "  --frames N          stop after N frames (default: play until quit)\n"
+         "  --seed S            seed of the game's random source (same seed, same game)\n"
+         "  --data-dir D        folder for the save file and settings\n"
+         "                      (default: $XDG_DATA_HOME/ringfall or ~/.local/share/ringfall)\n"
+         "  --help              show this text\n";
+}
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+  CommandLine cl;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* name) -> const std::string* {
+      if (i + 1 >= args.size()) {
+        error = std::string(name) + " needs a value";
+        return nullptr;
+      }
+      return &args[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      cl.help = true;
+    } else if (a == "--headless") {
+      cl.headless = true;
+    } else if (a == "--frames") {
+      const std::string* v = value("--frames");
+      if (!v) return std::nullopt;
+      if (!ParseNumber(*v, cl.frames) || cl.frames < 0) {
+        error = "--frames takes a number of frames, not '" + *v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--seed") {
+      const std::string* v = value("--seed");
+      if (!v) return std::nullopt;
+      uint32_t s = 0;
+      if (!ParseNumber(*v, s)) {
+        error = "--seed takes a whole number, not '" + *v + "'";
+        return std::nullopt;
+      }
+      cl.seed = s;
+    } else if (a == "--data-dir") {
+      const std::string* v = value("--data-dir");
+      if (!v) return std::nullopt;
+      if (v->empty()) {
+        error = "--data-dir needs a folder";
+        return std::nullopt;
+      }
+      cl.dataDir = *v;
+    } else {
+      error = "unknown option '" + a + "'";
+      return std::nullopt;
+    }
+  }
+  return cl;
+}
+
+}  // namespace ringfall::app

@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ringfall::app {
+
+struct CommandLine {
+  bool help = false;
+  bool headless = false;
+  int frames = -1;  // -1: until the player quits
+  std::optional<uint32_t> seed;
+  std::string dataDir;
+};
+
+// Parses argv; on a bad option returns nothing and sets `error`.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+const char* Usage();
+
+}  // namespace ringfall::app

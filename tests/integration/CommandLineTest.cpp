@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+#include "support/EngineFixture.h"
+
+namespace {
+struct GameRun {
+  int code;
+  std::string out;
+};
+
+// Runs the game with `args`, standard error folded into the output.
+GameRun RunGame(const std::string& args) {
+  std::string cmd = std::string(RINGFALL_EXE) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  GameRun r{-1, {}};
+  if (!p) return r;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+}  // namespace
+
+TEST(CommandLine, HelpUnknownOptionsAndBadValues) {
+  GameRun help = RunGame("--help");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("usage: ringfall"), std::string::npos);
+  EXPECT_NE(help.out.find("--data-dir"), std::string::npos);
+  const char* bad[] = {"--bogus", "--frames", "--frames many", "--seed -3", "--data-dir ''"};
+  for (const char* a : bad) {
+    GameRun r = RunGame(a);
+    EXPECT_EQ(r.code, 2) << a;
+    EXPECT_NE(r.out.find("usage: ringfall"), std::string::npos) << a;
+  }
+}
+
+TEST(CommandLine, HeadlessRunOfNFramesExitsCleanly) {
+  ringfall::testing::TempDir dir;
+  GameRun r = RunGame("--headless --frames 30 --seed 5 --data-dir " + dir.path().string());
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("ran 30 frames"), std::string::npos) << r.out;
+}
