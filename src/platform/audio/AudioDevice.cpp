@@ -1,0 +1,460 @@
+#include "platform/audio/AudioDevice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioLog.h"
+#include "platform/audio/detail/DeviceState.h"
+
+namespace ringfall::platform {
+
+namespace detail {
+
+namespace {
+// Far more than the game ever sounds at once; bounds a runaway of one-shots.
+constexpr std::size_t SourceLimit = 128;
+
+template <typename Fn>
+Fn AlcFunction(ALCdevice* device, const char* name) {
+  return reinterpret_cast<Fn>(alcGetProcAddress(device, name));
+}
+
+bool IsActive(ALuint source) {
+  ALint state = AL_STOPPED;
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  return state == AL_PLAYING || state == AL_PAUSED;
+}
+
+float ClampGain(float g) { return std::clamp(g, 0.f, 1.f); }
+}  // namespace
+
+DeviceState::~DeviceState() {
+  if (context) {
+    MakeCurrent();
+    for (VoiceSlot& s : slots) {
+      if (s.main) freeSources.push_back(s.main);
+      for (OneShot& o : s.oneShots) freeSources.push_back(o.source);
+    }
+    for (ALuint source : freeSources) {
+      alSourceStop(source);
+      alSourcei(source, AL_BUFFER, 0);
+      alDeleteSources(1, &source);
+    }
+    for (auto& [id, cached] : buffers) alDeleteBuffers(1, &cached.buffer);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+  }
+  if (device) alcCloseDevice(device);
+}
+
+void DeviceState::MakeCurrent() const {
+  if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+}
+
+std::uint32_t DeviceState::NewSlot() {
+  std::uint32_t slot;
+  if (!freeSlots.empty()) {
+    slot = freeSlots.back();
+    freeSlots.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(slots.size());
+    slots.emplace_back();
+  }
+  slots[slot] = VoiceSlot{};
+  slots[slot].used = true;
+  return slot;
+}
+
+void DeviceState::FreeSlot(std::uint32_t slot) {
+  MakeCurrent();
+  VoiceSlot& s = slots[slot];
+  if (s.main) ReleaseSource(s.main);
+  for (OneShot& o : s.oneShots) ReleaseSource(o.source);
+  s = VoiceSlot{};
+  freeSlots.push_back(slot);
+}
+
+ALuint DeviceState::AcquireSource() {
+  ALuint source = 0;
+  if (!freeSources.empty()) {
+    source = freeSources.back();
+    freeSources.pop_back();
+  } else if (sourceCount < maxSources) {
+    alGetError();
+    alGenSources(1, &source);
+    if (alGetError() == AL_NO_ERROR) {
+      ++sourceCount;
+      // Sounds are not placed in space: every source plays at the listener.
+      alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+      alSource3f(source, AL_POSITION, 0.f, 0.f, 0.f);
+    } else {
+      maxSources = sourceCount;  // the device has fewer sources than it reported
+      source = 0;
+    }
+  }
+  if (!source) source = StealOldestOneShot();
+  if (!source && !warnedNoSource) {
+    warnedNoSource = true;
+    AudioLog(AudioLogLevel::Warning, "all sound sources are busy; a sound was dropped");
+  }
+  return source;
+}
+
+ALuint DeviceState::StealOldestOneShot() {
+  VoiceSlot* owner = nullptr;
+  std::size_t index = 0;
+  std::uint64_t oldest = std::numeric_limits<std::uint64_t>::max();
+  for (VoiceSlot& s : slots)
+    for (std::size_t i = 0; i < s.oneShots.size(); ++i)
+      if (s.oneShots[i].order < oldest) {
+        oldest = s.oneShots[i].order;
+        owner = &s;
+        index = i;
+      }
+  if (!owner) return 0;
+  ALuint source = owner->oneShots[index].source;
+  owner->oneShots.erase(owner->oneShots.begin() + static_cast<std::ptrdiff_t>(index));
+  alSourceStop(source);
+  alSourcei(source, AL_BUFFER, 0);
+  return source;
+}
+
+void DeviceState::ReleaseSource(ALuint source) {
+  alSourceStop(source);
+  alSourcei(source, AL_BUFFER, 0);
+  alSourcei(source, AL_LOOPING, AL_FALSE);
+  alSourcef(source, AL_PITCH, 1.f);
+  alSourcef(source, AL_GAIN, 1.f);
+  freeSources.push_back(source);
+}
+
+ALuint DeviceState::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
+  if (auto it = buffers.find(clip->Id()); it != buffers.end()) return it->second.buffer;
+
+  const bool stereo = clip->Channels() == 2;
+  const bool asFloat = clip->Format() == SampleFormat::Float32 && floatBuffers;
+  std::vector<std::int16_t> converted;
+  const void* data = nullptr;
+  std::size_t bytes = 0;
+  ALenum format;
+  if (clip->Format() == SampleFormat::Int16) {
+    data = clip->Int16Samples().data();
+    bytes = clip->Int16Samples().size_bytes();
+    format = stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+  } else if (asFloat) {
+    data = clip->FloatSamples().data();
+    bytes = clip->FloatSamples().size_bytes();
+    format = stereo ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_MONO_FLOAT32;
+  } else {
+    for (float s : clip->FloatSamples())
+      converted.push_back(static_cast<std::int16_t>(std::lround(std::clamp(s, -1.f, 1.f) * 32767.f)));
+    data = converted.data();
+    bytes = converted.size() * sizeof(std::int16_t);
+    format = stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+  }
+  if (bytes > static_cast<std::size_t>(std::numeric_limits<ALsizei>::max())) {
+    AudioLog(AudioLogLevel::Error, "audio clip \"" + clip->Name() + "\" is too long to play");
+    return 0;
+  }
+
+  alGetError();
+  ALuint buffer = 0;
+  alGenBuffers(1, &buffer);
+  if (alGetError() != AL_NO_ERROR) {
+    AudioLog(AudioLogLevel::Error, "no sound buffer left for audio clip \"" + clip->Name() + "\"");
+    return 0;
+  }
+  alBufferData(buffer, format, data, static_cast<ALsizei>(bytes), clip->SampleRate());
+  if (ALenum err = alGetError(); err != AL_NO_ERROR) {
+    alDeleteBuffers(1, &buffer);
+    AudioLog(AudioLogLevel::Error,
+             "audio clip \"" + clip->Name() + "\" could not be uploaded (OpenAL error " + std::to_string(err) + ")");
+    return 0;
+  }
+  buffers.emplace(clip->Id(), CachedBuffer{clip, buffer});
+  return buffer;
+}
+
+void DeviceState::SetClip(std::uint32_t slot) {
+  MakeCurrent();
+  VoiceSlot& s = slots[slot];
+  if (!s.main) return;
+  alSourceStop(s.main);
+  alSourcei(s.main, AL_BUFFER, 0);
+  s.attached.reset();
+}
+
+void DeviceState::Apply(std::uint32_t slot, float pitch, float volume) {
+  MakeCurrent();
+  VoiceSlot& s = slots[slot];
+  if (s.main) {
+    alSourcef(s.main, AL_PITCH, pitch);
+    alSourcef(s.main, AL_GAIN, ClampGain(volume));
+  }
+  for (OneShot& o : s.oneShots) {
+    alSourcef(o.source, AL_PITCH, pitch);
+    alSourcef(o.source, AL_GAIN, ClampGain(volume * o.volumeScale));
+  }
+}
+
+void DeviceState::SetLoop(std::uint32_t slot, bool loop) {
+  MakeCurrent();
+  if (ALuint main = slots[slot].main) alSourcei(main, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+}
+
+void DeviceState::Play(std::uint32_t slot, const std::shared_ptr<const AudioClip>& clip, float pitch, float volume,
+                       bool loop) {
+  MakeCurrent();
+  ALuint buffer = BufferFor(clip);
+  if (!buffer) return;
+  // Acquiring may steal a one-shot of this very voice, so the slot is looked up after.
+  if (!slots[slot].main) {
+    ALuint source = AcquireSource();
+    if (!source) return;
+    slots[slot].main = source;
+  }
+  VoiceSlot& s = slots[slot];
+  alSourceStop(s.main);
+  if (s.attached != clip) {
+    alSourcei(s.main, AL_BUFFER, static_cast<ALint>(buffer));
+    s.attached = clip;
+  }
+  alSourcei(s.main, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+  alSourcef(s.main, AL_PITCH, pitch);
+  alSourcef(s.main, AL_GAIN, ClampGain(volume));
+  alSourceRewind(s.main);
+  alSourcePlay(s.main);
+}
+
+void DeviceState::Stop(std::uint32_t slot) {
+  MakeCurrent();
+  VoiceSlot& s = slots[slot];
+  if (s.main) alSourceStop(s.main);
+  for (OneShot& o : s.oneShots) ReleaseSource(o.source);
+  s.oneShots.clear();
+}
+
+void DeviceState::PlayOneShot(std::uint32_t slot, const std::shared_ptr<const AudioClip>& clip, float pitch,
+                              float volume, float volumeScale) {
+  MakeCurrent();
+  ALuint buffer = BufferFor(clip);
+  if (!buffer) return;
+  ALuint source = AcquireSource();
+  if (!source) return;
+  alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+  alSourcei(source, AL_LOOPING, AL_FALSE);
+  alSourcef(source, AL_PITCH, pitch);
+  alSourcef(source, AL_GAIN, ClampGain(volume * volumeScale));
+  alSourcePlay(source);
+  slots[slot].oneShots.push_back(OneShot{source, clip, volumeScale, nextOrder++});
+}
+
+bool DeviceState::IsPlaying(std::uint32_t slot) const {
+  MakeCurrent();
+  const VoiceSlot& s = slots[slot];
+  if (s.main && IsActive(s.main)) return true;
+  return std::any_of(s.oneShots.begin(), s.oneShots.end(), [](const OneShot& o) { return IsActive(o.source); });
+}
+
+void DeviceState::RecycleFinishedOneShots() {
+  for (VoiceSlot& s : slots) {
+    auto finished = std::stable_partition(s.oneShots.begin(), s.oneShots.end(),
+                                          [](const OneShot& o) { return IsActive(o.source); });
+    for (auto it = finished; it != s.oneShots.end(); ++it) ReleaseSource(it->source);
+    s.oneShots.erase(finished, s.oneShots.end());
+  }
+}
+
+void DeviceState::FreeUnusedBuffers() {
+  // Every source that has a buffer attached also holds its clip, so a clip
+  // nobody holds any more has no source playing it.
+  for (auto it = buffers.begin(); it != buffers.end();) {
+    if (it->second.clip.expired()) {
+      alDeleteBuffers(1, &it->second.buffer);
+      it = buffers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void DeviceState::RenderInto(float* out, int frames) {
+  if (paused) {
+    std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * channels, 0.f);
+    return;
+  }
+  renderSamples(device, out, frames);
+}
+
+void DeviceState::Update(float deltaSeconds) {
+  MakeCurrent();
+  if (output == AudioOutput::Silent && !paused && deltaSeconds > 0.f) {
+    pendingFrames =
+        std::min(pendingFrames + static_cast<double>(deltaSeconds) * sampleRate, static_cast<double>(sampleRate));
+    constexpr int Chunk = 1024;
+    scratch.resize(static_cast<std::size_t>(Chunk * channels));
+    int frames = static_cast<int>(pendingFrames);
+    pendingFrames -= frames;
+    while (frames > 0) {
+      int n = std::min(frames, Chunk);
+      renderSamples(device, scratch.data(), n);
+      frames -= n;
+    }
+  }
+  if (output == AudioOutput::System && canCheckConnection && !warnedDisconnected) {
+    ALCint connected = ALC_TRUE;
+    alcGetIntegerv(device, ALC_CONNECTED, 1, &connected);
+    if (!connected) {
+      warnedDisconnected = true;
+      AudioLog(AudioLogLevel::Warning, "the sound output was disconnected; sound is off until restart");
+    }
+  }
+  RecycleFinishedOneShots();
+  FreeUnusedBuffers();
+}
+
+std::size_t DeviceState::ActiveOneShots() const {
+  std::size_t n = 0;
+  for (const VoiceSlot& s : slots) n += s.oneShots.size();
+  return n;
+}
+
+namespace {
+
+// Finishes a device whose ALC device is open: context, limits, extensions.
+std::shared_ptr<DeviceState> MakeState(ALCdevice* device, const ALCint* attributes, AudioOutput output) {
+  ALCcontext* context = alcCreateContext(device, attributes);
+  if (!context) {
+    alcCloseDevice(device);
+    return nullptr;
+  }
+  auto state = std::make_shared<DeviceState>();
+  state->device = device;
+  state->context = context;
+  state->output = output;
+  state->MakeCurrent();
+  alDistanceModel(AL_NONE);
+  alcGetIntegerv(device, ALC_FREQUENCY, 1, &state->sampleRate);
+  ALCint mono = 0, stereo = 0;
+  alcGetIntegerv(device, ALC_MONO_SOURCES, 1, &mono);
+  alcGetIntegerv(device, ALC_STEREO_SOURCES, 1, &stereo);
+  state->maxSources = std::min<std::size_t>(static_cast<std::size_t>(std::max(mono + stereo, 1)), SourceLimit);
+  state->floatBuffers = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
+  state->renderSamples = AlcFunction<LPALCRENDERSAMPLESSOFT>(device, "alcRenderSamplesSOFT");
+  if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
+    state->devicePause = AlcFunction<LPALCDEVICEPAUSESOFT>(device, "alcDevicePauseSOFT");
+    state->deviceResume = AlcFunction<LPALCDEVICERESUMESOFT>(device, "alcDeviceResumeSOFT");
+  }
+  state->canCheckConnection = alcIsExtensionPresent(device, "ALC_EXT_disconnect") == ALC_TRUE;
+  alGetError();
+  return state;
+}
+
+std::shared_ptr<DeviceState> OpenLoopbackState(int sampleRate, int channels, AudioOutput output) {
+  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+    AudioLog(AudioLogLevel::Error, "OpenAL has no loopback device");
+    return nullptr;
+  }
+  auto open = AlcFunction<LPALCLOOPBACKOPENDEVICESOFT>(nullptr, "alcLoopbackOpenDeviceSOFT");
+  ALCdevice* device = open ? open(nullptr) : nullptr;
+  if (!device) {
+    AudioLog(AudioLogLevel::Error, "the loopback sound device cannot be opened");
+    return nullptr;
+  }
+  const ALCenum layout = channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT;
+  auto supported = AlcFunction<LPALCISRENDERFORMATSUPPORTEDSOFT>(device, "alcIsRenderFormatSupportedSOFT");
+  if (!supported || !supported(device, sampleRate, layout, ALC_FLOAT_SOFT)) {
+    alcCloseDevice(device);
+    AudioLog(AudioLogLevel::Error, "the loopback sound device cannot mix " + std::to_string(channels) +
+                                       " channel(s) at " + std::to_string(sampleRate) + " Hz");
+    return nullptr;
+  }
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                               layout,
+                               ALC_FORMAT_TYPE_SOFT,
+                               ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY,
+                               sampleRate,
+                               ALC_HRTF_SOFT,
+                               ALC_FALSE,
+                               0};
+  auto state = MakeState(device, attributes, output);
+  if (!state) {
+    AudioLog(AudioLogLevel::Error, "the loopback sound device has no context");
+    return nullptr;
+  }
+  state->channels = channels;
+  if (!state->renderSamples) {
+    AudioLog(AudioLogLevel::Error, "the loopback sound device cannot render");
+    return nullptr;
+  }
+  return state;
+}
+
+}  // namespace
+}  // namespace detail
+
+AudioDevice::AudioDevice(std::shared_ptr<detail::DeviceState> state_) : state(std::move(state_)) {}
+
+AudioDevice::~AudioDevice() = default;
+
+std::unique_ptr<AudioDevice> AudioDevice::Open() {
+  if (ALCdevice* device = alcOpenDevice(nullptr)) {
+    if (auto state = detail::MakeState(device, nullptr, AudioOutput::System)) {
+      state->channels = 2;
+      return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(state)));
+    }
+  }
+  AudioLog(AudioLogLevel::Warning, "no sound output could be opened; playing silently");
+  return OpenSilent();
+}
+
+std::unique_ptr<AudioDevice> AudioDevice::OpenSilent() {
+  auto state = detail::OpenLoopbackState(44100, 1, AudioOutput::Silent);
+  if (!state) return nullptr;
+  return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(state)));
+}
+
+std::unique_ptr<AudioDevice> AudioDevice::OpenLoopback(int sampleRate, int channels) {
+  if (channels != 1 && channels != 2) {
+    AudioLog(AudioLogLevel::Error, "a loopback sound device mixes 1 or 2 channels");
+    return nullptr;
+  }
+  auto state = detail::OpenLoopbackState(sampleRate, channels, AudioOutput::Loopback);
+  if (!state) return nullptr;
+  return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(state)));
+}
+
+AudioOutput AudioDevice::Output() const { return state->output; }
+int AudioDevice::SampleRate() const { return state->sampleRate; }
+int AudioDevice::OutputChannels() const { return state->channels; }
+
+Voice AudioDevice::CreateVoice() { return Voice(state, state->NewSlot()); }
+
+void AudioDevice::Update(float deltaSeconds) { state->Update(deltaSeconds); }
+
+void AudioDevice::SetPaused(bool paused) {
+  if (state->paused == paused) return;
+  state->paused = paused;
+  if (state->output == AudioOutput::System) {
+    auto fn = paused ? state->devicePause : state->deviceResume;
+    if (fn) fn(state->device);
+  }
+}
+
+bool AudioDevice::Paused() const { return state->paused; }
+
+std::vector<float> AudioDevice::Render(int frames) {
+  if (state->output == AudioOutput::System || frames <= 0) return {};
+  std::vector<float> out(static_cast<std::size_t>(frames) * static_cast<std::size_t>(state->channels));
+  state->MakeCurrent();
+  state->RenderInto(out.data(), frames);
+  return out;
+}
+
+std::size_t AudioDevice::ActiveOneShots() const { return state->ActiveOneShots(); }
+std::size_t AudioDevice::CachedBuffers() const { return state->buffers.size(); }
+
+}  // namespace ringfall::platform
