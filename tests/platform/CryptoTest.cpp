@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include <random>
 
@@ -227,4 +231,47 @@ TEST(Base64, DecodingRejectsAnythingButCanonicalText) {
   for (const char* text : cases) EXPECT_FALSE(Base64Decode(text).has_value()) << '"' << text << '"';
   EXPECT_FALSE(Base64Decode(std::string_view("Zm9\0", 4)).has_value()) << "NUL";
   EXPECT_FALSE(Base64Decode("Zm9v\xc3\xa9==").has_value()) << "non-ASCII";
+}
+
+// The fast derivation must agree with the textbook one everywhere: the RFC 6070
+// examples, and OpenSSL's own PBKDF2 for long passwords and multi-block keys.
+TEST(KeyDerivation, MatchesTheReferenceDerivation) {
+  struct Case {
+    const char* password;
+    const char* salt;
+    int iterations;
+    const char* hex;
+  };
+  const Case rfc[] = {
+      {"password", "salt", 1, "0c60c80f961f0e71f3a9b524af6012062fe037a6"},
+      {"password", "salt", 2, "ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957"},
+      {"password", "salt", 4096, "4b007901b765489abead49d926f721d065a429c1"},
+      {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096,
+       "3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038"},
+  };
+  for (const Case& c : rfc) {
+    std::string s = c.salt;
+    std::vector<uint8_t> salt(s.begin(), s.end()), key(std::strlen(c.hex) / 2);
+    ASSERT_TRUE(Pbkdf2HmacSha1(c.password, salt, c.iterations, key));
+    std::string hex;
+    for (uint8_t b : key) {
+      char buf[3];
+      std::snprintf(buf, sizeof buf, "%02x", b);
+      hex += buf;
+    }
+    EXPECT_EQ(hex, c.hex) << c.password << " x" << c.iterations;
+  }
+  const std::string longPassword(100, 'q');
+  std::vector<uint8_t> salt(32);
+  for (size_t i = 0; i < salt.size(); ++i) salt[i] = static_cast<uint8_t>(i * 7);
+  for (size_t len : {1u, 20u, 21u, 32u, 64u}) {
+    for (const std::string& pw : {std::string("Quorix5820"), longPassword, std::string()}) {
+      std::vector<uint8_t> ours(len), ref(len);
+      ASSERT_TRUE(Pbkdf2HmacSha1(pw, salt, 1000, ours));
+      ASSERT_EQ(PKCS5_PBKDF2_HMAC(pw.data(), static_cast<int>(pw.size()), salt.data(), static_cast<int>(salt.size()), 1000,
+                                  EVP_sha1(), static_cast<int>(len), ref.data()),
+                1);
+      EXPECT_EQ(ours, ref) << "password of " << pw.size() << " bytes, key of " << len;
+    }
+  }
 }
