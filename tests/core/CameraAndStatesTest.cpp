@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/CameraController.h"
+#include "core/Config.h"
+#include "core/GameState.h"
+#include "support/EngineFixture.h"
+
+using namespace ringfall;
+using namespace ringfall::platform;
+using ringfall::testing::EngineTest;
+
+using CameraTest = EngineTest;
+
+TEST_F(CameraTest, GlidesAtSmashSpeedAndLandsExactlyOnTheTarget) {
+  GameObject* cam = CreateObject("Camera");
+  cam->transform()->SetLocalPosition({1, 10, -8});
+  auto* cc = cam->AddComponent<CameraController>();
+  EXPECT_FLOAT_EQ(cc->Target(), 10.f) << "the target starts at the camera's height";
+  Frames(3);
+  EXPECT_FLOAT_EQ(cam->transform()->localPosition().y, 10.f) << "no target change, no move";
+  cc->Chase(9.f);
+  Frames(1);  // 20 units/s at 1/60 s
+  EXPECT_NEAR(cam->transform()->localPosition().y, 10.f - 20.f / 60.f, 1e-4f);
+  Frames(10);
+  EXPECT_FLOAT_EQ(cam->transform()->localPosition().y, 9.f) << "never overshoots";
+  EXPECT_FLOAT_EQ(cam->transform()->localPosition().x, 1.f);
+  EXPECT_FLOAT_EQ(cam->transform()->localPosition().z, -8.f);
+  cc->Chase(9.5f);  // upwards at the same speed
+  Frames(1);
+  EXPECT_NEAR(cam->transform()->localPosition().y, 9.f + 20.f / 60.f, 1e-4f);
+  Frames(5);
+  EXPECT_FLOAT_EQ(cam->transform()->localPosition().y, 9.5f);
+}
+
+TEST_F(CameraTest, ChaseDownOnlyLowersAndSetJumpsAtOnce) {
+  auto* cc = CreateObject("Camera")->AddComponent<CameraController>();
+  cc->Set(20.f);
+  EXPECT_FLOAT_EQ(cc->transform()->localPosition().y, 20.f);
+  cc->ChaseDown(25.f);
+  EXPECT_FLOAT_EQ(cc->Target(), 20.f);
+  cc->ChaseDown(15.f);
+  EXPECT_FLOAT_EQ(cc->Target(), 15.f);
+  cc->Chase(30.f);
+  EXPECT_FLOAT_EQ(cc->Target(), 30.f);
+}
+
+namespace {
+struct Logged : GameState {
+  std::string name;
+  std::vector<std::string>* log;
+  std::function<void()> onEnter;
+  Logged(std::string n, std::vector<std::string>* l) : name(std::move(n)), log(l) {}
+  void Enter() override {
+    log->push_back(name + ".Enter");
+    if (onEnter) onEnter();
+  }
+  void Exit() override { log->push_back(name + ".Exit"); }
+  void Execute() override { log->push_back(name + ".Execute"); }
+};
+}  // namespace
+
+TEST(GameStateManagerTest, SwitchesOnceAndAnEnterMayMoveOn) {
+  std::vector<std::string> log;
+  Logged init("init", &log), play("play", &log);
+  GameStateManager m;
+  m.Update();  // no state: nothing
+  init.onEnter = [&] { m.ChangeState(&play); };
+  m.ChangeState(&init);
+  EXPECT_EQ(m.State(), &play);
+  EXPECT_EQ(log, (std::vector<std::string>{"init.Enter", "init.Exit", "play.Enter"}));
+  log.clear();
+  m.ChangeState(&play);  // the current state: neither Exit nor Enter
+  m.Update();
+  EXPECT_EQ(log, (std::vector<std::string>{"play.Execute"}));
+}
