@@ -1,0 +1,34 @@
+#pragma once
+// One slice of a ring: Glass breaks under a smashing ball, Obstacle is deadly.
+#include "platform/core/Object.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Component.h"
+
+namespace ringfall {
+
+enum class FragmentType { Obstacle = 0, Glass = 1 };
+
+// On every fragment object, beside its mesh renderer and its kinematic body.
+class Fragment : public platform::MonoBehaviour {
+  RF_COMPONENT(Fragment)
+ public:
+  Fragment() = default;
+
+  FragmentType Type = FragmentType::Obstacle;
+
+  // Sets Type and shows it.
+  void SetType(FragmentType type);
+  // Gives the renderer its own copy of "Materials/Glass" or "Materials/Obstacle".
+  // A missing material or renderer is logged and the look is left as it was.
+  void UpdatePreview();
+
+  // The mesh renderer of this fragment's object, or null.
+  platform::MeshRenderer* Renderer();
+
+  void RemapReferences(const platform::Remapper& r) override { r(renderer_); }
+
+ private:
+  platform::Ref<platform::MeshRenderer> renderer_;
+};
+
+}  // namespace ringfall

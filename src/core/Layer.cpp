@@ -1,0 +1,103 @@
+#include "core/Layer.h"
+
+#include "core/Config.h"
+#include "levelgen/Shape.h"
+#include "levelgen/VelmarUtils.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Random.h"
+#include "platform/log/Debug.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/tween/Tween.h"
+
+namespace ringfall {
+
+using namespace platform;
+
+void Layer::Init() {
+  if (init) return;
+  Transform* t = transform();
+  fragments.reserve(static_cast<size_t>(t->childCount()));
+  for (Transform* child : t->Children())
+    if (auto* f = child->gameObject()->GetComponent<Fragment>()) fragments.emplace_back(f);
+  init = true;
+}
+
+void Layer::CreateLayer(const Shape& shape) {
+  const int n = shape.SegmentCount;
+  const size_t kinds = shape.Fragments.size();
+  for (int i = 0; i < n && kinds > 0; ++i) {
+    Fragment* source = shape.Fragments[static_cast<size_t>(i) % kinds].Get();
+    if (!source) {
+      Debug::LogError("Layer: the shape has no fragment template for segment " + std::to_string(i));
+      continue;
+    }
+    GameObject* copy = Instantiate(source->gameObject());
+    auto* f = copy->GetComponent<Fragment>();
+    f->Type = FragmentType::Obstacle;
+    f->UpdatePreview();
+    copy->transform()->SetParent(transform(), true);
+    // Integer division: with a count that does not divide 360 the steps are whole degrees.
+    copy->transform()->SetLocalEulerAngles({0.f, static_cast<float>(i * (360 / n)), 0.f});
+  }
+  Init();
+}
+
+void Layer::SetupLayer(const std::vector<int>& listInt, FragmentType targetType) {
+  Init();
+  const FragmentType other = targetType == FragmentType::Obstacle ? FragmentType::Glass : FragmentType::Obstacle;
+  for (auto& f : fragments)
+    if (f) f->SetType(other);
+  const int count = static_cast<int>(fragments.size());
+  for (int k : listInt)
+    if (k >= 0 && k < count)
+      if (Fragment* f = fragments[static_cast<size_t>(k)].Get()) f->SetType(targetType);
+}
+
+float Layer::PositionY() const { return transform()->position().y + Config::Instance()->LayerThickness * 0.5f; }
+
+Fragment* Layer::HitFragment() const {
+  const int n = transform()->childCount();
+  if (n == 0 || fragments.empty()) return nullptr;
+  const float seg = 360.f / static_cast<float>(n);
+  const float a = MathUtils::Clamp360(transform()->eulerAngles().y);
+  const float c = MathUtils::Clamp360(seg * 0.5f + ((0.f - a) - 180.f));
+  // c can round to exactly 360, which is the direction of fragment 0.
+  const auto index = static_cast<size_t>(c / seg) % fragments.size();
+  return fragments[index].Get();
+}
+
+void Layer::SetColor(Color color) {
+  for (auto& ref : fragments) {
+    Fragment* f = ref.Get();
+    if (!f || f->Type != FragmentType::Glass) continue;
+    if (MeshRenderer* r = f->Renderer())
+      if (Material* m = r->material()) m->color = color;
+  }
+}
+
+void Layer::Punch() { Tween::PunchScale(transform(), transform()->localScale() * 0.15f, 0.6f, 10, 1.f); }
+
+void Layer::AddCollider() {
+  for (auto& ref : fragments)
+    if (Fragment* f = ref.Get()) f->gameObject()->AddComponent<MeshCollider>()->convex = true;
+}
+
+void Layer::Break() {
+  Transform* garbage = GarbageParent ? GarbageParent() : nullptr;
+  transform()->SetParent(garbage, true);
+  // Pieces on one half of the ring fly to +x, the others to -x; all up and towards +z.
+  const std::vector<Transform*> children = transform()->Children();
+  for (Transform* child : children) {
+    auto* body = child->gameObject()->GetComponent<Rigidbody>();
+    if (body) body->SetIsKinematic(false);
+    const float y = MathUtils::Clamp360(child->eulerAngles().y);
+    if (body) body->AddForce(y < 180.f ? Vector3{600, 200, 400} : Vector3{-600, 200, 400});
+    const int p = Random::Range(-200, 200);
+    const int q = Random::Range(-200, 200);
+    if (body) body->AddTorque({static_cast<float>(p), 200.f, static_cast<float>(q)});
+  }
+  Destroy(gameObject(), 1.f);
+}
+
+}  // namespace ringfall
