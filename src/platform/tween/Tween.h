@@ -16,6 +16,10 @@
 namespace ringfall::platform {
 
 class Transform;
+class Graphic;
+class Image;
+class RectTransform;
+class CanvasGroup;
 
 enum class Ease { Linear, OutQuad, InQuad, InOutQuad, OutCubic, InCubic, OutBack, InBack, OutSine, InOutSine };
 enum class LoopType { Restart, Yoyo, Incremental };
@@ -79,6 +83,14 @@ class Tween {
   static Tween RotateBy(Transform* t, Vector3 euler, float duration);
   // Shakes the scale by `punch` around its start value and returns to it.
   static Tween PunchScale(Transform* t, Vector3 punch, float duration, int vibrato = 10, float elasticity = 1.f);
+  // UI: the colour's alpha of a graphic (image, text) or a canvas group's alpha.
+  static Tween Fade(Graphic* g, float endAlpha, float duration);
+  static Tween Fade(CanvasGroup* g, float endAlpha, float duration);
+  static Tween ColorTo(Graphic* g, Color end, float duration);
+  static Tween FillAmount(Image* image, float end, float duration);
+  static Tween AnchorPos(RectTransform* rt, Vector2 end, float duration);
+  static Tween AnchorPosX(RectTransform* rt, float endX, float duration);
+  static Tween AnchorPosY(RectTransform* rt, float endY, float duration);
   // Calls OnComplete after `seconds`; bound to `target` when given.
   static Tween Delay(const Object* target, float seconds);
 

@@ -1,0 +1,114 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
+
+namespace ringfall::platform {
+
+namespace {
+uint64_t g_canvasCreation = 0;
+
+Vector2 ScreenSize() {
+  if (!Engine::HasCurrent()) return {1080.f, 1920.f};
+  auto& in = Engine::Current().input();
+  return {static_cast<float>(std::max(1, in.screenWidth())), static_cast<float>(std::max(1, in.screenHeight()))};
+}
+
+void WalkNode(GameObject* obj, const Rect& parentRect, const Matrix4x4& parentMatrix, float alpha, bool blocks,
+              bool interactable, const std::function<void(const UINode&)>& fn) {
+  if (!obj->activeSelf()) return;
+  UINode node;
+  node.object = obj;
+  Matrix4x4 local;
+  if (auto* rt = obj->GetComponent<RectTransform>()) {
+    rt->ComputeLocal(parentRect, node.rect, local);
+  } else {
+    const Transform* t = obj->transform();
+    node.rect = parentRect;
+    local = Matrix4x4::TRS({t->localPosition().x, t->localPosition().y, 0.f}, t->localRotation(), t->localScale());
+  }
+  node.toScreen = parentMatrix * local;
+  if (auto* g = obj->GetComponent<CanvasGroup>(); g && g->enabled()) {
+    alpha *= g->alpha();
+    blocks = blocks && g->blocksRaycasts();
+    interactable = interactable && g->interactable();
+  }
+  node.alpha = alpha;
+  node.blocksRaycasts = blocks;
+  node.interactable = interactable;
+  fn(node);
+  const auto& kids = obj->transform()->Children();
+  for (size_t i = 0; i < kids.size(); ++i)
+    WalkNode(kids[i]->gameObject(), node.rect, node.toScreen, alpha, blocks, interactable, fn);
+}
+}  // namespace
+
+Canvas::Canvas() : creation_(++g_canvasCreation) {}
+Canvas::Canvas(const Canvas& o)
+    : Behaviour(o),
+      detail::Instances<Canvas>(o),
+      referenceResolution_(o.referenceResolution_),
+      match_(o.match_),
+      sortingOrder_(o.sortingOrder_),
+      creation_(++g_canvasCreation) {}
+
+float Canvas::ScaleFor(Vector2 screen, Vector2 reference, float match) {
+  if (reference.x <= 0.f || reference.y <= 0.f || screen.x <= 0.f || screen.y <= 0.f) return 1.f;
+  float logW = std::log2(screen.x / reference.x);
+  float logH = std::log2(screen.y / reference.y);
+  return std::exp2(logW + (logH - logW) * Mathf::Clamp01(match));
+}
+
+float Canvas::scaleFactor() const { return ScaleFor(ScreenSize(), referenceResolution_, match_); }
+
+Vector2 Canvas::size() const {
+  Vector2 s = ScreenSize();
+  float k = scaleFactor();
+  return {s.x / k, s.y / k};
+}
+
+bool Canvas::isRootCanvas() const {
+  for (const Transform* t = transform()->parent(); t; t = t->parent())
+    if (t->gameObject()->GetComponent<Canvas>()) return false;
+  return true;
+}
+
+void Canvas::Walk(const std::function<void(const UINode&)>& fn) const {
+  Rect rect;
+  Matrix4x4 toScreen;
+  if (!ResolveUILayout(transform(), rect, toScreen)) return;
+  GameObject* obj = gameObject();
+  if (!obj->activeInHierarchy()) return;
+  UINode node;
+  node.object = obj;
+  node.rect = rect;
+  node.toScreen = toScreen;
+  if (auto* g = obj->GetComponent<CanvasGroup>(); g && g->enabled()) {
+    node.alpha = g->alpha();
+    node.blocksRaycasts = g->blocksRaycasts();
+    node.interactable = g->interactable();
+  }
+  fn(node);
+  for (Transform* ch : obj->transform()->Children())
+    WalkNode(ch->gameObject(), rect, toScreen, node.alpha, node.blocksRaycasts, node.interactable, fn);
+}
+
+std::vector<Canvas*> Canvas::RootCanvases() {
+  std::vector<Canvas*> out;
+  ForEach([&](Canvas* c) {
+    if (!InCurrentEngine(c) || !c->gameObject() || c->gameObject()->IsTemplate()) return;
+    if (!c->IsActiveAndEnabled() || c->gameObject()->IsDestroyed() || !c->isRootCanvas()) return;
+    out.push_back(c);
+  });
+  std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    return a->sortingOrder_ != b->sortingOrder_ ? a->sortingOrder_ < b->sortingOrder_ : a->creation_ < b->creation_;
+  });
+  return out;
+}
+
+}  // namespace ringfall::platform

@@ -1,0 +1,25 @@
+#pragma once
+// Fades and blocks a whole UI subtree at once: its alpha multiplies the colours
+// of every graphic below it; when it does not block raycasts, touches pass
+// through the subtree; when it is not interactable, its controls ignore touches.
+#include "platform/scene/Component.h"
+
+namespace ringfall::platform {
+
+class CanvasGroup : public Behaviour {
+  RF_COMPONENT(CanvasGroup)
+ public:
+  float alpha() const { return alpha_; }
+  void SetAlpha(float a) { alpha_ = Mathf::Clamp01(a); }
+  bool interactable() const { return interactable_; }
+  void SetInteractable(bool v) { interactable_ = v; }
+  bool blocksRaycasts() const { return blocksRaycasts_; }
+  void SetBlocksRaycasts(bool v) { blocksRaycasts_ = v; }
+
+ private:
+  float alpha_ = 1.f;
+  bool interactable_ = true;
+  bool blocksRaycasts_ = true;
+};
+
+}  // namespace ringfall::platform

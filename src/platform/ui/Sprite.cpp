@@ -1,0 +1,103 @@
+#include "platform/ui/Sprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ringfall::platform {
+
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
+                                       Vector4 border) {
+  if (!texture) return nullptr;
+  auto s = std::make_shared<Sprite>();
+  s->texture_ = std::move(texture);
+  s->rect_ = rect;
+  s->pivot_ = pivot;
+  s->pixelsPerUnit_ = pixelsPerUnit > 0.f ? pixelsPerUnit : 100.f;
+  s->border_ = border;
+  return s;
+}
+
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, float pixelsPerUnit) {
+  if (!texture) return nullptr;
+  Rect r{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+  return Create(std::move(texture), r, {0.5f, 0.5f}, pixelsPerUnit);
+}
+
+Rect Sprite::uvRect() const {
+  float w = static_cast<float>(texture_->width()), h = static_cast<float>(texture_->height());
+  return {rect_.x / w, rect_.y / h, rect_.width / w, rect_.height / h};
+}
+
+namespace Sprites {
+namespace {
+// Fills a white texture whose alpha is coverage(x, y) at each pixel centre.
+template <class F>
+std::shared_ptr<Texture2D> Paint(int w, int h, F coverage) {
+  auto tex = Texture2D::Create(w, h);
+  auto& px = tex->MutablePixels();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float a = Mathf::Clamp01(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+      uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = static_cast<uint8_t>(std::lround(a * 255.f));
+    }
+  return tex;
+}
+// Coverage of a pixel by a shape whose signed distance (negative inside) is d.
+float Edge(float d) { return Mathf::Clamp01(0.5f - d); }
+}  // namespace
+
+std::shared_ptr<Sprite> White() {
+  auto tex = Texture2D::Create(4, 4);
+  tex->Fill(Color::White());
+  // Sampling the middle keeps bilinear filtering away from the edge.
+  return Sprite::Create(tex, Rect{1, 1, 2, 2}, {0.5f, 0.5f}, 100.f);
+}
+
+std::shared_ptr<Sprite> Circle(int diameter) {
+  diameter = std::max(2, diameter);
+  float r = static_cast<float>(diameter) * 0.5f;
+  auto tex = Paint(diameter, diameter, [r](float x, float y) { return Edge(std::hypot(x - r, y - r) - (r - 0.5f)); });
+  return Sprite::Create(tex, static_cast<float>(diameter));
+}
+
+std::shared_ptr<Sprite> Ring(int diameter, float thickness) {
+  diameter = std::max(2, diameter);
+  float r = static_cast<float>(diameter) * 0.5f;
+  float half = std::max(0.5f, thickness * 0.5f);
+  float mid = r - 0.5f - half;
+  auto tex = Paint(diameter, diameter, [=](float x, float y) { return Edge(std::fabs(std::hypot(x - r, y - r) - mid) - half); });
+  return Sprite::Create(tex, static_cast<float>(diameter));
+}
+
+std::shared_ptr<Sprite> RoundedRect(int width, int height, int radius) {
+  width = std::max(2, width);
+  height = std::max(2, height);
+  radius = std::clamp(radius, 0, std::min(width, height) / 2);
+  float w = static_cast<float>(width), h = static_cast<float>(height), rr = static_cast<float>(radius);
+  auto tex = Paint(width, height, [=](float x, float y) {
+    // Distance to a rectangle shrunk by the radius, minus the radius.
+    float qx = std::fabs(x - w * 0.5f) - (w * 0.5f - rr);
+    float qy = std::fabs(y - h * 0.5f) - (h * 0.5f - rr);
+    float outside = std::hypot(std::max(qx, 0.f), std::max(qy, 0.f));
+    float inside = std::min(std::max(qx, qy), 0.f);
+    return Edge(outside + inside - rr + 0.5f);
+  });
+  float b = static_cast<float>(radius);
+  return Sprite::Create(tex, Rect{0, 0, w, h}, {0.5f, 0.5f}, 100.f, Vector4{b, b, b, b});
+}
+
+std::shared_ptr<Sprite> SoftDot(int diameter) {
+  diameter = std::max(2, diameter);
+  float r = static_cast<float>(diameter) * 0.5f;
+  auto tex = Paint(diameter, diameter, [r](float x, float y) {
+    float t = Mathf::Clamp01(std::hypot(x - r, y - r) / r);
+    float a = 1.f - t;
+    return a * a * (3.f - 2.f * a);  // smooth falloff
+  });
+  return Sprite::Create(tex, static_cast<float>(diameter));
+}
+}  // namespace Sprites
+
+}  // namespace ringfall::platform
