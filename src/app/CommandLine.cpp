@@ -20,7 +20,12 @@ const char* Usage() {
          "  --seed S            seed of the game's random source (same seed, same game)\n"
          "  --data-dir D        folder for the save file and settings\n"
          "                      (default: $XDG_DATA_HOME/ringfall or ~/.local/share/ringfall)\n"
-         "  --help              show this text\n";
+         "  --autoplay          let the bot play\n"
+         "  --levels N          with --autoplay: stop after N levels won, then print a summary\n"
+         "  --help              show this text\n"
+         "\n"
+         "       ringfall tower --level N [--seed S] [--new-design]\n"
+         "                      print the tower of level N as text, for designers\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -38,6 +43,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       cl.help = true;
     } else if (a == "--headless") {
       cl.headless = true;
+    } else if (a == "--autoplay") {
+      cl.autoplay = true;
+    } else if (a == "--levels") {
+      const std::string* v = value("--levels");
+      if (!v) return std::nullopt;
+      if (!ParseNumber(*v, cl.levels) || cl.levels < 1) {
+        error = "--levels takes a number of levels, not '" + *v + "'";
+        return std::nullopt;
+      }
     } else if (a == "--frames") {
       const std::string* v = value("--frames");
       if (!v) return std::nullopt;
@@ -66,6 +80,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       error = "unknown option '" + a + "'";
       return std::nullopt;
     }
+  }
+  if (cl.levels > 0 && !cl.autoplay) {
+    error = "--levels needs --autoplay";
+    return std::nullopt;
   }
   return cl;
 }

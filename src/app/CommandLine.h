@@ -12,6 +12,8 @@ struct CommandLine {
   int frames = -1;  // -1: until the player quits
   std::optional<uint32_t> seed;
   std::string dataDir;
+  bool autoplay = false;
+  int levels = -1;  // with --autoplay: stop after this many levels won
 };
 
 // Parses argv; on a bad option returns nothing and sets `error`.

@@ -1,0 +1,79 @@
+#include "app/Bot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Config.h"
+#include "core/Fragment.h"
+#include "core/Gameplay.h"
+#include "core/Layer.h"
+#include "levelgen/VelmarUtils.h"
+
+namespace ringfall::app {
+
+using namespace platform;
+
+namespace {
+// Frames between deciding and the ball acting on it: the touch reaches the game
+// on the next frame, after that frame's ball step.
+constexpr int kLatencyFrames = 2;
+// How many rings below the next contact must be clear before the bot commits.
+constexpr int kLookAheadRings = 2;
+
+// The kind of slice that will be under the ball when the ring has turned `extra` degrees more.
+bool GlassUnderBall(const Layer& ring, float extraYaw) {
+  const auto& frags = ring.Fragments();
+  const int n = ring.transform()->childCount();
+  if (n == 0 || frags.empty()) return false;
+  const float seg = 360.f / static_cast<float>(n);
+  const float a = MathUtils::Clamp360(ring.transform()->eulerAngles().y + extraYaw);
+  const float c = MathUtils::Clamp360(seg * 0.5f + ((0.f - a) - 180.f));
+  const auto index = static_cast<size_t>(c / seg) % frags.size();
+  const Fragment* f = frags[index].Get();
+  return f && f->Type == FragmentType::Glass;
+}
+}  // namespace
+
+bool Bot::WantsHold(const Gameplay& game) const {
+  const Ball* ball = game.GetBall();
+  const Level* level = game.GetLevel();
+  const Config* config = Config::Instance();
+  if (!ball || !level || !config || !game.IsPlaying()) return false;
+  if (level->Layers.empty()) return true;  // nothing left: the next smash wins
+
+  const float frame = 1.f / 60.f;
+  const float descent = config->SmashSpeed * config->LayerStep;  // units per second
+  const float spin = config->RotationSpeed;                      // degrees per second
+  const bool smashing = ball->State() == BallState::Smashing;
+  const float lowerEdge = ball->transform()->localPosition().y - ball->RadiusMin;
+  const float latency = smashing ? 0.f : kLatencyFrames * frame;
+
+  for (int j = 0; j <= kLookAheadRings; ++j) {
+    int index = level->TopVisible - j;
+    if (index < 0) break;  // the bottom: past it the level is won
+    const Layer* ring = level->Layers[static_cast<size_t>(index)].Get();
+    if (!ring) continue;
+    float drop = std::max(0.f, lowerEdge - ring->PositionY());
+    float when = latency + drop / descent;
+    // On fire every slice breaks, as long as the fire outlasts the contact.
+    if (ball->SuperTime() > when + kLatencyFrames * frame) continue;
+    if (!GlassUnderBall(*ring, spin * when)) return false;
+  }
+  return true;
+}
+
+void Bot::Drive(const Gameplay& game, InputState& input) {
+  const Vector2 centre{static_cast<float>(input.screenWidth()) * 0.5f, static_cast<float>(input.screenHeight()) * 0.45f};
+  if (cooldown_ > 0) --cooldown_;
+  bool want = WantsHold(game);
+  if (want && !holding_ && cooldown_ == 0) {
+    input.FingerDown(0, centre);
+    holding_ = true;
+  } else if (!want && holding_) {
+    input.FingerUp(0, centre);
+    holding_ = false;
+    cooldown_ = 1;  // a new press needs a frame without the finger
+  }
+}
+
+}  // namespace ringfall::app

@@ -1,0 +1,60 @@
+#pragma once
+// Runs the game from level to level: loads the gameplay scene, and when a level
+// is won or lost loads it again (the profile then holds the next level, or the
+// same one). Optionally lets the bot play. Lives outside the scenes it reloads.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Bot.h"
+#include "platform/core/Engine.h"
+
+namespace ringfall::app {
+
+struct Attempt {
+  int level = 0;
+  bool won = false;
+  int rings = 0;   // rings broken in this attempt
+  int frames = 0;  // from the level start to the win or the loss
+};
+
+class Session : public platform::MonoBehaviour {
+  RF_COMPONENT(Session)
+ public:
+  bool autoplay = false;
+  // Seconds between the end of an attempt and the reload (the win waits for its
+  // level-complete moment first).
+  float reloadDelay = 1.5f;
+  // An attempt that lasts longer than this many frames counts as lost.
+  int maxFrames = 60 * 180;
+  // Called once per finished attempt.
+  std::function<void(const Attempt&)> onAttempt;
+
+  const std::vector<Attempt>& Attempts() const { return attempts; }
+  int Wins() const;
+
+  // Makes the session object (kept across scene loads) and loads the first level.
+  static Session* Begin(bool autoplay);
+
+  void Start() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+ private:
+  void LoadLevel();
+  void Finish(bool won);
+  std::vector<Attempt> attempts;
+  Bot bot;
+  bool running = false;  // an attempt is being played
+  bool reloadPending = false;
+  int frames = 0;
+  int startScore = 0;
+  int level = 0;
+  uint64_t loadedScene = 0;
+};
+
+// `ringfall --headless --autoplay --levels N`: plays N levels with the bot and
+// prints one line per attempt and a summary. Returns the process exit status.
+int RunHeadlessAutoplay(platform::Engine& engine, int levels, bool quiet = false);
+
+}  // namespace ringfall::app

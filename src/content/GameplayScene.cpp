@@ -1,0 +1,260 @@
+#include "content/GameplayScene.h"
+
+#include <cmath>
+
+#include "content/SkinCatalogue.h"
+#include "content/Sounds.h"
+#include "content/Tower.h"
+#include "content/TowerGeometry.h"
+#include "core/Ball.h"
+#include "core/CameraController.h"
+#include "core/Gameplay.h"
+#include "core/Layers.h"
+#include "levelgen/ColorManager.h"
+#include "levelgen/GradientBackground.h"
+#include "platform/core/Random.h"
+#include "platform/core/Resources.h"
+#include "platform/effects/ParticleSystem.h"
+#include "platform/effects/TrailRenderer.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Text.h"
+
+namespace ringfall::content {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kShardCount = 12;
+
+// A small irregular chunk: an octahedron with its corners pulled in and out.
+std::shared_ptr<Mesh> ShardMesh(int variant) {
+  const Vector3 dirs[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  const int faces[8][3] = {{2, 4, 0}, {2, 1, 4}, {2, 5, 1}, {2, 0, 5}, {3, 0, 4}, {3, 4, 1}, {3, 1, 5}, {3, 5, 0}};
+  Vector3 corner[6];
+  for (int i = 0; i < 6; ++i) {
+    float k = 0.7f + 0.3f * std::sin(static_cast<float>(variant * 7 + i * 3));
+    corner[i] = dirs[i] * (0.16f * k);
+  }
+  std::vector<Vector3> v;
+  std::vector<int> t;
+  for (auto& f : faces) {
+    // Unshared corners keep each face flat-shaded, like a broken piece.
+    for (int k = 0; k < 3; ++k) {
+      t.push_back(static_cast<int>(v.size()));
+      v.push_back(corner[f[k]]);
+    }
+  }
+  auto mesh = std::make_shared<Mesh>("BallShard" + std::to_string(variant));
+  mesh->SetVertices(std::move(v));
+  mesh->SetTriangles(std::move(t));
+  mesh->RecalculateNormals();
+  return mesh;
+}
+
+GameObject* MakeUI(const char* name, Transform* parent) {
+  GameObject* o = CreateObject(name, parent);
+  o->SetLayer(Layers::UI);
+  o->AddComponent<RectTransform>();
+  return o;
+}
+
+Text* MakeLabel(const char* name, Transform* canvas, Vector2 pos, int size) {
+  GameObject* o = MakeUI(name, canvas);
+  auto* rt = o->GetComponent<RectTransform>();
+  rt->Place({0.5f, 1.f}, {0.5f, 0.5f}, pos, {1000, 220});
+  auto* text = o->AddComponent<Text>();
+  text->SetFontSize(size);
+  text->SetFontStyle(FontStyle::Bold);
+  text->SetAlignment(TextAnchor::MiddleCenter);
+  text->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
+  text->SetColor(Color::White());
+  text->SetShadow({0, 0, 0, 0.35f}, {5, -6});
+  text->SetRaycastTarget(false);
+  return text;
+}
+
+void ConfigureFire(ParticleSystem& fx) {
+  fx.main.loop = true;
+  fx.main.playOnAwake = false;
+  fx.main.startLifetime = {0.25f, 0.5f};
+  fx.main.startSpeed = {0.4f, 1.2f};
+  fx.main.startSize = {0.35f, 0.7f};
+  fx.main.colorMode = ParticleColorMode::BetweenTwoColors;
+  fx.main.startColor = {1.f, 0.85f, 0.25f, 1.f};
+  fx.main.startColor2 = {1.f, 0.35f, 0.05f, 1.f};
+  fx.main.gravityModifier = -0.15f;  // flames rise
+  fx.main.simulationSpace = ParticleSimulationSpace::World;
+  fx.main.maxParticles = 300;
+  fx.emission.rateOverTime = 60.f;
+  fx.emission.rateOverDistance = 6.f;
+  fx.shape.shapeType = ParticleShapeType::Sphere;
+  fx.shape.radius = 0.3f;
+  fx.overLifetime.colorEnabled = true;
+  fx.overLifetime.colorStart = Color::White();
+  fx.overLifetime.colorEnd = {0.8f, 0.2f, 0.05f, 0.f};
+  fx.overLifetime.sizeEnabled = true;
+  fx.overLifetime.sizeStart = 1.f;
+  fx.overLifetime.sizeEnd = 0.2f;
+  fx.renderer.blendMode = ParticleBlendMode::Additive;
+  fx.renderer.sortingOrder = 2;
+}
+
+void ConfigureConfetti(ParticleSystem& fx) {
+  fx.main.loop = false;
+  fx.main.playOnAwake = false;
+  fx.main.duration = 0.5f;
+  fx.main.startLifetime = {1.6f, 2.6f};
+  fx.main.startSpeed = {6.f, 11.f};
+  fx.main.startSize = {0.18f, 0.3f};
+  fx.main.startRotation = {0.f, 360.f};
+  fx.main.rotationSpeed = {-180.f, 180.f};
+  fx.main.colorMode = ParticleColorMode::RandomHue;
+  fx.main.saturation = {0.65f, 0.9f};
+  fx.main.brightness = {0.95f, 1.f};
+  fx.main.gravityModifier = 0.6f;
+  fx.main.drag = 0.9f;
+  fx.main.simulationSpace = ParticleSimulationSpace::World;
+  fx.main.maxParticles = 400;
+  fx.emission.rateOverTime = 0.f;
+  fx.emission.bursts = {{0.f, 160}, {0.15f, 90}};
+  fx.shape.shapeType = ParticleShapeType::Cone;
+  fx.shape.angle = 40.f;
+  fx.shape.radius = 0.5f;
+  fx.overLifetime.colorEnabled = true;
+  fx.overLifetime.colorStart = Color::White();
+  fx.overLifetime.colorEnd = {1, 1, 1, 0};
+  fx.renderer.sprite = Sprites::White();
+  fx.renderer.aspect = 1.8f;
+  fx.renderer.flutter = true;
+  fx.renderer.sortingOrder = 3;
+}
+
+void BuildGameplayScene() {
+  GameObject* events = CreateObject("EventSystem");
+  events->AddComponent<EventSystem>();
+
+  // Colours first: the controller's level start reads the themes.
+  GameObject* colors = CreateObject("ColorManager");
+  ApplyColorThemes(*colors->AddComponent<ColorManager>());
+
+  GameObject* root = CreateObject("Gameplay");
+  root->SetLayer(Layers::Gameplay);
+  root->SetActive(false);  // wired first, woken at the end
+  auto* gameplay = root->AddComponent<Gameplay>();
+  gameplay->patterns = TowerPatterns();
+
+  // Background camera: orthographic, draws only the gradient, first.
+  GameObject* bgCam = CreateObject("BackgroundCamera");
+  auto* bgCamera = bgCam->AddComponent<Camera>();
+  bgCamera->orthographic = true;
+  bgCamera->orthographicSize = 5.f;
+  bgCamera->cullingMask = Layers::BackgroundMask;
+  bgCamera->depth = -1.f;
+  bgCamera->clearFlags = CameraClearFlags::SolidColor;
+  bgCamera->backgroundColor = Color::Black();
+  auto* background = bgCam->AddComponent<GradientBackground>();
+  gameplay->background = background;
+
+  // Game camera: perspective, looking at the ball's side of the tower from -z.
+  GameObject* rig = CreateObject("CameraRig");
+  rig->transform()->SetLocalPosition({0, kCameraHeightAboveTarget, -kCameraDistance});
+  GameObject* cam = CreateObject("MainCamera", rig->transform());
+  cam->SetTag("MainCamera");
+  cam->transform()->SetLocalEulerAngles({kCameraPitch, 0, 0});
+  auto* camera = cam->AddComponent<Camera>();
+  camera->fieldOfView = 52.f;
+  camera->nearClipPlane = 0.5f;
+  camera->farClipPlane = 120.f;
+  camera->cullingMask = Layers::GameplayMask | Layers::DefaultMask;
+  camera->clearFlags = CameraClearFlags::Depth;
+  camera->depth = 0.f;
+  gameplay->cameraController = cam->AddComponent<CameraController>();
+
+  // The ball, on the side of the tower at world yaw 180 (-z), its parent at height 0.
+  GameObject* ballObj = CreateObject("Ball", root->transform());
+  ballObj->SetLayer(Layers::Gameplay);
+  ballObj->transform()->SetLocalPosition({0, 0, -kBallLaneRadius});
+  auto* ball = ballObj->AddComponent<Ball>();
+  auto* trail = ballObj->AddComponent<TrailRenderer>();
+  trail->SetTime(0.35f);
+  trail->SetMinVertexDistance(0.05f);
+  trail->SetSortingOrder(1);
+  ball->trail = trail;
+  for (int i = 0; i < kShardCount; ++i) {
+    GameObject* shard = CreateObject("Shard" + std::to_string(i), ballObj->transform());
+    shard->SetLayer(Layers::Gameplay);
+    shard->AddComponent<MeshFilter>(ShardMesh(i % 4));
+    shard->AddComponent<MeshRenderer>();
+    auto* rb = shard->AddComponent<Rigidbody>();
+    rb->SetMass(0.2f);
+    shard->AddComponent<MeshCollider>();
+    shard->SetActive(false);
+    ball->ballParts.push_back(rb);
+  }
+  GameObject* fire = CreateObject("FireFx", ballObj->transform());
+  fire->SetLayer(Layers::Gameplay);
+  auto* fireFx = fire->AddComponent<ParticleSystem>();
+  ConfigureFire(*fireFx);
+  ball->fireFx = fireFx;
+  gameplay->ball = ball;
+
+  GameObject* win = CreateObject("WinEffect", root->transform());
+  win->SetLayer(Layers::Gameplay);
+  win->transform()->SetLocalPosition({0, 0, -kBallLaneRadius});
+  win->transform()->SetLocalEulerAngles({-90, 0, 0});  // the cone opens upwards
+  auto* confetti = win->AddComponent<ParticleSystem>();
+  ConfigureConfetti(*confetti);
+  gameplay->winEffect = confetti;
+
+  // The HUD: level and score labels and the combo gauge.
+  GameObject* canvasObj = MakeUI("Canvas", nullptr);
+  canvasObj->AddComponent<Canvas>();
+  canvasObj->GetComponent<RectTransform>()->Stretch();
+  gameplay->levelText = MakeLabel("LevelText", canvasObj->transform(), {0, -200}, 120);
+  gameplay->scoreText = MakeLabel("ScoreText", canvasObj->transform(), {0, -260}, 96);
+
+  GameObject* gauge = MakeUI("ComboProgress", canvasObj->transform());
+  gauge->GetComponent<RectTransform>()->Place({0.5f, 1.f}, {0.5f, 0.5f}, {0, -470}, {150, 150});
+  auto* back = gauge->AddComponent<Image>();
+  back->SetSprite(Sprites::Ring(256, 34));
+  back->SetColor({1, 1, 1, 0.25f});
+  back->SetRaycastTarget(false);
+  GameObject* fill = MakeUI("Fill", gauge->transform());
+  fill->GetComponent<RectTransform>()->Stretch();
+  auto* indicator = fill->AddComponent<Image>();
+  indicator->SetSprite(Sprites::Ring(256, 34));
+  indicator->SetType(ImageType::Filled);
+  indicator->SetFillMethod(FillMethod::Radial360);
+  indicator->SetFillOrigin(FillOrigin::Top);
+  indicator->SetFillClockwise(true);
+  indicator->SetFillAmount(0.f);
+  indicator->SetRaycastTarget(false);
+  ball->comboProgress = gauge;
+  ball->progressIndicator = indicator;
+  gauge->SetActive(false);
+
+  root->SetActive(true);
+}
+
+}  // namespace
+
+void RegisterGameplayScene(Engine& engine) { engine.RegisterScene("Gameplay", BuildGameplayScene); }
+
+void RegisterGameContent(Engine& engine) {
+  RegisterTower(engine.resources());
+  RegisterSkins(engine.resources());
+  RegisterSounds(engine.resources());
+  RegisterGameplayScene(engine);
+}
+
+}  // namespace ringfall::content

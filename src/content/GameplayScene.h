@@ -1,0 +1,20 @@
+#pragma once
+// The "Gameplay" engine scene: the controller with its tower parent, the ball with
+// its shards, trail, fire and gauge, the cameras, the background, the colour
+// themes, the labels and the win effect.
+#include "platform/core/Engine.h"
+
+namespace ringfall::content {
+
+// Where the camera looks from, relative to the tower's axis (the ball is at -z).
+inline constexpr float kCameraDistance = 10.5f;
+inline constexpr float kCameraHeightAboveTarget = 3.2f;
+inline constexpr float kCameraPitch = 22.f;
+
+void RegisterGameplayScene(platform::Engine& engine);
+
+// Everything the game needs registered on a new engine: the tower content, the
+// skin catalogue, the sounds and the gameplay scene.
+void RegisterGameContent(platform::Engine& engine);
+
+}  // namespace ringfall::content

@@ -1,0 +1,377 @@
+#include "core/Ball.h"
+
+#include <cmath>
+
+#include "core/CameraController.h"
+#include "core/Config.h"
+#include "core/Gameplay.h"
+#include "core/Layer.h"
+#include "levelgen/Level.h"
+#include "platform/core/Random.h"
+#include "platform/core/Resources.h"
+#include "platform/log/Debug.h"
+#include "platform/render/MeshRenderer.h"
+#include "player/Profile.h"
+#include "shell/EventManager.h"
+#include "shell/SoundManager.h"
+
+namespace ringfall {
+
+using namespace platform;
+
+namespace {
+Config& Cfg() {
+  static Config fallback;  // only used if the record is gone at quit
+  Config* c = Config::Instance();
+  return c ? *c : fallback;
+}
+Level* CurrentLevel() {
+  Gameplay* g = Gameplay::Instance();
+  return g ? g->GetLevel() : nullptr;
+}
+void Sfx(const std::string& key, float pitch) {
+  if (auto* s = SoundManager::Instance()) s->PlaySFX(key, pitch);
+}
+}  // namespace
+
+void Ball::RemapReferences(const Remapper& r) {
+  r(fireFx);
+  r(comboProgress);
+  r(progressIndicator);
+  r.All(ballParts);
+  r(trail);
+  r(expression);
+  r(model);
+}
+
+std::string Ball::BallAssetName() const {
+  Profile* p = Profile::Instance();
+  const ringfall::BallSkin* skin = p ? p->BallSkin() : nullptr;
+  return skin ? skin->ballAsset : std::string();
+}
+
+float Ball::ComboProgress() const {
+  if (auto* img = progressIndicator.Get()) return img->fillAmount();
+  return comboValue;
+}
+
+void Ball::SetComboProgress(float v) {
+  v = Mathf::Clamp01(v);
+  comboValue = v;
+  if (auto* img = progressIndicator.Get()) img->SetFillAmount(v);
+}
+
+bool Ball::Held() const {
+  Gameplay* g = Gameplay::Instance();
+  return g && g->Touched();
+}
+
+void Ball::ShowCombo(bool show) {
+  if (auto* c = comboProgress.Get()) c->SetActive(show);
+}
+
+float Ball::LocalY() const { return transform()->localPosition().y; }
+
+void Ball::SetLocalY(float y) {
+  Vector3 p = transform()->localPosition();
+  transform()->SetLocalPosition({p.x, y, p.z});
+}
+
+void Ball::SetScale(Vector3 s) {
+  scale = s;
+  transform()->SetLocalScale(s);
+}
+
+// ---- motion ----
+
+void Ball::Jump(bool low) {
+  Config& c = Cfg();
+  y0 = bounceY + RadiusMin;
+  float h = low ? c.JumpHeightLow : c.JumpHeight;
+  v0 = std::sqrt(2.f * h / std::fabs(-c.Gravity)) * c.Gravity;
+  t = 0;
+}
+
+float Ball::Step() {
+  t += Time::smoothDeltaTime() * TimeRatio;
+  oldPos = transform()->localPosition();
+  float g = Cfg().Gravity;
+  float y = (y0 + v0 * t) + (t * (-g * t)) * 0.5f;
+  SetLocalY(y);
+  return y - oldPos.y;
+}
+
+void Ball::UpdateStretch() {
+  float g = Cfg().Gravity;
+  float a = RadiusNorm + std::fabs((v0 + (-g) * t) / v0) * (RadiusMax - RadiusNorm);
+  SetScale({4 * RadiusNorm - 2 * a, 2 * a, 4 * RadiusNorm - 2 * a});
+}
+
+void Ball::Smash() {
+  SetScale({4 * RadiusNorm - 2 * RadiusMax, 2 * RadiusMax, 4 * RadiusNorm - 2 * RadiusMax});
+  state = BallState::Smashing;
+}
+
+void Ball::Fall() {
+  Level* level = CurrentLevel();
+  float bounce = level ? level->BouncePositionY() : 0.f;
+  if (LocalY() - RadiusMax > bounce) return;
+  state = BallState::Bouncing;
+  bounceY = bounce;
+  if (auto* e = expression.Get()) e->ExpressBounce();
+  Layer* top = level ? level->TopLayer() : nullptr;
+  if (top) {
+    Fragment* f = top->HitFragment();
+    if (f && f->Type == FragmentType::Obstacle && Held() && !safe) {
+      ShowCombo(false);
+      if (Gameplay* g = Gameplay::Instance()) g->Lose();
+    }
+  }
+}
+
+void Ball::FinishSmashing() {
+  Level* level = CurrentLevel();
+  state = BallState::Bouncing;
+  bounceY = level ? level->BouncePositionY() : 0.f;
+  Jump(Held() && !Cfg().SafeInCombo());
+  Gameplay* g = Gameplay::Instance();
+  CameraController* cam = g ? g->GetCameraController() : nullptr;
+  if (cam && cam->transform()->position().y > 7.f) cam->Chase(bounceY + 2.f);
+}
+
+void Ball::BreakTopLayer() {
+  Gameplay* g = Gameplay::Instance();
+  Level* level = CurrentLevel();
+  if (g) g->SetScore(g->Score() + 1);
+  if (level && totalLayer == level->TopVisible + 10) {
+    if (auto* bus = EventManager::Instance()) bus->Annouce(EventType::AvaibleItem);
+  }
+  if (superTime <= 0.f) {
+    Config& c = Cfg();
+    SetComboProgress(ComboProgress() + 1.f / static_cast<float>(c.SuperCombo));
+    if (ComboProgress() >= 1.f) {
+      superTime = c.SuperComboDuration;
+      ShowCombo(true);
+      if (auto* img = progressIndicator.Get()) img->SetColor({1, 0, 0, 1});
+      if (auto* fx = fireFx.Get()) fx->Play();
+      Sfx("combo", 1.f);
+      if (auto* s = SoundManager::Instance()) s->PlayFire(true);
+    } else if (ComboProgress() >= c.LightComboThreshold) {
+      ShowCombo(true);
+      if (Held()) safe = true;
+    }
+  }
+  if (level) level->BreakTopLayer();
+  if (g) {
+    g->pitch += 0.1f;
+    Sfx("jump", g->pitch);
+  }
+}
+
+void Ball::UpdateFrame() {
+  Config& c = Cfg();
+  Level* level = CurrentLevel();
+  float dt = Time::smoothDeltaTime();
+  switch (state) {
+    case BallState::Freeze:
+      return;
+    case BallState::GoingUp: {
+      float d = Step();
+      if (d < 0) {
+        if (Held() && !c.SafeInCombo()) {
+          Smash();
+          return;
+        }
+        state = BallState::Falling;
+        if (auto* e = expression.Get()) e->ExpressDown();
+      }
+      UpdateStretch();
+      break;
+    }
+    case BallState::Falling:
+      if (Step() < 0) Fall();
+      UpdateStretch();
+      break;
+    case BallState::Bouncing: {
+      float d = Step();
+      float y = LocalY();
+      if (y > bounceY + RadiusMax) {
+        UpdateStretch();
+        if (d > 0) {
+          state = BallState::GoingUp;
+          if (auto* e = expression.Get()) e->ExpressUp();
+        }
+      } else {
+        if (y < bounceY + RadiusMin) {
+          SetLocalY(bounceY + RadiusMin);
+          Jump(false);
+        }
+        float s = (LocalY() - bounceY) * 2.f;
+        SetScale({4 * RadiusNorm - s, s, 4 * RadiusNorm - s});
+      }
+      break;
+    }
+    case BallState::Smashing: {
+      // The lower edge has reached the top surface of the top ring: resolve the contact.
+      if (level && level->BouncePositionY() > LocalY() - RadiusMin) {
+        Layer* top = level->TopLayer();
+        if (!top) {
+          safe = false;
+          FinishSmashing();
+          ShowCombo(false);
+          if (Gameplay* g = Gameplay::Instance()) g->Win();
+          return;
+        }
+        Fragment* f = top->HitFragment();
+        bool held = Held();
+        if (f && f->Type == FragmentType::Obstacle) {
+          if (!held) {
+            safe = false;
+            FinishSmashing();
+            return;
+          }
+          if (superTime > 0.f) {
+            BreakTopLayer();  // the fire breaks obstacle rings too
+          } else if (safe) {
+            top->Punch();
+            FinishSmashing();
+            if (!c.SafeInCombo()) safe = false;
+            return;
+          } else {
+            ShowCombo(false);
+            if (Gameplay* g = Gameplay::Instance()) g->Lose();
+            return;
+          }
+        } else if (!held) {
+          safe = false;
+          FinishSmashing();
+          BreakTopLayer();
+          return;
+        } else {
+          BreakTopLayer();
+        }
+      }
+      SetLocalY(LocalY() - c.SmashSpeed * dt * c.LayerStep);
+      Gameplay* g = Gameplay::Instance();
+      CameraController* cam = g ? g->GetCameraController() : nullptr;
+      if (cam && cam->transform()->position().y > 7.f) cam->ChaseDown(LocalY() + 5.f);
+      break;
+    }
+  }
+  // The gauge.
+  if (superTime > 0.f) {
+    superTime -= dt;
+    SetComboProgress(superTime / c.SuperComboDuration);
+    if (superTime <= 0.f) {
+      if (auto* fx = fireFx.Get()) fx->Stop();
+      ShowCombo(false);
+      if (auto* img = progressIndicator.Get()) img->SetColor({1, 1, 1, 1});
+      safe = Held();
+      if (auto* s = SoundManager::Instance()) s->PlayFire(false);
+    }
+  } else if (state != BallState::Smashing && ComboProgress() > 0.f) {
+    SetComboProgress(ComboProgress() - c.ComboDimSpeed * dt);
+    if (ComboProgress() <= 0.f) {
+      SetComboProgress(0.f);
+      ShowCombo(false);
+    }
+  }
+}
+
+// ---- level start, revive, explosion ----
+
+void Ball::Init() {
+  Config& c = Cfg();
+  Level* level = CurrentLevel();
+  totalLayer = level ? static_cast<int>(level->Layers.size()) : 0;
+  SetComboProgress(0.f);
+  ShowCombo(false);
+  RadiusNorm = c.BallRadius;
+  RadiusMin = c.BallRadius * MIN_STRETCH;
+  RadiusMax = c.BallRadius * MAX_STRETCH;
+
+  Profile* profile = Profile::Instance();
+  const ringfall::BallSkin* skin = profile ? profile->BallSkin() : nullptr;
+  std::string asset = BallAssetName();
+  if (auto* old = model.Get()) Destroy(old->gameObject());
+  GameObject* tmpl = Resources::Load<GameObject>(asset);
+  if (!tmpl) {
+    Debug::LogError("Ball: the model template '" + asset + "' is missing");
+  } else {
+    GameObject* m = Instantiate(tmpl, transform());
+    m->transform()->SetLocalScale({1, 1, 1});
+    m->transform()->SetLocalPosition({0, 0, 0});
+    m->transform()->SetLocalRotation(Quaternion::Identity());
+    model = m->transform();
+    expression = m->GetComponentInChildren<BallExpression>(true);
+  }
+  SetScale(Vector3::One() * RadiusNorm * 2.f);
+
+  std::shared_ptr<Material> shardMaterial;
+  if (skin) {
+    shardMaterial = Engine::Current().resources().LoadShared<Material>("Materials/" + skin->material);
+    if (!shardMaterial) Debug::LogError("Ball: the material 'Materials/" + skin->material + "' is missing");
+  }
+  for (auto& part : ballParts) {
+    Rigidbody* rb = part.Get();
+    if (!rb) continue;
+    rb->gameObject()->SetActive(false);
+    rb->SetDetectCollisions(false);
+    if (auto* mr = rb->gameObject()->GetComponent<MeshRenderer>(); mr && shardMaterial) mr->SetSharedMaterial(shardMaterial);
+    rb->transform()->SetLocalRotation(Random::rotationUniform());
+  }
+  if (auto* tr = trail.Get()) {
+    tr->SetStartWidth(c.BallRadius * 1.6f);
+    tr->SetEndWidth(c.BallRadius * 0.5f);
+    Color col = skin ? skin->color : Color::White();
+    tr->SetStartColor(col);
+    tr->SetEndColor({col.r, col.g, col.b, 0.f});
+  }
+}
+
+void Ball::Play() {
+  Level* level = CurrentLevel();
+  scale = transform()->localScale();
+  bounceY = level ? level->BouncePositionY() : 0.f;
+  Jump(false);
+  Vector3 p = transform()->localPosition();
+  oldPos = {p.x, bounceY + RadiusMin, p.z};
+  state = BallState::GoingUp;
+  if (auto* e = expression.Get()) e->ExpressUp();
+}
+
+void Ball::Revive() {
+  state = BallState::Bouncing;
+  Jump(false);
+  if (auto* m = model.Get()) m->gameObject()->SetActive(true);
+  for (auto& part : ballParts) {
+    Rigidbody* rb = part.Get();
+    if (!rb) continue;
+    rb->transform()->SetLocalPosition({0, 0, 0});
+    rb->gameObject()->SetActive(false);
+  }
+}
+
+void Ball::Explode() {
+  Level* level = CurrentLevel();
+  Layer* top = level ? level->TopLayer() : nullptr;
+  if (safe || !top) return;
+  if (auto* m = model.Get()) m->gameObject()->SetActive(false);
+  top->AddCollider();
+  for (auto& part : ballParts) {
+    Rigidbody* rb = part.Get();
+    if (!rb) continue;
+    rb->transform()->SetLocalPosition({0, 1, 0});
+    rb->gameObject()->SetActive(true);
+    rb->SetDetectCollisions(true);
+    float x = Random::Range(-80.f, 80.f);
+    float y = Random::Range(150.f, 200.f);
+    float z = Random::Range(-80.f, 80.f);
+    rb->AddForce({x, y, z});
+    float n = static_cast<float>(Random::Range(60, 120));
+    rb->AddTorque({n, n, n});
+  }
+  Sfx("broken", 1.f);
+}
+
+}  // namespace ringfall

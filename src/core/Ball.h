@@ -1,0 +1,88 @@
+#pragma once
+// The player's ball. It moves only up and down on one vertical line in front of
+// the turning tower: a ballistic arc while it bounces, a squash on the ring, a
+// straight descent while it smashes. While smashing it resolves its contact with
+// the top ring (break Glass, bounce off or die on an Obstacle, win when no ring
+// is left) and keeps the combo gauge, the fire power-up and the one-hit shield.
+#include <vector>
+
+#include "core/BallExpression.h"
+#include "platform/core/Engine.h"
+#include "platform/effects/ParticleSystem.h"
+#include "platform/effects/TrailRenderer.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/Image.h"
+
+namespace ringfall {
+
+enum class BallState { Freeze = 0, GoingUp = 1, Smashing = 2, Falling = 3, Bouncing = 4 };
+
+class Ball : public platform::MonoBehaviour {
+  RF_COMPONENT(Ball)
+ public:
+  static constexpr float MIN_STRETCH = 0.8f;
+  static constexpr float MAX_STRETCH = 1.2f;
+
+  // Authored.
+  platform::Ref<platform::ParticleSystem> fireFx;
+  platform::Ref<platform::GameObject> comboProgress;
+  platform::Ref<platform::Image> progressIndicator;
+  std::vector<platform::Ref<platform::Rigidbody>> ballParts;
+  platform::Ref<platform::TrailRenderer> trail;
+
+  float RadiusNorm = 0, RadiusMin = 0, RadiusMax = 0;
+  float TimeRatio = 2.f;
+
+  BallState State() const { return state; }
+  bool Safe() const { return safe; }
+  void SetSafe(bool s) { safe = s; }
+  platform::Transform* Model() const { return model.Get(); }
+  float SuperTime() const { return superTime; }
+  float BounceY() const { return bounceY; }
+  int TotalLayer() const { return totalLayer; }
+  // The skin's model template path.
+  std::string BallAssetName() const;
+  // The gauge in [0, 1] (the fill of the indicator); setting clamps.
+  float ComboProgress() const;
+  void SetComboProgress(float v);
+
+  void Init();
+  void Play();
+  void Smash();
+  void UpdateFrame();
+  void Revive();
+  void Explode();
+  void Stop() { state = BallState::Freeze; }
+  void StopSmashing() {
+    safe = false;
+    FinishSmashing();
+  }
+
+  void RemapReferences(const platform::Remapper& r) override;
+
+ private:
+  void Jump(bool low);
+  float Step();
+  void UpdateStretch();
+  void Fall();
+  void FinishSmashing();
+  void BreakTopLayer();
+  bool Held() const;
+  void ShowCombo(bool show);
+  float LocalY() const;
+  void SetLocalY(float y);
+  void SetScale(platform::Vector3 s);
+
+  float bounceY = 0;
+  float v0 = 0, y0 = 0, t = 0;
+  platform::Vector3 oldPos, scale;
+  float superTime = -1.f;
+  platform::Ref<BallExpression> expression;
+  platform::Ref<platform::Transform> model;
+  int totalLayer = 0;
+  BallState state = BallState::Freeze;
+  bool safe = false;
+  float comboValue = 0;  // used when no indicator is authored
+};
+
+}  // namespace ringfall

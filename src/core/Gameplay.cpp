@@ -1,0 +1,249 @@
+#include "core/Gameplay.h"
+
+#include "core/Config.h"
+#include "core/Layer.h"
+#include "levelgen/ColorManager.h"
+#include "levelgen/ShapeManager.h"
+#include "platform/device/Device.h"
+#include "platform/input/Input.h"
+#include "platform/log/Debug.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "player/Preference.h"
+#include "player/Profile.h"
+#include "player/Statistics.h"
+#include "shell/SoundManager.h"
+
+namespace ringfall {
+
+using namespace platform;
+
+namespace {
+int ProfileLevel() {
+  Profile* p = Profile::Instance();
+  return p ? p->Level() : 1;
+}
+void Sfx(const std::string& key, float pitch) {
+  if (auto* s = SoundManager::Instance()) s->PlaySFX(key, pitch);
+}
+}  // namespace
+
+Gameplay::Gameplay(const Gameplay& o)
+    : MonoBehaviour(o),
+      ball(o.ball),
+      cameraController(o.cameraController),
+      background(o.background),
+      levelText(o.levelText),
+      scoreText(o.scoreText),
+      patterns(o.patterns),
+      winEffect(o.winEffect),
+      pitch(o.pitch) {}
+
+void Gameplay::RemapReferences(const Remapper& r) {
+  r(ball);
+  r(cameraController);
+  r(background);
+  r(levelText);
+  r(scoreText);
+  r(winEffect);
+}
+
+// ---- engine callbacks ----
+
+void Gameplay::Awake() {
+  instance = this;
+  // Broken rings stop turning with the tower under our "Garbage"; the level plays
+  // its "hop" through the sound manager.
+  Layer::GarbageParent = [] {
+    Gameplay* g = Gameplay::Instance();
+    GameObject* garbage = g ? g->Garbage() : nullptr;
+    return garbage ? garbage->transform() : nullptr;
+  };
+  Level::PlaySFX = [](const std::string& key, float p) { Sfx(key, p); };
+}
+
+void Gameplay::Start() { stateManager.ChangeState(&initState); }
+
+void Gameplay::Update() { stateManager.Update(); }
+
+void Gameplay::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+// ---- operations ----
+
+void Gameplay::SetScore(int value) {
+  score = value;
+  if (auto* t = scoreText.Get()) t->SetText(std::to_string(value));
+}
+
+void Gameplay::Play() {
+  touched = false;
+  stateManager.ChangeState(&playState);
+}
+
+void Gameplay::Pause() { stateManager.ChangeState(&pauseState); }
+void Gameplay::Resume() { stateManager.ChangeState(&playState); }
+
+void Gameplay::Win() {
+  LevelEvent("complete");
+  if (auto* t = levelText.Get()) t->gameObject()->SetActive(false);
+  stateManager.ChangeState(&winState);
+}
+
+void Gameplay::Lose() {
+  LevelEvent("failed");
+  stateManager.ChangeState(&loseState);
+}
+
+void Gameplay::Revive() {
+  LevelEvent("revive");
+  if (auto* b = ball.Get()) b->Revive();
+  Play();
+}
+
+void Gameplay::HideScore() {
+  if (auto* t = scoreText.Get()) t->gameObject()->SetActive(false);
+}
+
+void Gameplay::LevelEvent(const char* what) const {
+  std::string name = "level_" + std::to_string(ProfileLevel()) + "_" + what;
+  if (LogEvent) LogEvent(name);
+}
+
+void Gameplay::OpenScreen(const std::string& screen) const {
+  if (RequestScreen) RequestScreen(screen);
+}
+
+void Gameplay::ABTestShowScore() {
+  Config* c = Config::Instance();
+  bool show = c && c->ShowScore;
+  Text* lt = levelText.Get();
+  RectTransform* lr = lt ? lt->gameObject()->GetComponent<RectTransform>() : nullptr;
+  if (show) {
+    if (auto* st = scoreText.Get()) st->gameObject()->SetActive(true);
+    if (lt) lt->SetFontSize(60);
+    if (lr) lr->SetAnchoredPosition({0, -100});
+  } else {
+    if (lt) lt->SetFontSize(120);
+    if (lr) lr->SetAnchoredPosition({0, -200});
+    if (auto* st = scoreText.Get()) st->gameObject()->SetActive(false);
+  }
+}
+
+void Gameplay::Init() {
+  GameObject* g = CreateObject("Garbage", transform());
+  garbage = g;
+  ABTestShowScore();
+  Profile* profile = Profile::Instance();
+  SetScore(profile ? profile->Score() : 0);
+
+  if (ColorManager* colors = ColorManager::Instance()) {
+    colors->RandomColor();
+    PairGradientColor bg = colors->GetBgGradient();
+    if (auto* b = background.Get()) b->SetGradientColor(bg.color1, bg.color2);
+  }
+  ShapeManager* shapes = ShapeManager::Instance();
+  Shape shape = shapes ? shapes->RandomShape() : Shape{};
+  Level* lv = patterns.RandomLevel(ProfileLevel(), shape);
+  level = lv;
+  if (lv) {
+    lv->transform()->SetParent(transform());
+    lv->Init();
+  } else {
+    Debug::LogError("Gameplay: no level could be built");
+  }
+  if (auto* b = ball.Get()) b->Init();
+  if (auto* cam = cameraController.Get()) cam->Set((lv ? lv->Height : 0.f) + 1.f);
+  if (auto* t = levelText.Get()) t->SetText("LEVEL " + std::to_string(ProfileLevel()));
+  LevelEvent("start");
+}
+
+void Gameplay::Spin() {
+  Config* c = Config::Instance();
+  angle += (c ? c->RotationSpeed : 90.f) * Time::smoothDeltaTime();
+  if (angle > 360.f) angle -= 360.f;
+  if (auto* lv = level.Get()) lv->transform()->SetLocalEulerAngles({0, angle, 0});
+}
+
+void Gameplay::ReadInput() {
+  Ball* b = ball.Get();
+  bool down = false, up = false;
+  if (Input::touchCount() > 0) {
+    Touch first = Input::GetTouch(0);
+    EventSystem* ui = EventSystem::current();
+    if (first.phase == TouchPhase::Began && !(ui && ui->IsPointerOverGameObject(first.fingerId))) down = true;
+    if (first.phase == TouchPhase::Ended || first.phase == TouchPhase::Canceled) up = true;
+  }
+  if (Input::GetKeyDown(KeyCode::Space)) down = true;
+  if (down) {
+    touched = true;
+    if (b && b->State() != BallState::Smashing) b->Smash();
+  } else if (up) {
+    touched = false;
+    if (b && b->State() != BallState::Smashing) b->SetSafe(false);
+  }
+}
+
+void Gameplay::UpdatePlay() {
+  Ball* b = ball.Get();
+  if (b) b->UpdateFrame();
+  Spin();
+  ReadInput();
+  if (pitch > 1.f && (!b || b->State() != BallState::Smashing)) pitch -= 0.05f;
+}
+
+void Gameplay::UpdateWin() {
+  touched = false;
+  Spin();
+  if (auto* b = ball.Get()) b->UpdateFrame();
+}
+
+// ---- states ----
+
+void InitState::Enter() {
+  gameplay.OpenScreen("Home");
+  gameplay.Init();
+  gameplay.Play();
+  Profile* profile = Profile::Instance();
+  Config* config = Config::Instance();
+  Statistics* stats = Statistics::Instance();
+  if (profile && config && stats && profile->Level() >= config->GamesForRating() && !stats->RatingRequestShown()) {
+    stats->SetRatingRequestShown(true);
+    gameplay.OpenScreen("Rate");
+  }
+}
+
+void PlayState::Enter() {
+  if (auto* b = gameplay.GetBall()) b->Play();
+}
+
+void PlayState::Execute() { gameplay.UpdatePlay(); }
+
+void WinState::Enter() {
+  Profile* profile = Profile::Instance();
+  if (profile) {
+    profile->SetScore(gameplay.Score());
+    profile->SetLevel(profile->Level() + 1);
+  }
+  if (Statistics* stats = Statistics::Instance()) stats->SetPlayCount(stats->PlayCount() + 1);
+  if (auto* fx = gameplay.winEffect.Get()) fx->Play();
+  Sfx("level_completed", 1.f);
+  Gameplay* g = &gameplay;
+  Engine::Current().Invoke(g, 1.5f, [g] { g->OpenScreen("Complete"); }, /*realtime=*/true);
+}
+
+void WinState::Execute() { gameplay.UpdateWin(); }
+
+void LoseState::Enter() {
+  if (Profile* profile = Profile::Instance()) profile->SetScore(0);
+  Preference* pref = Preference::Instance();
+  if (pref && pref->VibrationOn()) Device::Vibrate();
+  Sfx("obstacle", 1.f);
+  if (Gameplay* g = Gameplay::Instance()) {
+    if (Ball* b = g->GetBall()) b->Explode();
+  }
+  gameplay.OpenScreen("Revive");
+}
+
+}  // namespace ringfall
