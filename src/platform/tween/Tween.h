@@ -16,6 +16,7 @@
 namespace ringfall::platform {
 
 class Transform;
+class AudioSource;
 
 enum class Ease { Linear, OutQuad, InQuad, InOutQuad, OutCubic, InCubic, OutBack, InBack, OutSine, InOutSine };
 enum class LoopType { Restart, Yoyo, Incremental };
@@ -79,6 +80,8 @@ class Tween {
   static Tween RotateBy(Transform* t, Vector3 euler, float duration);
   // Shakes the scale by `punch` around its start value and returns to it.
   static Tween PunchScale(Transform* t, Vector3 punch, float duration, int vibrato = 10, float elasticity = 1.f);
+  // Sound: the source's volume to `to`. A null source gives an inert tween.
+  static Tween Fade(AudioSource* source, float to, float duration);
   // Calls OnComplete after `seconds`; bound to `target` when given.
   static Tween Delay(const Object* target, float seconds);
 
