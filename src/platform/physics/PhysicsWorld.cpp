@@ -1,0 +1,516 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/GameObject.h"
+
+namespace ringfall::platform {
+
+namespace detail {
+
+namespace {
+// Collision filter groups: dynamic bodies meet everything, kinematic and static
+// ones meet only dynamic ones; a body with collisions off meets nothing.
+constexpr int kDynamicGroup = 1;
+constexpr int kStaticGroup = 2;
+constexpr int kAll = -1;
+
+struct ShapeKey {
+  uint64_t mesh;
+  uint32_t version;
+  int32_t sx, sy, sz;  // scale in 1/10000
+  bool operator==(const ShapeKey&) const = default;
+};
+struct ShapeKeyHash {
+  size_t operator()(const ShapeKey& k) const {
+    size_t h = std::hash<uint64_t>()(k.mesh) ^ (static_cast<size_t>(k.version) << 1);
+    h = h * 1000003u ^ static_cast<size_t>(k.sx);
+    h = h * 1000003u ^ static_cast<size_t>(k.sy);
+    return h * 1000003u ^ static_cast<size_t>(k.sz);
+  }
+};
+
+btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+btTransform PoseOf(const Transform* t) {
+  Quaternion q = t->rotation().Normalized();
+  return btTransform(btQuaternion(q.x, q.y, q.z, q.w), ToBt(t->position()));
+}
+}  // namespace
+
+struct Body {
+  ObjectHandle owner;
+  bool isRigidbody = true;
+  bool used = false;
+  bool dirty = false;
+  bool inWorld = false;
+  bool dynamic = false;
+  bool solid = false;  // has a real shape
+  std::unique_ptr<btRigidBody> rb;
+  int active = -1;  // index in PhysicsImpl::active
+};
+
+struct PhysicsImpl {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  btEmptyShape empty;
+  std::vector<Body> bodies;
+  std::vector<int> freeSlots;
+  std::vector<int> dirty;
+  std::vector<int> active;
+  std::unordered_map<ShapeKey, std::unique_ptr<btConvexHullShape>, ShapeKeyHash> shapes;
+  int steps = 0;
+
+  PhysicsImpl() { world.setGravity(btVector3(0, -9.81f, 0)); }
+  ~PhysicsImpl() {
+    for (Body& b : bodies)
+      if (b.rb && b.inWorld) world.removeRigidBody(b.rb.get());
+  }
+
+  btCollisionShape* HullFor(const std::shared_ptr<Mesh>& mesh, Vector3 scale) {
+    if (!mesh || mesh->vertices().empty()) return &empty;
+    auto q = [](float v) { return static_cast<int32_t>(std::lround(v * 10000.f)); };
+    ShapeKey key{mesh->Id(), mesh->Version(), q(scale.x), q(scale.y), q(scale.z)};
+    auto it = shapes.find(key);
+    if (it != shapes.end()) return it->second.get();
+    auto hull = std::make_unique<btConvexHullShape>();
+    for (const Vector3& v : mesh->vertices()) hull->addPoint(ToBt(Vector3::Scale(v, scale)), false);
+    hull->recalcLocalAabb();
+    hull->optimizeConvexHull();
+    hull->setMargin(0.01f);
+    btConvexHullShape* raw = hull.get();
+    shapes.emplace(key, std::move(hull));
+    return raw;
+  }
+
+  void Leave(Body& b) {
+    if (b.inWorld) {
+      world.removeRigidBody(b.rb.get());
+      b.inWorld = false;
+    }
+    if (b.active >= 0) {
+      int last = active.back();
+      active[static_cast<size_t>(b.active)] = last;
+      bodies[static_cast<size_t>(last)].active = b.active;
+      active.pop_back();
+      b.active = -1;
+    }
+  }
+
+  void Enter(Body& b, int slot, int group, int mask) {
+    world.addRigidBody(b.rb.get(), group, mask);
+    b.inWorld = true;
+    if (b.active < 0) {
+      b.active = static_cast<int>(active.size());
+      active.push_back(slot);
+    }
+  }
+
+  static MeshCollider* ColliderOf(const GameObject* go) {
+    for (MeshCollider* c : go->GetComponents<MeshCollider>())
+      if (c->IsActiveAndEnabled()) return c;
+    return nullptr;
+  }
+
+  // Inertia of a body without a shape: a box the size of its mesh, about the object's origin.
+  static btVector3 BoxInertia(const GameObject* go, float mass) {
+    auto* f = go->GetComponent<MeshFilter>();
+    if (!f || !f->sharedMesh() || f->sharedMesh()->vertices().empty()) return btVector3(mass, mass, mass);
+    Vector3 s = go->transform()->lossyScale();
+    const Bounds& bb = f->sharedMesh()->bounds();
+    Vector3 c = Vector3::Scale(bb.center, s), l = Vector3::Scale(bb.size(), s);
+    float k = mass / 12.f;
+    return btVector3(k * (l.y * l.y + l.z * l.z) + mass * (c.y * c.y + c.z * c.z),
+                     k * (l.x * l.x + l.z * l.z) + mass * (c.x * c.x + c.z * c.z),
+                     k * (l.x * l.x + l.y * l.y) + mass * (c.x * c.x + c.y * c.y));
+  }
+
+  void SyncBody(int slot) {
+    Body& b = bodies[static_cast<size_t>(slot)];
+    b.dirty = false;
+    if (!b.used) return;
+    auto* owner = static_cast<Component*>(CurrentTable().Get(b.owner));
+    if (!owner) {
+      Leave(b);
+      return;
+    }
+    GameObject* go = owner->gameObject();
+    bool want = false, dynamic = false, detect = true, gravity = true;
+    float mass = 0.f;
+    btCollisionShape* shape = &empty;
+    if (b.isRigidbody) {
+      auto* body = static_cast<Rigidbody*>(owner);
+      want = body->IsActiveAndEnabled();
+      dynamic = !body->isKinematic();
+      detect = body->detectCollisions();
+      gravity = body->useGravity();
+      mass = body->mass() > 0 ? body->mass() : 1e-7f;
+      if (want)
+        if (MeshCollider* c = ColliderOf(go)) shape = HullFor(c->EffectiveMesh(), go->transform()->lossyScale());
+    } else {
+      auto* c = static_cast<MeshCollider*>(owner);
+      want = c->IsActiveAndEnabled() && !go->GetComponent<Rigidbody>();
+      if (want) shape = HullFor(c->EffectiveMesh(), go->transform()->lossyScale());
+    }
+    if (!want) {
+      Leave(b);
+      return;
+    }
+    bool keepPose = b.inWorld && b.dynamic && dynamic;
+    btTransform pose = keepPose ? b.rb->getWorldTransform() : PoseOf(go->transform());
+    if (!b.rb) {
+      btRigidBody::btRigidBodyConstructionInfo info(0.f, nullptr, shape, btVector3(0, 0, 0));
+      info.m_startWorldTransform = pose;
+      b.rb = std::make_unique<btRigidBody>(info);
+    }
+    btRigidBody* rb = b.rb.get();
+    if (b.inWorld) world.removeRigidBody(rb);
+    b.inWorld = false;
+    rb->setCollisionShape(shape);
+    b.solid = shape != &empty;
+    int flags = rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int group = detect ? kDynamicGroup : 0, mask = detect ? kAll : 0;
+    if (dynamic) {
+      btVector3 inertia(0, 0, 0);
+      if (b.solid) shape->calculateLocalInertia(mass, inertia);
+      else inertia = BoxInertia(go, mass);
+      rb->setCollisionFlags(flags);
+      rb->setMassProps(mass, inertia);
+      if (gravity) rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      else rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      rb->forceActivationState(ACTIVE_TAG);
+      rb->setDeactivationTime(0);
+      if (!keepPose) {
+        rb->setLinearVelocity(btVector3(0, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
+      }
+    } else {
+      rb->setCollisionFlags(flags | (b.isRigidbody ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                                   : btCollisionObject::CF_STATIC_OBJECT));
+      rb->setMassProps(0.f, btVector3(0, 0, 0));
+      rb->setLinearVelocity(btVector3(0, 0, 0));
+      rb->setAngularVelocity(btVector3(0, 0, 0));
+      rb->forceActivationState(DISABLE_DEACTIVATION);
+      if (detect) group = kStaticGroup, mask = kAll ^ kStaticGroup;
+    }
+    rb->updateInertiaTensor();
+    rb->setWorldTransform(pose);
+    rb->setInterpolationWorldTransform(pose);
+    b.dynamic = dynamic;
+    Enter(b, slot, group, mask);
+    if (dynamic && !gravity) rb->setGravity(btVector3(0, 0, 0));
+  }
+
+  void SyncAll() {
+    if (dirty.empty()) return;
+    std::vector<int> now;
+    now.swap(dirty);
+    for (int s : now) SyncBody(s);
+  }
+};
+
+}  // namespace detail
+
+// ---- world ----
+
+namespace {
+struct Registry {
+  uint64_t runId = 0;
+  std::weak_ptr<PhysicsWorld> world;
+};
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<detail::PhysicsImpl>()) {}
+
+std::shared_ptr<PhysicsWorld> PhysicsWorld::Acquire() {
+  Engine& e = Engine::Current();
+  Registry& r = registry();
+  if (r.runId == e.RunId())
+    if (auto w = r.world.lock()) return w;
+  std::shared_ptr<PhysicsWorld> w(new PhysicsWorld());
+  w->engine_ = &e;
+  w->runId_ = e.RunId();
+  std::weak_ptr<PhysicsWorld> weak = w;
+  w->hookId_ = e.AddFixedStepHook([weak](float dt) {
+    if (auto live = weak.lock()) live->Step(dt);
+  });
+  r.runId = e.RunId();
+  r.world = w;
+  return w;
+}
+
+PhysicsWorld* PhysicsWorld::Current() {
+  if (!Engine::HasCurrent()) return nullptr;
+  Registry& r = registry();
+  if (r.runId != Engine::Current().RunId()) return nullptr;
+  return r.world.lock().get();  // still owned by the bodies
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  if (Engine::HasCurrent() && &Engine::Current() == engine_ && engine_->RunId() == runId_) engine_->RemoveHook(hookId_);
+}
+
+Vector3 PhysicsWorld::gravity() const { return detail::FromBt(impl_->world.getGravity()); }
+void PhysicsWorld::SetGravity(Vector3 g) {
+  impl_->world.setGravity(detail::ToBt(g));
+  for (auto& b : impl_->bodies)
+    if (b.used) MarkDirty(static_cast<int>(&b - impl_->bodies.data()));
+}
+
+void PhysicsWorld::Sync() { impl_->SyncAll(); }
+
+int PhysicsWorld::BodyCount() {
+  Sync();
+  return impl_->world.getNumCollisionObjects();
+}
+int PhysicsWorld::ShapeCount() const { return static_cast<int>(impl_->shapes.size()); }
+int PhysicsWorld::StepCount() const { return impl_->steps; }
+
+int PhysicsWorld::Register(const Object* owner, bool isRigidbody) {
+  auto& im = *impl_;
+  int slot;
+  if (!im.freeSlots.empty()) {
+    slot = im.freeSlots.back();
+    im.freeSlots.pop_back();
+  } else {
+    slot = static_cast<int>(im.bodies.size());
+    im.bodies.emplace_back();
+  }
+  detail::Body& b = im.bodies[static_cast<size_t>(slot)];
+  b.owner = owner->Handle();
+  b.isRigidbody = isRigidbody;
+  b.used = true;
+  return slot;
+}
+
+void PhysicsWorld::Release(int slot) {
+  auto& im = *impl_;
+  detail::Body& b = im.bodies[static_cast<size_t>(slot)];
+  im.Leave(b);
+  b.rb.reset();
+  b.used = false;
+  b.owner = {};
+  b.dirty = false;
+  std::erase(im.dirty, slot);
+  im.freeSlots.push_back(slot);
+}
+
+void PhysicsWorld::MarkDirty(int slot) {
+  detail::Body& b = impl_->bodies[static_cast<size_t>(slot)];
+  if (b.dirty || !b.used) return;
+  b.dirty = true;
+  impl_->dirty.push_back(slot);
+}
+
+void PhysicsWorld::Step(float dt) {
+  auto& im = *impl_;
+  im.SyncAll();
+  auto* table = &detail::CurrentTable();
+  for (int slot : im.active) {
+    detail::Body& b = im.bodies[static_cast<size_t>(slot)];
+    btRigidBody* rb = b.rb.get();
+    auto* owner = static_cast<Component*>(table->Get(b.owner));
+    if (!owner) continue;
+    if (!b.dynamic) {
+      // Kinematic and static bodies follow their transform; shapeless ones touch nothing.
+      if (b.solid) rb->setWorldTransform(detail::PoseOf(owner->transform()));
+      if (b.isRigidbody) {
+        auto* body = static_cast<Rigidbody*>(owner);
+        body->pendingImpulse_ = body->pendingVelocity_ = {};
+        body->pendingAngularImpulse_ = body->pendingAngularVelocity_ = {};
+      }
+      continue;
+    }
+    auto* body = static_cast<Rigidbody*>(owner);
+    if (body->velocitySet_) rb->setLinearVelocity(detail::ToBt(body->velocity_));
+    if (body->angularVelocitySet_) rb->setAngularVelocity(detail::ToBt(body->angularVelocity_));
+    body->velocitySet_ = body->angularVelocitySet_ = false;
+    Vector3 dv = body->pendingImpulse_ / std::max(body->mass(), 1e-7f) + body->pendingVelocity_;
+    bool push = dv.SqrMagnitude() > 0 || body->pendingAngularImpulse_.SqrMagnitude() > 0 ||
+                body->pendingAngularVelocity_.SqrMagnitude() > 0;
+    if (push) {
+      rb->setLinearVelocity(rb->getLinearVelocity() + detail::ToBt(dv));
+      rb->applyTorqueImpulse(detail::ToBt(body->pendingAngularImpulse_));
+      rb->setAngularVelocity(rb->getAngularVelocity() + detail::ToBt(body->pendingAngularVelocity_));
+      rb->activate(true);
+    }
+    body->pendingImpulse_ = body->pendingVelocity_ = {};
+    body->pendingAngularImpulse_ = body->pendingAngularVelocity_ = {};
+    rb->setDamping(body->drag, body->angularDrag);
+  }
+  im.world.stepSimulation(dt, 0);
+  ++im.steps;
+  for (int slot : im.active) {
+    detail::Body& b = im.bodies[static_cast<size_t>(slot)];
+    if (!b.dynamic) continue;
+    auto* body = static_cast<Rigidbody*>(table->Get(b.owner));
+    if (!body) continue;
+    btRigidBody* rb = b.rb.get();
+    btVector3 w = rb->getAngularVelocity();
+    float len = w.length();
+    if (len > body->maxAngularVelocity && len > 0) rb->setAngularVelocity(w * (body->maxAngularVelocity / len));
+    const btTransform& t = rb->getWorldTransform();
+    btQuaternion q = t.getRotation();
+    Transform* tr = body->transform();
+    tr->SetPosition(detail::FromBt(t.getOrigin()));
+    tr->SetRotation(Quaternion(q.x(), q.y(), q.z(), q.w()));
+  }
+}
+
+// ---- Rigidbody ----
+
+Rigidbody::Rigidbody(const Rigidbody& o)
+    : Component(o),
+      drag(o.drag),
+      angularDrag(o.angularDrag),
+      maxAngularVelocity(o.maxAngularVelocity),
+      isKinematic_(o.isKinematic_),
+      mass_(o.mass_),
+      detectCollisions_(o.detectCollisions_),
+      useGravity_(o.useGravity_) {}
+
+Rigidbody::~Rigidbody() {
+  if (world_ && slot_ >= 0) world_->Release(slot_);
+}
+
+void Rigidbody::Touch() {
+  if (world_ && slot_ >= 0) world_->MarkDirty(slot_);
+}
+
+void Rigidbody::OnEnable() {
+  if (!world_) world_ = PhysicsWorld::Acquire();
+  if (slot_ < 0) slot_ = world_->Register(this, true);
+  Touch();
+  // A collider of this object stops being a static body of its own.
+  for (MeshCollider* c : gameObject()->GetComponents<MeshCollider>()) c->Touch();
+}
+
+void Rigidbody::OnDisable() {
+  Touch();
+  for (MeshCollider* c : gameObject()->GetComponents<MeshCollider>()) c->Touch();
+}
+
+void Rigidbody::SetIsKinematic(bool k) {
+  if (isKinematic_ == k) return;
+  isKinematic_ = k;
+  Touch();
+}
+void Rigidbody::SetMass(float m) {
+  mass_ = m;
+  Touch();
+}
+void Rigidbody::SetDetectCollisions(bool on) {
+  if (detectCollisions_ == on) return;
+  detectCollisions_ = on;
+  Touch();
+}
+void Rigidbody::SetUseGravity(bool on) {
+  if (useGravity_ == on) return;
+  useGravity_ = on;
+  Touch();
+}
+
+namespace {
+const detail::Body* LiveBody(const std::shared_ptr<PhysicsWorld>& w, int slot, detail::PhysicsImpl* impl) {
+  if (!w || slot < 0) return nullptr;
+  const detail::Body& b = impl->bodies[static_cast<size_t>(slot)];
+  return b.inWorld && b.dynamic ? &b : nullptr;
+}
+}  // namespace
+
+Vector3 Rigidbody::velocity() const {
+  if (velocitySet_ || !world_) return velocity_;
+  const detail::Body* b = LiveBody(world_, slot_, world_->impl_.get());
+  return b ? detail::FromBt(b->rb->getLinearVelocity()) : velocity_;
+}
+void Rigidbody::SetVelocity(Vector3 v) {
+  velocity_ = v;
+  velocitySet_ = true;
+}
+Vector3 Rigidbody::angularVelocity() const {
+  if (angularVelocitySet_ || !world_) return angularVelocity_;
+  const detail::Body* b = LiveBody(world_, slot_, world_->impl_.get());
+  return b ? detail::FromBt(b->rb->getAngularVelocity()) : angularVelocity_;
+}
+void Rigidbody::SetAngularVelocity(Vector3 w) {
+  angularVelocity_ = w;
+  angularVelocitySet_ = true;
+}
+
+void Rigidbody::AddForce(Vector3 f, ForceMode mode) {
+  switch (mode) {
+    case ForceMode::Force: pendingImpulse_ += f * Engine::kFixedDeltaTime; break;
+    case ForceMode::Acceleration: pendingVelocity_ += f * Engine::kFixedDeltaTime; break;
+    case ForceMode::Impulse: pendingImpulse_ += f; break;
+    case ForceMode::VelocityChange: pendingVelocity_ += f; break;
+  }
+}
+
+void Rigidbody::AddTorque(Vector3 t, ForceMode mode) {
+  switch (mode) {
+    case ForceMode::Force: pendingAngularImpulse_ += t * Engine::kFixedDeltaTime; break;
+    case ForceMode::Acceleration: pendingAngularVelocity_ += t * Engine::kFixedDeltaTime; break;
+    case ForceMode::Impulse: pendingAngularImpulse_ += t; break;
+    case ForceMode::VelocityChange: pendingAngularVelocity_ += t; break;
+  }
+}
+
+bool Rigidbody::IsInWorld() const {
+  if (!world_ || slot_ < 0) return false;
+  world_->Sync();
+  return world_->impl_->bodies[static_cast<size_t>(slot_)].inWorld;
+}
+
+// ---- MeshCollider ----
+
+MeshCollider::MeshCollider(const MeshCollider& o) : Behaviour(o), convex(o.convex), sharedMesh_(o.sharedMesh_) {}
+
+MeshCollider::~MeshCollider() {
+  if (world_ && slot_ >= 0) world_->Release(slot_);
+  // The body that used this collider as its shape goes back to having none.
+  if (gameObject() && !gameObject()->IsDestroyed())
+    if (auto* rb = gameObject()->GetComponent<Rigidbody>()) rb->Touch();
+}
+
+void MeshCollider::SetSharedMesh(std::shared_ptr<Mesh> m) {
+  sharedMesh_ = std::move(m);
+  Touch();
+}
+
+std::shared_ptr<Mesh> MeshCollider::EffectiveMesh() const {
+  if (sharedMesh_) return sharedMesh_;
+  auto* f = gameObject() ? gameObject()->GetComponent<MeshFilter>() : nullptr;
+  return f ? f->sharedMesh() : nullptr;
+}
+
+void MeshCollider::Touch() {
+  if (!gameObject()) return;
+  if (auto* rb = gameObject()->GetComponent<Rigidbody>()) rb->Touch();
+  if (world_ && slot_ >= 0) world_->MarkDirty(slot_);
+}
+
+void MeshCollider::OnEnable() {
+  if (!world_) world_ = PhysicsWorld::Acquire();
+  if (slot_ < 0) slot_ = world_->Register(this, false);
+  Touch();
+}
+
+void MeshCollider::OnDisable() { Touch(); }
+
+}  // namespace ringfall::platform

@@ -1,0 +1,77 @@
+#pragma once
+// A physics body on an object. Kinematic bodies follow their transform and push
+// dynamic ones; dynamic bodies fall under gravity, take forces and torques, and
+// move their transform. The body's shape is the convex MeshCollider of the same
+// object; without one it collides with nothing (and spins as a box the size of
+// the object's mesh).
+#include <memory>
+
+#include "platform/math/Math.h"
+#include "platform/scene/Component.h"
+
+namespace ringfall::platform {
+
+class PhysicsWorld;
+class MeshCollider;
+
+// Force: a force applied over one fixed step (the default). Acceleration: the same
+// without mass. Impulse: an instant change of momentum. VelocityChange: of velocity.
+enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
+
+class Rigidbody : public Component {
+  RF_COMPONENT(Rigidbody)
+ public:
+  Rigidbody() = default;
+  // A copy has the same settings and no simulation state of its own yet.
+  Rigidbody(const Rigidbody& o);
+  ~Rigidbody() override;
+
+  bool isKinematic() const { return isKinematic_; }
+  void SetIsKinematic(bool k);
+  float mass() const { return mass_; }
+  void SetMass(float m);
+  // Off: the body touches nothing (it still moves and falls).
+  bool detectCollisions() const { return detectCollisions_; }
+  void SetDetectCollisions(bool on);
+  bool useGravity() const { return useGravity_; }
+  void SetUseGravity(bool on);
+  float drag = 0.f;
+  float angularDrag = 0.05f;
+  // Radians per second; faster spins are slowed to this after each step.
+  float maxAngularVelocity = 7.f;
+
+  Vector3 velocity() const;
+  void SetVelocity(Vector3 v);
+  Vector3 angularVelocity() const;
+  void SetAngularVelocity(Vector3 w);
+
+  // World-space force and torque, applied at the next fixed step; ignored by kinematic bodies.
+  void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);
+  void AddTorque(Vector3 torque, ForceMode mode = ForceMode::Force);
+
+  // True when the body takes part in the simulation (the world is brought up to date first).
+  bool IsInWorld() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class PhysicsWorld;
+  friend class MeshCollider;
+  void Touch();
+
+  bool isKinematic_ = false;
+  float mass_ = 1.f;
+  bool detectCollisions_ = true;
+  bool useGravity_ = true;
+  // Accumulated until the next step: world-space impulses and velocity changes.
+  Vector3 pendingImpulse_, pendingVelocity_, pendingAngularImpulse_, pendingAngularVelocity_;
+  // Velocities to set at the next step (while the body is not yet simulated they are kept here).
+  Vector3 velocity_, angularVelocity_;
+  bool velocitySet_ = false, angularVelocitySet_ = false;
+
+  std::shared_ptr<PhysicsWorld> world_;
+  int slot_ = -1;
+};
+
+}  // namespace ringfall::platform

@@ -1,0 +1,38 @@
+#include "platform/render/Camera.h"
+
+#include "platform/core/Engine.h"
+#include "platform/scene/GameObject.h"
+
+namespace ringfall::platform {
+
+float Camera::aspect() const {
+  if (aspectSet_) return aspect_;
+  int w = Screen::width(), h = Screen::height();
+  return h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.f;
+}
+
+Matrix4x4 Camera::projectionMatrix() const {
+  float a = aspect();
+  if (orthographic)
+    return Matrix4x4::Ortho(-orthographicSize * a, orthographicSize * a, -orthographicSize, orthographicSize,
+                            nearClipPlane, farClipPlane);
+  return Matrix4x4::Perspective(fieldOfView, a, nearClipPlane, farClipPlane);
+}
+
+Matrix4x4 Camera::worldToCameraMatrix() const {
+  Transform* t = transform();
+  Matrix4x4 view = Matrix4x4::TRS(t->position(), t->rotation(), Vector3::One()).Inverse();
+  // Camera space looks down -z (OpenGL); our cameras look along +z, so flip z.
+  Matrix4x4 flip;
+  flip(2, 2) = -1.f;
+  return flip * view;
+}
+
+Camera* Camera::main() {
+  if (!Engine::HasCurrent()) return nullptr;
+  for (Camera* c : Engine::Current().FindObjectsOfType<Camera>())
+    if (c->enabled() && c->gameObject()->tag() == "MainCamera") return c;
+  return nullptr;
+}
+
+}  // namespace ringfall::platform

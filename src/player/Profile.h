@@ -1,0 +1,88 @@
+#pragma once
+// The player's progress: level, score, coins and ball skins, kept in an encrypted
+// save file in the data folder. Loaded once when the profile is created; written
+// back at the end of every frame in which something changed.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "BuildSettings.h"
+#include "player/BallSkin.h"
+#include "player/UserData.h"
+#include "shell/EventManager.h"
+#include "shell/Singleton.h"
+
+namespace ringfall {
+
+class Profile : public Singleton<Profile> {
+  RF_COMPONENT(Profile)
+ public:
+  // The save file's pass phrase, a build setting. Never log it.
+  static inline const std::string PASSPHASE = build::kPassPhase;
+  // The save file, relative to the data folder.
+  static inline const std::string SAVE_FILE = "/save.dat";
+  // A save file larger than this is damaged, not a profile.
+  static constexpr size_t kMaxSaveFileBytes = 1u << 20;
+
+  // The record; present once the profile has loaded.
+  std::optional<UserData> data;
+  // The record must be written at the end of this frame.
+  bool modifed = false;
+
+  // Loads and repairs the record and starts saving at the end of each frame.
+  void Awake() override;
+  void OnDestroy() override;
+
+  // Without a record, reads give 0, 1 or empty and writes do nothing. Every write
+  // marks the record modified, and the noted ones announce their event on the bus
+  // even when the value does not change.
+  int CoinAmount() const { return data ? data->nCoins : 0; }
+  void SetCoinAmount(int value);  // announces CoinAmountChanged
+  int Score() const { return data ? data->score : 0; }
+  void SetScore(int value);
+  int Level() const { return data ? data->level : 1; }
+  void SetLevel(int value);
+  const std::string& BallSkinName() const;
+  void SetBallSkinName(std::string value);  // resolves the skin, announces BallSkinChanged
+  const std::string& ThemeName() const;
+  void SetThemeName(std::string value);  // announces ThemeChanged
+
+  // The catalogue skin of the selected id (the first skin when the id is unknown);
+  // null when the catalogue is empty.
+  const ringfall::BallSkin* BallSkin() const { return resolvedSkin ? &*resolvedSkin : nullptr; }
+
+  // Adds the id to the owned skins unless BallSkinOwned already says so. No event.
+  void AddBallSkin(std::string_view ballSkin);
+  // Whether an owned entry contains the id (ordinal, case-sensitive substring).
+  bool BallSkinOwned(std::string_view ballSkin) const;
+  void RequestSave() { modifed = true; }
+  // Announces ProfileReloaded; there is no cloud copy to reload.
+  void LoadCloud();
+  // Re-resolves BallSkin from the catalogue.
+  void UpdateBallSkin();
+
+  // The save file of the running engine.
+  static std::string SavePath();
+
+  // The load path without an engine, step by step.
+  // The record sealed in a save file's text; nothing when the envelope, the pass
+  // phrase or the JSON is wrong in any way.
+  static std::optional<UserData> OpenSaveText(std::string_view text, std::string_view passPhrase);
+  // The save file's text for a record. Throws SecurityError when no random bytes can be had.
+  static std::string SealSaveText(const UserData& record, std::string_view passPhrase);
+  // The repairs after loading: a fresh record when there is none, level at least 1,
+  // the starting skin selected when none is and owned when nothing is. Returns true
+  // when a fresh record was made (it must be written); repairs of a loaded record
+  // wait for the next change to reach the file.
+  static bool RepairRecord(std::optional<UserData>& record, const ringfall::BallSkin* firstSkin);
+
+ private:
+  void Load();
+  void SaveIfModified();
+  void Announce(Velmar::EventType type) const;
+
+  std::optional<ringfall::BallSkin> resolvedSkin;  // a copy: it outlives the catalogue at quit
+  int saveHook = 0;
+};
+
+}  // namespace ringfall

@@ -1,0 +1,24 @@
+#include "player/Statistics.h"
+
+#include "platform/io/KeyValueStore.h"
+
+namespace ringfall {
+
+using platform::PlayerPrefs;
+
+void Statistics::Awake() {
+  ratingRequestShown = PlayerPrefs::GetInt(RATING_REQUEST_SHOWN, 0) > 0;
+  playCount = PlayerPrefs::GetInt(PLAY_COUNT, 0);
+}
+
+void Statistics::SetRatingRequestShown(bool shown) {
+  ratingRequestShown = shown;
+  PlayerPrefs::SetInt(RATING_REQUEST_SHOWN, shown ? 1 : 0);
+}
+
+void Statistics::SetPlayCount(int count) {
+  playCount = count;
+  PlayerPrefs::SetInt(PLAY_COUNT, count);
+}
+
+}  // namespace ringfall

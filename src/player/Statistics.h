@@ -1,0 +1,29 @@
+#pragma once
+// Play counters kept in the key-value store and written through on every change.
+#include <string>
+
+#include "shell/Singleton.h"
+
+namespace ringfall {
+
+class Statistics : public Singleton<Statistics> {
+  RF_COMPONENT(Statistics)
+ public:
+  static inline const std::string RATING_REQUEST_SHOWN = "RatingRequestShown";
+  static inline const std::string PLAY_COUNT = "PlayCount";
+
+  void Awake() override;
+
+  // The rating popup has been shown once on this installation.
+  bool RatingRequestShown() const { return ratingRequestShown; }
+  void SetRatingRequestShown(bool shown);
+  // Levels won so far.
+  int PlayCount() const { return playCount; }
+  void SetPlayCount(int count);
+
+ private:
+  bool ratingRequestShown = false;
+  int playCount = 0;
+};
+
+}  // namespace ringfall

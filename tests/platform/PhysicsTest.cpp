@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
+#include "support/HeadlessEngine.h"
+
+using namespace ringfall::platform;
+
+namespace {
+
+std::shared_ptr<Mesh> Box(Vector3 half) {
+  auto m = std::make_shared<Mesh>("box");
+  std::vector<Vector3> v;
+  for (int i = 0; i < 8; ++i)
+    v.push_back({i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z});
+  m->SetVertices(v);
+  m->SetTriangles({0, 2, 1, 1, 2, 3});
+  return m;
+}
+
+class PhysicsTest : public ringfall::testing::HeadlessEngineTest {
+ protected:
+  // 50 frames of 0.02 s: exactly one physics step per frame.
+  void SetUp() override { NewRun(1, 0.02); }
+
+  GameObject* Body(Vector3 pos, bool kinematic, std::shared_ptr<Mesh> collider = nullptr) {
+    GameObject* go = CreateObject("body");
+    go->transform()->SetPosition(pos);
+    if (collider) {
+      go->AddComponent<MeshFilter>(collider);
+      go->AddComponent<MeshCollider>();
+    }
+    go->AddComponent<Rigidbody>()->SetIsKinematic(kinematic);
+    return go;
+  }
+  PhysicsWorld& World() { return *PhysicsWorld::Current(); }
+};
+
+TEST_F(PhysicsTest, DynamicBodyFallsWithGravityInFixedSteps) {
+  GameObject* go = Body({0, 0, 0}, false);
+  Frames(50);
+  EXPECT_EQ(World().StepCount(), 50);
+  Rigidbody* rb = go->GetComponent<Rigidbody>();
+  EXPECT_NEAR(rb->velocity().y, -9.81f, 0.01f);
+  // Semi-implicit Euler over 50 steps of 0.02 s: 9.81 * 0.02^2 * (1 + 2 + ... + 50).
+  EXPECT_NEAR(go->transform()->position().y, -9.81f * 0.0004f * 1275.f, 0.01f);
+}
+
+TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndIgnoresForces) {
+  GameObject* go = Body({1, 2, 3}, true);
+  Rigidbody* rb = go->GetComponent<Rigidbody>();
+  rb->AddForce({1000, 0, 0});
+  Frames(10);
+  EXPECT_EQ(go->transform()->position(), (Vector3{1, 2, 3}));
+  // Made dynamic later, it does not receive the force given while kinematic.
+  rb->SetIsKinematic(false);
+  rb->SetUseGravity(false);
+  Frames(5);
+  EXPECT_NEAR(rb->velocity().x, 0.f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, ForceAndTorqueActForOneFixedStep) {
+  GameObject* go = Body({0, 0, 0}, false);
+  Rigidbody* rb = go->GetComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  rb->SetMass(2.f);
+  rb->angularDrag = 0.f;
+  rb->AddForce({100, 0, 0});
+  Frames(1);
+  EXPECT_NEAR(rb->velocity().x, 100.f * 0.02f / 2.f, 1e-4f);
+  Frames(10);
+  EXPECT_NEAR(rb->velocity().x, 1.f, 1e-4f);
+  EXPECT_NEAR(go->transform()->position().x, 11 * 0.02f, 1e-3f);
+
+  rb->AddTorque({0, 1000, 0});
+  Frames(1);
+  // A large torque spins the body up to the angular speed limit, not beyond.
+  EXPECT_NEAR(rb->angularVelocity().Magnitude(), rb->maxAngularVelocity, 1e-3f);
+  EXPECT_GT(rb->angularVelocity().y, 0.f);
+}
+
+TEST_F(PhysicsTest, BodiesOfInactiveObjectsAreOutOfTheWorldAndDestroyedOnesGone) {
+  GameObject* a = Body({0, 0, 0}, true);
+  GameObject* b = Body({0, 5, 0}, false);
+  EXPECT_EQ(World().BodyCount(), 2);
+  a->SetActive(false);
+  EXPECT_FALSE(a->GetComponent<Rigidbody>()->IsInWorld());
+  EXPECT_EQ(World().BodyCount(), 1);
+  // A dynamic body that is switched off does not fall meanwhile.
+  b->SetActive(false);
+  Frames(10);
+  EXPECT_EQ(b->transform()->position().y, 5.f);
+  b->SetActive(true);
+  a->SetActive(true);
+  EXPECT_EQ(World().BodyCount(), 2);
+  Destroy(a);
+  Frames(1);
+  EXPECT_EQ(World().BodyCount(), 1);
+  // A parent switched off takes its children's bodies out too.
+  GameObject* parent = CreateObject("parent");
+  b->transform()->SetParent(parent->transform());
+  parent->SetActive(false);
+  EXPECT_EQ(World().BodyCount(), 0);
+}
+
+TEST_F(PhysicsTest, ABoxLandsOnAStaticColliderUnlessItsCollisionsAreOff) {
+  auto slab = Box({5, 0.5f, 5});
+  GameObject* floor = CreateObject("floor");
+  floor->AddComponent<MeshFilter>(slab);
+  floor->AddComponent<MeshCollider>();  // no body: static
+  GameObject* box = Body({0, 3, 0}, false, Box({0.5f, 0.5f, 0.5f}));
+  GameObject* ghost = Body({3, 3, 0}, false, Box({0.5f, 0.5f, 0.5f}));
+  ghost->GetComponent<Rigidbody>()->SetDetectCollisions(false);
+  Frames(150);
+  EXPECT_NEAR(box->transform()->position().y, 1.0f, 0.08f);
+  EXPECT_LT(ghost->transform()->position().y, -20.f);
+}
+
+TEST_F(PhysicsTest, ACollidersAddedToAKinematicBodyMakeItSolid) {
+  auto slab = Box({5, 0.5f, 5});
+  GameObject* floor = Body({0, 0, 0}, true);
+  floor->AddComponent<MeshFilter>(slab);
+  GameObject* box = Body({0, 3, 0}, false, Box({0.5f, 0.5f, 0.5f}));
+  Frames(10);
+  floor->AddComponent<MeshCollider>();
+  Frames(150);
+  EXPECT_NEAR(box->transform()->position().y, 1.0f, 0.08f);
+}
+
+TEST_F(PhysicsTest, BodiesOfOneMeshAtOneScaleShareOneShape) {
+  auto wedge = Box({1, 0.5f, 0.3f});
+  for (int i = 0; i < 40; ++i) Body({0, static_cast<float>(i), 0}, true, wedge);
+  GameObject* big = Body({0, 0, 0}, true, wedge);
+  big->transform()->SetLocalScale({2, 1, 2});
+  EXPECT_EQ(World().BodyCount(), 41);
+  EXPECT_EQ(World().ShapeCount(), 2);
+}
+
+TEST_F(PhysicsTest, AnObjectSwitchedOnAndOffWithinAFrameNeverEntersTheWorld) {
+  GameObject* go = Body({0, 0, 0}, true);
+  go->SetActive(false);
+  Frames(1);
+  EXPECT_FALSE(go->GetComponent<Rigidbody>()->IsInWorld());
+  EXPECT_EQ(World().BodyCount(), 0);
+}
+
+}  // namespace
