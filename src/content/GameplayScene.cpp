@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "content/SkinCatalogue.h"
-#include "content/Sounds.h"
+#include "content/SoundAssets.h"
 #include "content/Tower.h"
 #include "content/TowerGeometry.h"
 #include "core/Ball.h"

@@ -1,5 +1,7 @@
 #include "content/SkinCatalogue.h"
 
+#include "content/SkinModels.h"
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
@@ -197,6 +199,7 @@ std::optional<std::vector<SkinEntry>> LoadSkinTable(const std::filesystem::path&
 bool RegisterSkins(platform::Resources& resources, const std::filesystem::path& path) {
   std::optional<std::vector<SkinEntry>> entries = LoadSkinTable(path);
   if (!entries) return false;
+  RegisterSkinModels(resources, *entries);
   std::vector<BallSkin> skins;
   skins.reserve(entries->size());
   for (const SkinEntry& e : *entries) skins.push_back(e.skin);

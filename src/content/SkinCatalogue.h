@@ -67,9 +67,10 @@ std::filesystem::path SkinTablePath();
 // Reads and parses the table at `path`; logs an error and gives nothing when that fails.
 std::optional<std::vector<SkinEntry>> LoadSkinTable(const std::filesystem::path& path = SkinTablePath());
 
-// Registers the "ShopData" template: an object named "ShopData" with a ShopData
-// component listing the skins in table order. False (and an error logged) when
-// the table cannot be read; nothing is registered then.
+// Registers the "ShopData" template (an object named "ShopData" with a ShopData
+// component listing the skins in table order) and each skin's model template and
+// shard material (SkinModels.h). False (and an error logged) when the table cannot
+// be read; nothing is registered then.
 bool RegisterSkins(platform::Resources& resources, const std::filesystem::path& path = SkinTablePath());
 
 }  // namespace ringfall::content

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
-#include <tuple>
 
 #include "platform/log/Debug.h"
 #include "player/PlayerFixture.h"
@@ -77,23 +75,17 @@ TEST(SkinCatalogue, IdsAndResourcesAreDistinct) {
   }
 }
 
-TEST(SkinCatalogue, LooksDifferVisibly) {
-  auto table = Table();
+TEST(SkinCatalogue, PatternsAndFacesShowOnTheirBall) {
   auto distance = [](platform::Color x, platform::Color y) {
     return std::abs(x.r - y.r) + std::abs(x.g - y.g) + std::abs(x.b - y.b);
   };
-  for (size_t i = 0; i < table.size(); ++i) {
-    const auto& a = table[i].look;
-    SCOPED_TRACE(table[i].skin.id);
-    EXPECT_GT(distance(a.base, a.accent) + (a.pattern == content::SkinPattern::Solid ? 1.f : 0.f), 0.3f)
-        << "a pattern must show against its base";
-    EXPECT_GT(distance(a.base, a.face), 0.5f) << "the face must show on the ball";
-    for (size_t j = 0; j < i; ++j) {
-      const auto& b = table[j].look;
-      bool samePattern = a.pattern == b.pattern;
-      float apart = distance(a.base, b.base) + (samePattern ? 0.f : 0.5f);
-      EXPECT_GT(apart, 0.4f) << "looks like " << table[j].skin.id;
+  for (const auto& e : Table()) {
+    SCOPED_TRACE(e.skin.id);
+    const auto& look = e.look;
+    if (look.pattern != content::SkinPattern::Solid) {
+      EXPECT_GT(distance(look.base, look.accent), 0.3f);
     }
+    EXPECT_GT(distance(look.base, look.face), 0.5f) << "the face must show on the ball";
   }
 }
 

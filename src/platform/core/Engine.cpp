@@ -102,6 +102,12 @@ Engine::~Engine() {
   for (GameObject* o : std::vector<GameObject*>(objects_)) delete o;
   objects_.clear();
   holes_ = 0;
+  // Modules outlive every object: components may still call them while being destroyed.
+  while (!modules_.empty()) {
+    std::unique_ptr<EngineModule> last = std::move(modules_.back().second);
+    modules_.pop_back();
+    last.reset();
+  }
   backend_.reset();
   g_engine = previousEngine_;
   detail::SetCurrentTable(previousEngine_ ? &previousEngine_->table_ : nullptr);

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -84,6 +86,14 @@ struct AsyncOperation {
 };
 
 enum class LoadSceneMode { Single, Additive };
+
+// A per-run service of the engine layer (sound, physics) that the engine owns
+// without knowing it: made on first use by its own code, kept by the engine and
+// destroyed with it, after every object.
+class EngineModule {
+ public:
+  virtual ~EngineModule() = default;
+};
 
 class Engine {
  public:
@@ -177,6 +187,28 @@ class Engine {
   int AddFixedStepHook(std::function<void(float)> fn);
   int AddEndOfFrameHook(std::function<void()> fn);
   void RemoveHook(int id);
+
+  // Engine modules, at most one of each type. Null until one is set.
+  template <class T>
+  T* FindModule() const {
+    for (const auto& [type, module] : modules_)
+      if (type == std::type_index(typeid(T))) return static_cast<T*>(module.get());
+    return nullptr;
+  }
+  // Keeps `module` as this engine's T (destroying the one it had) and returns it.
+  // Modules are destroyed when the engine is, after every object, newest first.
+  template <class T>
+  T& SetModule(std::unique_ptr<T> module) {
+    static_assert(std::is_base_of_v<EngineModule, T>);
+    T& kept = *module;
+    for (auto& [type, slot] : modules_)
+      if (type == std::type_index(typeid(T))) {
+        std::unique_ptr<EngineModule> old = std::exchange(slot, std::move(module));
+        return kept;
+      }
+    modules_.emplace_back(std::type_index(typeid(T)), std::move(module));
+    return kept;
+  }
 
   // Time.
   float deltaTime() const { return deltaTime_; }
@@ -287,6 +319,7 @@ class Engine {
   std::unique_ptr<TweenManager> tweens_;
   std::unique_ptr<RoutineScheduler> routines_;
   std::unique_ptr<KeyValueStore> store_;
+  std::vector<std::pair<std::type_index, std::unique_ptr<EngineModule>>> modules_;
   std::filesystem::path dataDir_;
   uint32_t seed_ = 0;
   uint64_t runId_ = 0;

@@ -130,4 +130,10 @@ fs::path ResolveDataFolder(const fs::path& explicitDir) {
   return dir;
 }
 
+fs::path ExecutableFolder() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path{} : exe.parent_path();
+}
+
 }  // namespace ringfall::platform

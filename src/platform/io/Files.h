@@ -36,4 +36,7 @@ class Files {
 std::filesystem::path ResolveDataFolder(const std::filesystem::path& explicitDir);
 std::filesystem::path DefaultDataFolder();
 
+// The folder holding the running program; empty when the system cannot tell.
+std::filesystem::path ExecutableFolder();
+
 }  // namespace ringfall::platform

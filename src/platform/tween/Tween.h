@@ -20,6 +20,7 @@ class Graphic;
 class Image;
 class RectTransform;
 class CanvasGroup;
+class AudioSource;
 
 enum class Ease { Linear, OutQuad, InQuad, InOutQuad, OutCubic, InCubic, OutBack, InBack, OutSine, InOutSine };
 enum class LoopType { Restart, Yoyo, Incremental };
@@ -91,6 +92,8 @@ class Tween {
   static Tween AnchorPos(RectTransform* rt, Vector2 end, float duration);
   static Tween AnchorPosX(RectTransform* rt, float endX, float duration);
   static Tween AnchorPosY(RectTransform* rt, float endY, float duration);
+  // Sound: the source's volume to `to`. A null source gives an inert tween.
+  static Tween Fade(AudioSource* source, float to, float duration);
   // Calls OnComplete after `seconds`; bound to `target` when given.
   static Tween Delay(const Object* target, float seconds);
 
