@@ -5,6 +5,7 @@
 
 #include "platform/core/Resources.h"
 #include "platform/log/Debug.h"
+#include "player/Preference.h"
 
 namespace ringfall {
 
@@ -48,9 +49,14 @@ void SoundManager::RemapReferences(const platform::Remapper& remap) {
   remap(fireAS);
 }
 
-void SoundManager::SetOptionSources(std::function<bool()> sfxOn, std::function<bool()> musicOn) {
-  sfxOption = std::move(sfxOn);
-  musicOption = std::move(musicOn);
+bool SoundManager::SfxOn() {
+  const Preference* preference = Preference::Instance();
+  return preference && preference->SfxOn();
+}
+
+bool SoundManager::MusicOn() {
+  const Preference* preference = Preference::Instance();
+  return preference && preference->MusicOn();
 }
 
 SoundManager::ClipCache& SoundManager::Dict() {

@@ -2,7 +2,6 @@
 // The game's sound effects, the looping fire of the powered-up ball, and a small
 // music interface. Clips are looked up by key in the resource folder "Sounds",
 // loaded on first use and kept for the rest of the run.
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,8 +19,9 @@ class SoundManager : public Singleton<SoundManager> {
  public:
   using ClipCache = std::unordered_map<std::string, std::shared_ptr<const platform::AudioClip>>;
 
-  // Picks the three sources (see the .cpp); when it has to make them, it also
-  // sets up the fire source: the "fire" clip, looping, starting silent.
+  // Uses the first three audio sources of its object (effects, music, fire) when
+  // it has three or more; otherwise adds three new ones and sets up the fire
+  // source itself: the "fire" clip, looping, starting silent.
   void Awake() override;
   void RemapReferences(const platform::Remapper& remap) override;
 
@@ -49,13 +49,10 @@ class SoundManager : public Singleton<SoundManager> {
   platform::AudioSource* MusicSource() const { return musicAS.Get(); }
   platform::AudioSource* FireSource() const { return fireAS.Get(); }
 
-  // Where the sound-effect and music switches are read, at every call.
-  // Until the preferences are wired in: effects on, music off.
-  void SetOptionSources(std::function<bool()> sfxOn, std::function<bool()> musicOn);
-
  private:
-  bool SfxOn() const { return !sfxOption || sfxOption(); }
-  bool MusicOn() const { return musicOption && musicOption(); }
+  // The player's switches, read at every call; off once the preferences are gone (quitting).
+  static bool SfxOn();
+  static bool MusicOn();
   // The clip of `key` from the cache, else from the resources (then cached, and
   // `loadedNow` set). Null, with the error line, when there is none.
   std::shared_ptr<const platform::AudioClip> Lookup(const std::string& key, bool& loadedNow);
@@ -67,8 +64,6 @@ class SoundManager : public Singleton<SoundManager> {
   std::string resourceFolder = "Sounds";
   std::optional<ClipCache> dict;
   platform::Tween fireFade;
-  std::function<bool()> sfxOption;
-  std::function<bool()> musicOption;
 };
 
 }  // namespace ringfall

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Resources.h"
 #include "platform/log/Debug.h"
+#include "player/Preference.h"
 #include "support/AudioSignal.h"
 #include "support/EngineFixture.h"
 
@@ -154,14 +155,14 @@ TEST_F(SoundManagerTest, JumpsRiseRingByRingAndOverlap) {
 }
 
 TEST_F(SoundManagerTest, WithEffectsOffNothingIsPlayedLoadedOrLogged) {
+  Preference::Instance()->SetSfxOn(false);
+  NewRun();  // the player's switch was stored: the next run starts with effects off
   int loads = 0;
   engine->resources().AddFactory<AudioClip>("Sounds/counted", [&] {
     ++loads;
     return AsResource(SineClip(440.f, 0.2f));
   });
   SoundManager* m = SoundManager::Instance();
-  bool sfxOn = false;
-  m->SetOptionSources([&] { return sfxOn; }, nullptr);
   LogCapture logs;
   for (const char* key : {"jump", "counted", "no_such_sound"}) m->PlaySFX(key, 1.2f);
   m->PlayFire(true);
@@ -172,7 +173,7 @@ TEST_F(SoundManagerTest, WithEffectsOffNothingIsPlayedLoadedOrLogged) {
   EXPECT_FALSE(m->FireSource()->isPlaying());
   EXPECT_LT(Rms(Render(0.1f)), 1e-6f);
 
-  sfxOn = true;  // read at every call
+  Preference::Instance()->SetSfxOn(true);  // read at every call
   m->PlaySFX("counted", 1.2f);
   EXPECT_EQ(loads, 1);
   EXPECT_TRUE(m->SfxSource()->isPlaying());
@@ -249,11 +250,9 @@ TEST_F(SoundManagerTest, FireRelitWhileFadingOutKeepsBurning) {
 
 TEST_F(SoundManagerTest, SwitchingFireOffWhileEffectsAreOffLeavesItBurning) {
   SoundManager* m = SoundManager::Instance();
-  bool sfxOn = true;
-  m->SetOptionSources([&] { return sfxOn; }, nullptr);
   m->PlayFire(true);
   Frames(20);
-  sfxOn = false;
+  Preference::Instance()->SetSfxOn(false);
   m->PlayFire(false);
   Frames(90);
   EXPECT_TRUE(m->FireSource()->isPlaying());
@@ -277,10 +276,10 @@ TEST_F(SoundManagerTest, MusicFollowsItsOptionAndStartsAKeyOnce) {
   AudioSource* sfx = m->SfxSource();
   AudioSource* music = m->MusicSource();
   m->PlayMusic("tone440", true, 0.f);
-  EXPECT_FALSE(m->MusicPlaying()) << "music is off until the option says otherwise";
+  EXPECT_FALSE(m->MusicPlaying()) << "a fresh install has music off (the tuning default)";
   EXPECT_EQ(device->ActiveOneShots(), 0u);
 
-  m->SetOptionSources(nullptr, [] { return true; });
+  Preference::Instance()->SetMusicOn(true);
   m->PlayMusic("tone440", true, 2.f);
   m->PlayMusic("tone440", false, 0.f);
   EXPECT_TRUE(m->MusicPlaying());
