@@ -17,7 +17,7 @@ namespace {
 // Frames between deciding and the ball acting on it: the touch reaches the game
 // on the next frame, after that frame's ball step.
 constexpr int kLatencyFrames = 2;
-// How many rings below the next contact must be clear before the bot commits.
+// While smashing, how many rings past the next contact must be clear to stay down.
 constexpr int kLookAheadRings = 2;
 
 // The kind of slice that will be under the ball when the ring has turned `extra` degrees more.
@@ -48,7 +48,11 @@ bool Bot::WantsHold(const Gameplay& game) const {
   const float lowerEdge = ball->transform()->localPosition().y - ball->RadiusMin;
   const float latency = smashing ? 0.f : kLatencyFrames * frame;
 
-  for (int j = 0; j <= kLookAheadRings; ++j) {
+  // Going down: the next contact must be glass. Staying down through it: the
+  // ring after it must be glass too; otherwise let go, so that the ball breaks
+  // the next ring and bounces off it (a tap) instead of meeting what lies below.
+  const int rings = smashing ? kLookAheadRings : 0;
+  for (int j = 0; j <= rings; ++j) {
     int index = level->TopVisible - j;
     if (index < 0) break;  // the bottom: past it the level is won
     const Layer* ring = level->Layers[static_cast<size_t>(index)].Get();

@@ -46,6 +46,7 @@ void Session::Finish(bool won) {
   if (!running) return;
   running = false;
   Gameplay* g = Gameplay::Instance();
+  if (g) finished = g->Handle();
   Attempt a;
   a.level = level;
   a.won = won;
@@ -66,7 +67,7 @@ void Session::Finish(bool won) {
 void Session::LateUpdate() {
   Gameplay* g = Gameplay::Instance();
   if (!g) return;
-  if (!running && !reloadPending && g->IsPlaying()) {
+  if (!running && !reloadPending && g->IsPlaying() && !(g->Handle() == finished)) {
     // A new attempt has started.
     running = true;
     frames = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Bot.h"
+#include "core/Gameplay.h"
 #include "platform/core/Engine.h"
 
 namespace ringfall::app {
@@ -50,7 +51,7 @@ class Session : public platform::MonoBehaviour {
   int frames = 0;
   int startScore = 0;
   int level = 0;
-  uint64_t loadedScene = 0;
+  platform::ObjectHandle finished;  // the controller of the last attempt
 };
 
 // `ringfall --headless --autoplay --levels N`: plays N levels with the bot and

@@ -124,7 +124,7 @@ TEST_F(AudioSourceTest, AFadeDiesWithItsSource) {
   EXPECT_FALSE(completed);
   EXPECT_FALSE(fade.IsActive());
   EXPECT_LT(Rms(Render(0.05f)), 1e-6f) << "a destroyed source falls silent";
-  EXPECT_FALSE(Tween::Fade(nullptr, 0.f, 1.f).IsActive());
+  EXPECT_FALSE(Tween::Fade(static_cast<AudioSource*>(nullptr), 0.f, 1.f).IsActive());
 }
 
 TEST_F(AudioSourceTest, OnlyAnEnabledActiveSourcePlays) {
