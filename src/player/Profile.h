@@ -54,6 +54,8 @@ class Profile : public Singleton<Profile> {
   // Adds the id to the owned skins unless BallSkinOwned already says so. No event.
   void AddBallSkin(std::string_view ballSkin);
   // Whether an owned entry contains the id (ordinal, case-sensitive substring).
+  // Only the owned list counts: a level skin in it, reached or not, never makes
+  // other skins owned (the shop would otherwise hand out coin and video skins).
   bool BallSkinOwned(std::string_view ballSkin) const;
   void RequestSave() { modifed = true; }
   // Announces ProfileReloaded; there is no cloud copy to reload.
