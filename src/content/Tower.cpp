@@ -175,7 +175,10 @@ void RegisterTower(Resources& res) {
   for (const ShapeGroup& g : d.tables.shapeGroups)
     for (const std::string& prefix : g.Prefixes)
       for (int n : g.Segments) named.insert({prefix, n});
-  for (const auto& [prefix, n] : named) {
+  for (const auto& entry : named) {
+    // Plain copies: clang 14 cannot capture structured bindings.
+    const std::string prefix = entry.first;
+    const int n = entry.second;
     if (!IsFragmentStyle(prefix) || n < 2) {
       Debug::LogError("Tower content: no fragment style \"" + prefix + "\" for " + std::to_string(n) + " segments");
       continue;
