@@ -1,5 +1,7 @@
 #include "content/SkinModels.h"
 
+#include "content/BallFaces.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -249,6 +251,7 @@ void RegisterSkinModels(platform::Resources& resources, const std::vector<SkinEn
       auto surface = std::make_shared<Material>(kBallShader, Color::White());
       surface->name = entry.skin.id;
       root->AddComponent<platform::MeshRenderer>(std::move(surface));
+      AddFace(root, entry.look.face);
       return root;
     });
   }
