@@ -1,0 +1,53 @@
+#pragma once
+// The whole game on a headless engine: content registered, the gameplay scene
+// loaded, a fresh data folder.
+#include <gtest/gtest.h>
+
+#include "content/GameplayScene.h"
+#include "core/Ball.h"
+#include "core/Fragment.h"
+#include "core/Gameplay.h"
+#include "core/Layer.h"
+#include "levelgen/Level.h"
+#include "player/Profile.h"
+#include "support/EngineFixture.h"
+
+namespace ringfall::testing {
+
+class GameTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    content::RegisterGameContent(*engine);
+  }
+  // Loads the gameplay scene and runs until the ball is playing.
+  void StartLevel(int level = 1) {
+    if (level != 1 || Profile::Instance()->Level() != level) Profile::Instance()->SetLevel(level);
+    engine->LoadSceneAsync("Gameplay", platform::LoadSceneMode::Single);
+    Frames(2);
+    ASSERT_NE(Gameplay::Instance(), nullptr);
+    ASSERT_TRUE(Gameplay::Instance()->IsPlaying());
+  }
+  Gameplay& game() { return *Gameplay::Instance(); }
+  Ball& ball() { return *game().GetBall(); }
+  Level& level() { return *game().GetLevel(); }
+  // Gives every fragment of the top `count` rings the type.
+  void MakeTopRings(int count, FragmentType type) {
+    for (int i = 0; i < count && level().TopVisible - i >= 0; ++i)
+      for (auto& f : level().Layers[static_cast<size_t>(level().TopVisible - i)]->Fragments()) f->SetType(type);
+  }
+  // Touches, taking effect on the next frame.
+  void Press() { engine->input().FingerDown(0, {540, 900}); }
+  void Release() { engine->input().FingerUp(0, {540, 900}); }
+  // Runs frames until `done` or `limit` frames; true when done.
+  template <class F>
+  bool RunUntil(F done, int limit = 600) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      Frames(1);
+    }
+    return done();
+  }
+};
+
+}  // namespace ringfall::testing
