@@ -205,6 +205,9 @@ struct PhysicsImpl {
       rb->forceActivationState(DISABLE_DEACTIVATION);
       if (detect) group = kStaticGroup, mask = kAll ^ kStaticGroup;
     }
+    // A body without a collider can touch nothing: keep it out of the broadphase
+    // pairs (a broken ring throws sixteen of them at once).
+    if (!b.solid) group = 0, mask = 0;
     rb->updateInertiaTensor();
     rb->setWorldTransform(pose);
     rb->setInterpolationWorldTransform(pose);
