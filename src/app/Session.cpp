@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/Gameplay.h"
+#include "platform/core/ProcessInfo.h"
 #include "platform/log/Debug.h"
 #include "player/Profile.h"
 
@@ -95,7 +96,8 @@ int RunHeadlessAutoplay(Engine& engine, int levels, bool quiet) {
   session->onAttempt = [&](const Attempt& a) {
     if (a.won) ++played;
     if (!quiet)
-      std::printf("level %3d  %-4s  rings %3d  frames %5d\n", a.level, a.won ? "won" : "lost", a.rings, a.frames);
+      std::printf("level %3d  %-4s  rings %3d  frames %5d  memory %5.1f MB\n", a.level, a.won ? "won" : "lost", a.rings,
+                  a.frames, static_cast<double>(ResidentMemoryBytes()) / (1024.0 * 1024.0));
   };
   // Losses are retried, so bound the whole run as well.
   const long long frameBudget = static_cast<long long>(levels) * 60 * 600;
