@@ -5,12 +5,13 @@
 
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/detail/Instances.h"
 
 namespace ringfall::platform {
 
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
-class Camera : public Behaviour {
+class Camera : public Behaviour, public detail::Instances<Camera> {
   RF_COMPONENT(Camera)
  public:
   Camera() = default;

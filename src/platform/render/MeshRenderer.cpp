@@ -12,6 +12,7 @@ Mesh* MeshFilter::mesh() {
 
 MeshRenderer::MeshRenderer(const MeshRenderer& o)
     : Behaviour(o),
+      detail::Instances<MeshRenderer>(o),
       shadowCastingMode(o.shadowCastingMode),
       receiveShadows(o.receiveShadows),
       allowOcclusionWhenDynamic(o.allowOcclusionWhenDynamic),

@@ -7,6 +7,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/detail/Instances.h"
 
 namespace ringfall::platform {
 
@@ -40,7 +41,7 @@ enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
 enum class LightProbeUsage { Off, BlendProbes, UseProxyVolume, CustomProvided };
 enum class ReflectionProbeUsage { Off, BlendProbes, BlendProbesAndSkybox, Simple };
 
-class MeshRenderer : public Behaviour {
+class MeshRenderer : public Behaviour, public detail::Instances<MeshRenderer> {
   RF_COMPONENT(MeshRenderer)
  public:
   MeshRenderer() = default;

@@ -1,0 +1,125 @@
+#pragma once
+// What one frame draws, built on the CPU from the engine's objects, with no
+// OpenGL in sight: for each camera in depth order its mesh instances grouped
+// by mesh (one instanced draw per group), its sprites, trails and particles as
+// blended triangles, and at the end the UI of every canvas.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math/Math.h"
+
+namespace ringfall::platform {
+class Engine;
+class Camera;
+class Mesh;
+class Texture2D;
+class Sprite;
+class Canvas;
+struct UINode;
+class Image;
+class RawImage;
+class Text;
+}  // namespace ringfall::platform
+
+namespace ringfall::platform::detail {
+
+class TextAtlas;
+
+struct SpriteVertex {
+  float x, y, z;
+  float u, v;
+  uint8_t r, g, b, a;
+};
+
+enum class Blend { Alpha, Additive };
+
+// A run of sprite triangles sharing a texture (null: the text atlas) and a blend.
+struct SpriteBatch {
+  const Texture2D* texture = nullptr;
+  Blend blend = Blend::Alpha;
+  int first = 0;  // vertex index
+  int count = 0;  // vertices
+};
+
+// Per-instance data of the mesh program, as the vertex shader reads it.
+struct MeshInstance {
+  float row[12];     // model matrix rows 0..2
+  float normal[9];   // normal matrix columns
+  float color[4];    // material colour
+  float surface[4];  // specular strength, shininess, unlit flag, rim
+};
+
+struct MeshDraw {
+  const Mesh* mesh = nullptr;
+  int firstInstance = 0;
+  int instanceCount = 0;
+  bool transparent = false;
+  // Unlit surfaces (backgrounds, flat colour) are drawn from both sides.
+  bool twoSided = false;
+};
+
+struct CameraPass {
+  Matrix4x4 viewProj;
+  Vector3 position;
+  bool clearColor = false, clearDepth = false;
+  Color clear;
+  Vector3 lightDir{0, 1, 0};  // towards the light
+  Color lightColor = Color::White();
+  Color skyAmbient, groundAmbient;
+  int firstDraw = 0, drawCount = 0;       // into FrameLists::draws
+  int firstBatch = 0, batchCount = 0;     // into FrameLists::batches
+};
+
+struct FrameLists {
+  int width = 0, height = 0;
+  std::vector<CameraPass> passes;
+  std::vector<MeshDraw> draws;
+  std::vector<MeshInstance> instances;
+  std::vector<SpriteVertex> vertices;
+  std::vector<SpriteBatch> batches;
+  int firstUiBatch = 0, uiBatchCount = 0;
+  Matrix4x4 uiProjection;
+  int instancesDrawn = 0;
+  // Everything the lists point at stays alive until the frame is drawn.
+  std::vector<std::shared_ptr<const Mesh>> meshes;
+  std::vector<std::shared_ptr<const Texture2D>> textures;
+
+  void Clear();
+};
+
+// Surface response of a shader name (the names content gives its materials).
+struct Surface {
+  float specular = 0.2f, shininess = 16.f, unlit = 0.f, rim = 0.f;
+};
+Surface SurfaceFor(const std::string& shader);
+
+// The view-projection of a camera for a picture of `aspect`: the camera looks
+// along its +z, y up, in the engine's left-handed frame.
+Matrix4x4 CameraViewProjection(const Camera& camera);
+
+class DrawListBuilder {
+ public:
+  explicit DrawListBuilder(TextAtlas& atlas);
+  // Builds the lists of the running engine for a picture of width x height pixels.
+  void Build(int width, int height, FrameLists& out);
+
+ private:
+  struct Blended;
+  void BuildUi(FrameLists& out);
+  void AddImage(const Image& image, const UINode& node, FrameLists& out);
+  void AddRawImage(const RawImage& image, const UINode& node, FrameLists& out);
+  void AddText(const Text& text, const UINode& node, float canvasScale, FrameLists& out);
+  void Quad(const Matrix4x4& m, Vector2 p0, Vector2 p1, Vector2 uv0, Vector2 uv1, Color c, FrameLists& out);
+  void Triangle(const Matrix4x4& m, Vector2 a, Vector2 b, Vector2 c, Vector2 ua, Vector2 ub, Vector2 uc, Color col,
+                FrameLists& out);
+  void Use(const Texture2D* texture, Blend blend, FrameLists& out);
+
+  TextAtlas& atlas_;
+  std::shared_ptr<Sprite> particleDot_;
+  std::unordered_map<std::string, bool> warnedShaders_;
+};
+
+}  // namespace ringfall::platform::detail

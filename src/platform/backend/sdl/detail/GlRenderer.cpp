@@ -1,0 +1,439 @@
+#include "platform/backend/sdl/detail/GlRenderer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/backend/sdl/detail/TextAtlas.h"
+#include "platform/render/Mesh.h"
+#include "platform/ui/Texture2D.h"
+
+namespace ringfall::platform::detail {
+
+namespace {
+constexpr int kMeshFloats = 12;  // position 3, normal 3, colour 4, uv 2
+constexpr int kForgetAfterFrames = 300;
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+// Identifies the geometry a GPU copy was made from: a mesh that changes any of
+// its arrays gets a new array (a new address or size) or a new version; small
+// meshes (a background quad) are hashed whole, so edits in place show too.
+uint64_t Fingerprint(const Mesh& m) {
+  uint64_t h = Mix(m.Id(), m.Version());
+  h = Mix(h, reinterpret_cast<uintptr_t>(m.vertices().data()));
+  h = Mix(h, reinterpret_cast<uintptr_t>(m.colors().data()));
+  h = Mix(h, reinterpret_cast<uintptr_t>(m.normals().data()));
+  h = Mix(h, reinterpret_cast<uintptr_t>(m.uv().data()));
+  h = Mix(h, reinterpret_cast<uintptr_t>(m.triangles().data()));
+  h = Mix(h, m.vertices().size() * 31 + m.colors().size() * 7 + m.normals().size() * 3 + m.uv().size());
+  h = Mix(h, m.triangles().size());
+  if (m.vertices().size() <= 64) {
+    auto add = [&h](const void* p, size_t bytes) {
+      uint32_t w;
+      for (size_t i = 0; i + 4 <= bytes; i += 4) {
+        std::memcpy(&w, static_cast<const uint8_t*>(p) + i, 4);
+        h = Mix(h, w);
+      }
+    };
+    add(m.vertices().data(), m.vertices().size() * sizeof(Vector3));
+    add(m.colors().data(), m.colors().size() * sizeof(Color));
+  }
+  return h;
+}
+
+void SetBlend(Blend b) {
+  glEnable(GL_BLEND);
+  if (b == Blend::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+  else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+}  // namespace
+
+GlRenderer::~GlRenderer() {
+  ReleaseTargets();
+  for (auto& [id, m] : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
+  if (spriteVao_) glDeleteVertexArrays(1, &spriteVao_);
+  if (spriteVbo_) glDeleteBuffers(1, &spriteVbo_);
+  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+  if (whiteTex_) glDeleteTextures(1, &whiteTex_);
+  if (atlasTex_) glDeleteTextures(1, &atlasTex_);
+  if (meshProgram_.id) glDeleteProgram(meshProgram_.id);
+  if (spriteProgram_.id) glDeleteProgram(spriteProgram_.id);
+}
+
+bool GlRenderer::Init(bool gles, int samples, std::string& error) {
+  gles_ = gles;
+  if (!BuildPrograms(gles, meshProgram_, spriteProgram_, error)) return false;
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  samples_ = samples > 1 ? std::min(samples, static_cast<int>(maxSamples)) : 0;
+  if (samples_ < 2) samples_ = 0;
+
+  glGenBuffers(1, &instanceVbo_);
+  glGenBuffers(1, &spriteVbo_);
+  glGenVertexArrays(1, &spriteVao_);
+  glBindVertexArray(spriteVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+  const auto stride = static_cast<GLsizei>(sizeof(SpriteVertex));
+  glEnableVertexAttribArray(kAttrPosition);
+  glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, x)));
+  glEnableVertexAttribArray(kAttrUV);
+  glVertexAttribPointer(kAttrUV, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, u)));
+  glEnableVertexAttribArray(kAttrColor);
+  glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, r)));
+  glBindVertexArray(0);
+
+  auto makeTexture = [](GLuint& id, int w, int h, const void* pixels) {
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  };
+  const uint8_t white[4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  makeTexture(whiteTex_, 2, 2, white);
+  makeTexture(atlasTex_, TextAtlas::kSize, TextAtlas::kSize, nullptr);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+    error = "OpenGL error " + std::to_string(e) + " while setting up";
+    return false;
+  }
+  return true;
+}
+
+void GlRenderer::ReleaseTargets() {
+  if (msFbo_) glDeleteFramebuffers(1, &msFbo_);
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (msColor_) glDeleteRenderbuffers(1, &msColor_);
+  if (msDepth_) glDeleteRenderbuffers(1, &msDepth_);
+  if (depth_) glDeleteRenderbuffers(1, &depth_);
+  if (color_) glDeleteTextures(1, &color_);
+  msFbo_ = fbo_ = msColor_ = msDepth_ = depth_ = color_ = 0;
+  width_ = height_ = 0;
+}
+
+void GlRenderer::EnsureTargets(int w, int h) {
+  if (w == width_ && h == height_ && fbo_) return;
+  ReleaseTargets();
+  width_ = w;
+  height_ = h;
+  glGenTextures(1, &color_);
+  glBindTexture(GL_TEXTURE_2D, color_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenFramebuffers(1, &fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+  if (!samples_) {
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    return;
+  }
+  glGenFramebuffers(1, &msFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+  glGenRenderbuffers(1, &msColor_);
+  glBindRenderbuffer(GL_RENDERBUFFER, msColor_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
+  glGenRenderbuffers(1, &msDepth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, msDepth_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+}
+
+void GlRenderer::Upload(GpuMesh& gm, const Mesh& mesh) {
+  const auto& v = mesh.vertices();
+  const auto& c = mesh.colors();
+  const auto& uv = mesh.uv();
+  const auto& tri = mesh.triangles();
+  std::vector<Vector3> normals = mesh.normals();
+  if (normals.size() != v.size()) {
+    // No normals given: average the faces around each vertex.
+    normals.assign(v.size(), Vector3{});
+    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+      auto a = static_cast<size_t>(tri[t]), b = static_cast<size_t>(tri[t + 1]), d = static_cast<size_t>(tri[t + 2]);
+      if (a >= v.size() || b >= v.size() || d >= v.size()) continue;
+      Vector3 face = Vector3::Cross(v[b] - v[a], v[d] - v[a]);
+      normals[a] += face, normals[b] += face, normals[d] += face;
+    }
+    for (Vector3& n : normals) n = n.Normalized();
+  }
+  std::vector<float> data(v.size() * kMeshFloats);
+  for (size_t i = 0; i < v.size(); ++i) {
+    float* p = &data[i * kMeshFloats];
+    Color col = i < c.size() ? c[i] : Color::White();
+    Vector2 t = i < uv.size() ? uv[i] : Vector2{};
+    const float vals[kMeshFloats] = {v[i].x, v[i].y, v[i].z, normals[i].x, normals[i].y, normals[i].z,
+                                     col.r, col.g, col.b, col.a, t.x, t.y};
+    std::copy(vals, vals + kMeshFloats, p);
+  }
+  std::vector<GLuint> indices;
+  indices.reserve(tri.size());
+  for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+    bool ok = true;
+    for (size_t k = 0; k < 3; ++k) ok = ok && tri[i + k] >= 0 && static_cast<size_t>(tri[i + k]) < v.size();
+    if (!ok) continue;  // a triangle naming a missing vertex is skipped
+    for (size_t k = 0; k < 3; ++k) indices.push_back(static_cast<GLuint>(tri[i + k]));
+  }
+  if (!gm.vao) {
+    glGenVertexArrays(1, &gm.vao);
+    glGenBuffers(1, &gm.vbo);
+    glGenBuffers(1, &gm.ibo);
+    glBindVertexArray(gm.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
+    const GLsizei stride = kMeshFloats * sizeof(float);
+    glEnableVertexAttribArray(kAttrPosition);
+    glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(kAttrNormal);
+    glVertexAttribPointer(kAttrNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(kAttrColor);
+    glVertexAttribPointer(kAttrColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glEnableVertexAttribArray(kAttrUV);
+    glVertexAttribPointer(kAttrUV, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(10 * sizeof(float)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm.ibo);
+    for (GLuint a = kAttrModel0; a <= kAttrSurface; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+  } else {
+    glBindVertexArray(gm.vao);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+               GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  gm.indexCount = static_cast<GLsizei>(indices.size());
+}
+
+GlRenderer::GpuMesh* GlRenderer::MeshFor(const Mesh& mesh) {
+  GpuMesh& gm = meshes_[mesh.Id()];
+  uint64_t fp = Fingerprint(mesh);
+  if (!gm.vao || gm.fingerprint != fp) {
+    Upload(gm, mesh);
+    gm.fingerprint = fp;
+  }
+  gm.lastFrame = frame_;
+  return gm.indexCount > 0 ? &gm : nullptr;
+}
+
+GLuint GlRenderer::TextureFor(const Texture2D* tex, TextAtlas& atlas) {
+  if (!tex) {
+    int first = 0, rows = 0;
+    if (atlas.Dirty(first, rows)) {
+      glBindTexture(GL_TEXTURE_2D, atlasTex_);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, TextAtlas::kSize, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                      atlas.pixels().data() + static_cast<size_t>(first) * TextAtlas::kSize * 4);
+      atlas.ClearDirty();
+    }
+    return atlasTex_;
+  }
+  GpuTexture& gt = textures_[tex->id()];
+  if (!gt.id || gt.version != tex->version()) {
+    if (!gt.id) glGenTextures(1, &gt.id);
+    glBindTexture(GL_TEXTURE_2D, gt.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 tex->Pixels().data());
+    GLint filter = tex->filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    GLint wrap = tex->wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    gt.version = tex->version();
+  }
+  gt.lastFrame = frame_;
+  return gt.id;
+}
+
+void GlRenderer::DrawBatches(const FrameLists& lists, int first, int count, TextAtlas& atlas) {
+  for (int i = first; i < first + count; ++i) {
+    const SpriteBatch& b = lists.batches[static_cast<size_t>(i)];
+    if (b.count <= 0) continue;
+    GLuint tex = TextureFor(b.texture, atlas);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    SetBlend(b.blend);
+    glDrawArrays(GL_TRIANGLES, b.first, b.count);
+    ++drawCalls_;
+    triangles_ += b.count / 3;
+  }
+}
+
+void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas) {
+  ++frame_;
+  drawCalls_ = triangles_ = 0;
+  int w = std::max(1, lists.width), h = std::max(1, lists.height);
+  EnsureTargets(w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, samples_ ? msFbo_ : fbo_);
+  glViewport(0, 0, w, h);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  // Everything blended this frame in one upload; so are the instances.
+  glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lists.vertices.size() * sizeof(SpriteVertex)),
+               lists.vertices.empty() ? nullptr : lists.vertices.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lists.instances.size() * sizeof(MeshInstance)),
+               lists.instances.empty() ? nullptr : lists.instances.data(), GL_STREAM_DRAW);
+
+  // Front faces are clockwise in the engine's left-handed frame.
+  glFrontFace(GL_CW);
+  for (const CameraPass& pass : lists.passes) {
+    if (pass.clearColor) {
+      glClearColor(pass.clear.r, pass.clear.g, pass.clear.b, 1.f);
+      glDepthMask(GL_TRUE);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (pass.clearDepth) {
+      glDepthMask(GL_TRUE);
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    if (pass.drawCount > 0) {
+      glUseProgram(meshProgram_.id);
+      glUniformMatrix4fv(meshProgram_.viewProj, 1, GL_FALSE, pass.viewProj.m);
+      glUniform3f(meshProgram_.lightDir, pass.lightDir.x, pass.lightDir.y, pass.lightDir.z);
+      glUniform3f(meshProgram_.lightColor, pass.lightColor.r, pass.lightColor.g, pass.lightColor.b);
+      glUniform3f(meshProgram_.skyAmbient, pass.skyAmbient.r, pass.skyAmbient.g, pass.skyAmbient.b);
+      glUniform3f(meshProgram_.groundAmbient, pass.groundAmbient.r, pass.groundAmbient.g, pass.groundAmbient.b);
+      glUniform3f(meshProgram_.cameraPos, pass.position.x, pass.position.y, pass.position.z);
+      glUniform1i(meshProgram_.tex, 0);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, whiteTex_);
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+      bool blending = false;
+      for (int i = pass.firstDraw; i < pass.firstDraw + pass.drawCount; ++i) {
+        const MeshDraw& d = lists.draws[static_cast<size_t>(i)];
+        GpuMesh* gm = MeshFor(*d.mesh);
+        if (!gm) continue;
+        if (d.twoSided) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+        if (d.transparent && !blending) {
+          blending = true;
+          SetBlend(Blend::Alpha);
+          glDepthMask(GL_FALSE);
+        }
+        glBindVertexArray(gm->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
+        const size_t base = static_cast<size_t>(d.firstInstance) * sizeof(MeshInstance);
+        auto at = [base](size_t off) { return reinterpret_cast<void*>(base + off); };
+        for (GLuint r = 0; r < 3; ++r)
+          glVertexAttribPointer(kAttrModel0 + r, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, row) + r * 16));
+        for (GLuint c = 0; c < 3; ++c)
+          glVertexAttribPointer(kAttrNormal0 + c, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, normal) + c * 12));
+        glVertexAttribPointer(kAttrInstColor, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, color)));
+        glVertexAttribPointer(kAttrSurface, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, surface)));
+        glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, d.instanceCount);
+        ++drawCalls_;
+        triangles_ += gm->indexCount / 3 * d.instanceCount;
+      }
+      glBindVertexArray(0);
+    }
+    if (pass.batchCount > 0) {
+      glUseProgram(spriteProgram_.id);
+      glUniformMatrix4fv(spriteProgram_.viewProj, 1, GL_FALSE, pass.viewProj.m);
+      glUniform1i(spriteProgram_.tex, 0);
+      glDisable(GL_CULL_FACE);
+      glDepthMask(GL_FALSE);
+      glBindVertexArray(spriteVao_);
+      DrawBatches(lists, pass.firstBatch, pass.batchCount, atlas);
+      glBindVertexArray(0);
+    }
+  }
+
+  // The UI: flat, in drawing order, over everything.
+  if (lists.uiBatchCount > 0) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(spriteProgram_.id);
+    glUniformMatrix4fv(spriteProgram_.viewProj, 1, GL_FALSE, lists.uiProjection.m);
+    glUniform1i(spriteProgram_.tex, 0);
+    glBindVertexArray(spriteVao_);
+    DrawBatches(lists, lists.firstUiBatch, lists.uiBatchCount, atlas);
+    glBindVertexArray(0);
+  }
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+
+  if (samples_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (frame_ % 60 == 0) Collect();
+}
+
+void GlRenderer::Collect() {
+  // GPU copies of meshes and textures nobody drew for a while go.
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (frame_ - it->second.lastFrame > kForgetAfterFrames) {
+      glDeleteVertexArrays(1, &it->second.vao);
+      glDeleteBuffers(1, &it->second.vbo);
+      glDeleteBuffers(1, &it->second.ibo);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (frame_ - it->second.lastFrame > kForgetAfterFrames) {
+      glDeleteTextures(1, &it->second.id);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void GlRenderer::Present(int drawableW, int drawableH, int vx, int vy) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, drawableW, drawableH);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (!fbo_) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width_, height_, vx, vy, vx + width_, vy + height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GlRenderer::ReadPicture(std::vector<uint8_t>& rgba, int& width, int& height) {
+  if (!fbo_) return false;
+  width = width_;
+  height = height_;
+  std::vector<uint8_t> rows(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  rgba.resize(rows.size());
+  const size_t stride = static_cast<size_t>(width_) * 4;
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(&rgba[static_cast<size_t>(y) * stride], &rows[static_cast<size_t>(height_ - 1 - y) * stride], stride);
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the picture is opaque
+  return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace ringfall::platform::detail

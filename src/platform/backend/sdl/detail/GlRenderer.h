@@ -1,0 +1,78 @@
+#pragma once
+// Draws a frame's lists with OpenGL 3.3 core or OpenGL ES 3.0 into an offscreen
+// picture (multisampled, then resolved), which is then copied into the window
+// and can be read back for screenshots. Needs a current context for its whole life.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/backend/sdl/detail/DrawLists.h"
+#include "platform/backend/sdl/detail/Shaders.h"
+
+namespace ringfall::platform::detail {
+
+class TextAtlas;
+
+class GlRenderer {
+ public:
+  GlRenderer() = default;
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // `samples` <= 1: no multisampling. False with `error` when the programs fail.
+  bool Init(bool gles, int samples, std::string& error);
+
+  // Draws into the offscreen picture of lists.width x lists.height pixels.
+  void Draw(const FrameLists& lists, TextAtlas& atlas);
+  // Copies the picture into the window's framebuffer (drawable pixels), at the
+  // viewport rectangle, with black around it.
+  void Present(int drawableW, int drawableH, int vx, int vy);
+  // The picture as RGBA rows from the top down.
+  bool ReadPicture(std::vector<uint8_t>& rgba, int& width, int& height);
+
+  int drawCalls() const { return drawCalls_; }
+  int triangles() const { return triangles_; }
+  int samples() const { return samples_; }
+
+ private:
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    uint64_t fingerprint = 0;
+    int lastFrame = 0;
+  };
+  struct GpuTexture {
+    GLuint id = 0;
+    uint64_t version = 0;
+    int lastFrame = 0;
+  };
+
+  void EnsureTargets(int w, int h);
+  void ReleaseTargets();
+  GpuMesh* MeshFor(const Mesh& mesh);
+  void Upload(GpuMesh& gm, const Mesh& mesh);
+  GLuint TextureFor(const Texture2D* tex, TextAtlas& atlas);
+  void DrawBatches(const FrameLists& lists, int first, int count, TextAtlas& atlas);
+  void Collect();
+
+  bool gles_ = false;
+  int samples_ = 0;
+  MeshProgram meshProgram_;
+  SpriteProgram spriteProgram_;
+  GLuint spriteVao_ = 0, spriteVbo_ = 0, instanceVbo_ = 0;
+  GLuint whiteTex_ = 0, atlasTex_ = 0;
+  // Offscreen picture: multisampled colour + depth, resolved into a plain colour texture.
+  GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
+  GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+  int width_ = 0, height_ = 0;
+  std::unordered_map<uint64_t, GpuMesh> meshes_;
+  std::unordered_map<uint64_t, GpuTexture> textures_;
+  int frame_ = 0;
+  int drawCalls_ = 0, triangles_ = 0;
+};
+
+}  // namespace ringfall::platform::detail
