@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/backend/sdl/SdlBackend.h"
+
 namespace ringfall::app {
 
 namespace {
@@ -20,7 +22,10 @@ const char* Usage() {
          "  --seed S            seed of the game's random source (same seed, same game)\n"
          "  --data-dir D        folder for the save file and settings\n"
          "                      (default: $XDG_DATA_HOME/ringfall or ~/.local/share/ringfall)\n"
-         "  --autoplay          let the bot play\n"
+         "  --window WxH        size of the window (default 540x960; the picture stays portrait)\n"
+         "  --screenshot F.png  draw --frames frames (default 120), write the last one to F.png and exit;\n"
+         "                      works without a display (offscreen drawing)\n"
+         "  --autoplay          let the bot play (in the window, a demo)\n"
          "  --levels N          with --autoplay: stop after N levels won, then print a summary\n"
          "  --help              show this text\n"
          "\n"
@@ -43,6 +48,21 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       cl.help = true;
     } else if (a == "--headless") {
       cl.headless = true;
+    } else if (a == "--window") {
+      const std::string* v = value("--window");
+      if (!v) return std::nullopt;
+      if (!platform::ParseWindowSize(*v, cl.windowWidth, cl.windowHeight)) {
+        error = "--window takes WIDTHxHEIGHT, for example 540x960, not '" + *v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--screenshot") {
+      const std::string* v = value("--screenshot");
+      if (!v) return std::nullopt;
+      if (v->empty()) {
+        error = "--screenshot needs a file name";
+        return std::nullopt;
+      }
+      cl.screenshot = *v;
     } else if (a == "--autoplay") {
       cl.autoplay = true;
     } else if (a == "--levels") {
@@ -80,6 +100,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       error = "unknown option '" + a + "'";
       return std::nullopt;
     }
+  }
+  if (!cl.screenshot.empty() && cl.headless) {
+    error = "--screenshot draws, so it cannot be --headless";
+    return std::nullopt;
   }
   if (cl.levels > 0 && !cl.autoplay) {
     error = "--levels needs --autoplay";

@@ -13,6 +13,8 @@ struct CommandLine {
   std::optional<uint32_t> seed;
   std::string dataDir;
   bool autoplay = false;
+  int windowWidth = 540, windowHeight = 960;
+  std::string screenshot;  // write the last of --frames frames as a PNG here
   int levels = -1;  // with --autoplay: stop after this many levels won
 };
 

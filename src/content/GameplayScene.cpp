@@ -114,8 +114,8 @@ void ConfigureConfetti(ParticleSystem& fx) {
   fx.main.playOnAwake = false;
   fx.main.duration = 0.5f;
   fx.main.startLifetime = {1.6f, 2.6f};
-  fx.main.startSpeed = {6.f, 11.f};
-  fx.main.startSize = {0.18f, 0.3f};
+  fx.main.startSpeed = {5.f, 9.f};
+  fx.main.startSize = {0.07f, 0.13f};
   fx.main.startRotation = {0.f, 360.f};
   fx.main.rotationSpeed = {-180.f, 180.f};
   fx.main.colorMode = ParticleColorMode::RandomHue;
@@ -126,7 +126,7 @@ void ConfigureConfetti(ParticleSystem& fx) {
   fx.main.simulationSpace = ParticleSimulationSpace::World;
   fx.main.maxParticles = 400;
   fx.emission.rateOverTime = 0.f;
-  fx.emission.bursts = {{0.f, 160}, {0.15f, 90}};
+  fx.emission.bursts = {{0.f, 110}, {0.2f, 60}};
   fx.shape.shapeType = ParticleShapeType::Cone;
   fx.shape.angle = 40.f;
   fx.shape.radius = 0.5f;
@@ -186,7 +186,7 @@ void BuildGameplayScene() {
   ballObj->transform()->SetLocalPosition({0, 0, -kBallLaneRadius});
   auto* ball = ballObj->AddComponent<Ball>();
   auto* trail = ballObj->AddComponent<TrailRenderer>();
-  trail->SetTime(0.35f);
+  trail->SetTime(0.22f);
   trail->SetMinVertexDistance(0.05f);
   trail->SetSortingOrder(1);
   ball->trail = trail;

@@ -7,9 +7,9 @@
 namespace ringfall::content {
 
 // Where the camera looks from, relative to the tower's axis (the ball is at -z).
-inline constexpr float kCameraDistance = 10.5f;
-inline constexpr float kCameraHeightAboveTarget = 3.2f;
-inline constexpr float kCameraPitch = 22.f;
+inline constexpr float kCameraDistance = 10.f;
+inline constexpr float kCameraHeightAboveTarget = 1.8f;
+inline constexpr float kCameraPitch = 24.f;
 
 void RegisterGameplayScene(platform::Engine& engine);
 

@@ -21,7 +21,7 @@ class Resources;
 namespace ringfall::content {
 
 // Lit, vertex colour times the material colour.
-inline constexpr const char* kBallShader = "Custom/VertexColorLit";
+inline constexpr const char* kBallShader = "Custom/Ball";
 // Lit, the material colour.
 inline constexpr const char* kShardShader = "Custom/Lit";
 inline constexpr float kBallModelRadius = 0.5f;

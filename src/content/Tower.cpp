@@ -163,9 +163,9 @@ const TowerTables& Tables() { return Data().tables; }
 void RegisterTower(Resources& res) {
   const Parsed& d = Data();
 
-  res.Add("Materials/Glass", std::make_shared<Material>("Custom/Lit", Color::White()));
+  res.Add("Materials/Glass", std::make_shared<Material>("Custom/Glass", Color::White()));
   // Near black: it reads as the dangerous part against every bright theme.
-  res.Add("Materials/Obstacle", std::make_shared<Material>("Custom/Lit", Color{0.09f, 0.09f, 0.12f, 1.f}));
+  res.Add("Materials/Obstacle", std::make_shared<Material>("Custom/Obstacle", Color{0.09f, 0.09f, 0.12f, 1.f}));
   res.Add("Materials/Stage", std::make_shared<Material>("Custom/Lit", Color{0.93f, 0.93f, 0.95f, 1.f}));
   for (const char* name : {"Materials/Glass", "Materials/Obstacle", "Materials/Stage"})
     res.LoadAsset<Material>(name)->name = std::string(name).substr(10);
