@@ -25,6 +25,8 @@ const char* Usage() {
          "  --window WxH        size of the window (default 540x960; the picture stays portrait)\n"
          "  --screenshot F.png  draw --frames frames (default 120), write the last one to F.png and exit;\n"
          "                      works without a display (offscreen drawing)\n"
+         "  --stats             with a window or --screenshot: time the drawing of every frame and\n"
+         "                      print the median frame time and draw calls at the end\n"
          "  --autoplay          let the bot play (in the window, a demo)\n"
          "  --levels N          with --autoplay: stop after N levels won, then print a summary\n"
          "  --help              show this text\n"
@@ -63,6 +65,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.screenshot = *v;
+    } else if (a == "--stats") {
+      cl.stats = true;
     } else if (a == "--autoplay") {
       cl.autoplay = true;
     } else if (a == "--levels") {

@@ -1,7 +1,10 @@
 // The ringfall executable: parses the command line, starts the engine with the
 // game's content on a window (or headless) and runs the frame loop.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,10 +22,34 @@ using namespace ringfall::platform;
 
 namespace {
 
+// The bot and the screenshots play on a scratch data folder of their own unless
+// one is given: they must not move a player's progress.
+class ScratchFolder {
+ public:
+  ~ScratchFolder() {
+    if (!path_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(path_, ec);
+    }
+  }
+  const std::filesystem::path& Get() {
+    if (path_.empty()) {
+      std::string tmpl = (std::filesystem::temp_directory_path() / "ringfall-demo-XXXXXX").string();
+      if (mkdtemp(tmpl.data())) path_ = tmpl;
+    }
+    return path_;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+ScratchFolder g_scratch;
+
 EngineOptions BaseOptions(const app::CommandLine& cl) {
   EngineOptions opt;
   opt.seed = cl.seed.value_or(0);
   opt.dataDir = cl.dataDir;
+  if (opt.dataDir.empty() && (cl.autoplay || !cl.screenshot.empty())) opt.dataDir = g_scratch.Get();
   return opt;
 }
 
@@ -39,6 +66,32 @@ int RunHeadless(const app::CommandLine& cl) {
               engine.dataDir().c_str());
   return 0;
 }
+
+// Frame figures of the window, collected while --stats is on.
+struct FrameFigures {
+  std::vector<double> drawMs, buildMs;
+  std::vector<int> drawCalls;
+  void Add(Backend& b) {
+    RenderStats s;
+    if (!GetRenderStats(b, s)) return;
+    drawMs.push_back(s.drawMs);
+    buildMs.push_back(s.buildMs);
+    drawCalls.push_back(s.drawCalls);
+  }
+  template <class T>
+  static T Median(std::vector<T> v) {
+    if (v.empty()) return T{};
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+  void Print() const {
+    if (drawMs.empty()) return;
+    std::printf("ringfall: %zu frames drawn; median frame drawing %.2f ms (building the draw lists %.3f ms), "
+                "draw calls median %d, most %d\n",
+                drawMs.size(), Median(drawMs), Median(buildMs), Median(drawCalls),
+                *std::max_element(drawCalls.begin(), drawCalls.end()));
+  }
+};
 
 // Draws the frames (offscreen when there is no display) and writes the last one.
 int RunScreenshot(const app::CommandLine& cl) {
@@ -60,10 +113,22 @@ int RunScreenshot(const app::CommandLine& cl) {
   content::RegisterGameContent(engine);
   app::Session::Begin(cl.autoplay);
   int frames = cl.frames > 0 ? cl.frames : 120;
-  if (!RenderFramesToPng(engine, frames, cl.screenshot, &error)) {
+  FrameFigures figures;
+  if (cl.stats) {
+    SetMeasureDrawing(engine.backend(), true);
+    for (int i = 0; i < frames; ++i) {
+      engine.Tick();
+      figures.Add(engine.backend());
+    }
+    if (!SaveScreenshot(engine.backend(), cl.screenshot, &error)) {
+      std::fprintf(stderr, "ringfall: no screenshot: %s\n", error.c_str());
+      return 1;
+    }
+  } else if (!RenderFramesToPng(engine, frames, cl.screenshot, &error)) {
     std::fprintf(stderr, "ringfall: no screenshot: %s\n", error.c_str());
     return 1;
   }
+  figures.Print();
   RenderStats stats;
   GetRenderStats(engine.backend(), stats);
   std::printf("ringfall: wrote %s (%dx%d, frame %d, %d draw calls, %s)\n", cl.screenshot.c_str(), stats.width,
@@ -74,14 +139,15 @@ int RunScreenshot(const app::CommandLine& cl) {
 // No display: a short demo with the bot, a screenshot of it, and how to play.
 int RunNoDisplayDemo(const app::CommandLine& cl) {
   std::printf("ringfall: no display found, so here is a short demo played by the bot.\n\n");
-  EngineOptions opt = BaseOptions(cl);
+  app::CommandLine demo = cl;
+  demo.autoplay = true;
+  EngineOptions opt = BaseOptions(demo);
   {
     Engine engine(opt);
     content::RegisterGameContent(engine);
     app::RunHeadlessAutoplay(engine, 3);
   }
-  app::CommandLine shot = cl;
-  shot.autoplay = true;
+  app::CommandLine shot = demo;
   shot.screenshot = "ringfall-demo.png";
   shot.frames = 150;
   std::printf("\n");
@@ -110,7 +176,13 @@ int RunWindow(const app::CommandLine& cl) {
   Engine engine(opt, std::move(backend));
   content::RegisterGameContent(engine);
   app::Session::Begin(cl.autoplay);
-  for (int i = 0; (cl.frames < 0 || i < cl.frames) && !engine.QuitRequested(); ++i) engine.Tick();
+  FrameFigures figures;
+  if (cl.stats) SetMeasureDrawing(engine.backend(), true);
+  for (int i = 0; (cl.frames < 0 || i < cl.frames) && !engine.QuitRequested(); ++i) {
+    engine.Tick();
+    if (cl.stats) figures.Add(engine.backend());
+  }
+  figures.Print();
   return 0;
 }
 
