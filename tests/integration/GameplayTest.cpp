@@ -238,3 +238,46 @@ TEST_F(GameplayTest, InputTakesTheFirstTouchOutsideTheUIAndTheSpaceKey) {
   Frames(1);
   EXPECT_TRUE(game().Touched());
 }
+
+TEST_F(GameplayTest, LevelEventsAndScreensAreNamedForTheLevelPlayed) {
+  std::vector<std::string> events, screens;
+  Gameplay::LogEvent = [&](const std::string& e) { events.push_back(e); };
+  Gameplay::RequestScreen = [&](const std::string& s) { screens.push_back(s); };
+  StartLevel(10);
+  EXPECT_EQ(events, (std::vector<std::string>{"level_10_start"}));
+  // Level 10 reaches the rating threshold: the rating popup opens, once per installation.
+  EXPECT_EQ(screens, (std::vector<std::string>{"Home", "Rate"}));
+  EXPECT_FALSE(game().scoreText->gameObject()->activeSelf()) << "the score stays hidden by default";
+  MakeTopRings(1, FragmentType::Obstacle);
+  Press();
+  ASSERT_TRUE(RunUntil([&] { return game().IsLost(); }, 300));
+  game().Revive();
+  EXPECT_EQ(events, (std::vector<std::string>{"level_10_start", "level_10_failed", "level_10_revive"}));
+  EXPECT_EQ(screens.back(), "Revive");
+  Release();
+  Frames(2);
+  screens.clear();
+  engine->LoadSceneAsync("Gameplay", LoadSceneMode::Single);
+  Frames(2);
+  EXPECT_EQ(screens, (std::vector<std::string>{"Home"})) << "no second rating request";
+  Gameplay::LogEvent = nullptr;
+  Gameplay::RequestScreen = nullptr;
+}
+
+TEST_F(GameplayTest, TheLevelCompleteScreenIsAskedForAfterOneAndAHalfSecondsOfRealTime) {
+  std::vector<std::string> screens;
+  Gameplay::RequestScreen = [&](const std::string& s) { screens.push_back(s); };
+  StartLevel(1);
+  app::Bot bot;
+  ASSERT_TRUE(RunUntil([&] {
+    bot.Drive(game(), engine->input());
+    return game().IsWon();
+  }, 60 * 60));
+  engine->SetTimeScale(0.f);  // the wait is in real time
+  Frames(85);
+  EXPECT_EQ(screens.back(), "Home");
+  Frames(10);
+  EXPECT_EQ(screens.back(), "Complete");
+  engine->SetTimeScale(1.f);
+  Gameplay::RequestScreen = nullptr;
+}
