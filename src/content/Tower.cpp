@@ -190,7 +190,8 @@ void RegisterTower(Resources& res) {
       go->SetLayer(Layers::Gameplay);
       go->AddComponent<MeshFilter>(LoadMesh("Meshes/Fragments/" + name));
       go->AddComponent<MeshRenderer>(LoadMaterial("Materials/Glass"));
-      go->AddComponent<Fragment>();
+      // The reference to its renderer is resolved once here and carried into every copy.
+      go->AddComponent<Fragment>()->Renderer();
       go->AddComponent<Rigidbody>()->SetIsKinematic(true);
       return go;
     });
@@ -207,6 +208,8 @@ void RegisterTower(Resources& res) {
     GameObject* go = CreateObject("Layer");
     go->SetLayer(Layers::Gameplay);
     go->AddComponent<Layer>();
+    // Rings are built dormant; the level wakes the ones in its window.
+    go->SetActive(false);
     return go;
   });
 

@@ -36,16 +36,29 @@ MeshRenderer* Fragment::Renderer() {
   return r;
 }
 
+const Material* Fragment::GlassMaterial() { return Resources::Load<Material>("Materials/Glass"); }
+const Material* Fragment::ObstacleMaterial() { return Resources::Load<Material>("Materials/Obstacle"); }
+
 void Fragment::SetType(FragmentType type) {
   Type = type;
   UpdatePreview();
 }
 
+void Fragment::SetType(FragmentType type, const Material* glass, const Material* obstacle) {
+  Type = type;
+  UpdatePreview(glass, obstacle);
+}
+
 void Fragment::UpdatePreview() {
-  const char* path = Type == FragmentType::Glass ? "Materials/Glass" : "Materials/Obstacle";
-  Material* m = Resources::Load<Material>(path);
+  if (Type == FragmentType::Glass) UpdatePreview(GlassMaterial(), nullptr);
+  else UpdatePreview(nullptr, ObstacleMaterial());
+}
+
+void Fragment::UpdatePreview(const Material* glass, const Material* obstacle) {
+  const bool isGlass = Type == FragmentType::Glass;
+  const Material* m = isGlass ? glass : obstacle;
   if (!m) {
-    ReportMissing(std::string("missing material ") + path);
+    ReportMissing(isGlass ? "missing material Materials/Glass" : "missing material Materials/Obstacle");
     return;
   }
   MeshRenderer* r = Renderer();
@@ -53,7 +66,13 @@ void Fragment::UpdatePreview() {
     ReportMissing("no mesh renderer on " + gameObject()->name());
     return;
   }
+  // Already showing its own copy of this very material: another equal copy would change nothing.
+  if (r->HasOwnMaterial() && previewSource_ == m) {
+    const Material* own = r->sharedMaterial().get();
+    if (own && own->color == m->color && own->shader == m->shader && own->name == m->name) return;
+  }
   r->SetMaterial(*m);
+  previewSource_ = m;
 }
 
 }  // namespace ringfall

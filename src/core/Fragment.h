@@ -21,6 +21,13 @@ class Fragment : public platform::MonoBehaviour {
   // Gives the renderer its own copy of "Materials/Glass" or "Materials/Obstacle".
   // A missing material or renderer is logged and the look is left as it was.
   void UpdatePreview();
+  // The same with both materials already loaded (by a caller that sets many fragments at once).
+  void UpdatePreview(const platform::Material* glass, const platform::Material* obstacle);
+  void SetType(FragmentType type, const platform::Material* glass, const platform::Material* obstacle);
+
+  // The two materials as the game's resources hold them now (null when missing).
+  static const platform::Material* GlassMaterial();
+  static const platform::Material* ObstacleMaterial();
 
   // The mesh renderer of this fragment's object, or null.
   platform::MeshRenderer* Renderer();
@@ -29,6 +36,8 @@ class Fragment : public platform::MonoBehaviour {
 
  private:
   platform::Ref<platform::MeshRenderer> renderer_;
+  // The shared material the renderer's own copy was last made from.
+  const platform::Material* previewSource_ = nullptr;
 };
 
 }  // namespace ringfall

@@ -1,5 +1,7 @@
 #include "core/Layer.h"
 
+#include <algorithm>
+
 #include "core/Config.h"
 #include "levelgen/Shape.h"
 #include "levelgen/VelmarUtils.h"
@@ -26,19 +28,49 @@ void Layer::Init() {
 void Layer::CreateLayer(const Shape& shape) {
   const int n = shape.SegmentCount;
   const size_t kinds = shape.Fragments.size();
+  Transform* ring = transform();
+  // Copies are made straight under the ring: a ring built dormant (its template is
+  // inactive) then wakes no fragment until the level activates it. A root copy
+  // would stand at its template's own placement; the ring usually stands at the
+  // origin unturned, so keeping that world placement needs no fix-up.
+  const bool atOrigin = !ring->parent() && ring->localPosition() == Vector3::Zero() &&
+                        ring->localRotation() == Quaternion::Identity() && ring->localScale() == Vector3::One();
+  const Material* obstacle = Fragment::ObstacleMaterial();
+  // A new ring's children are exactly the fragments made here, in child order.
+  const bool fresh = !init && ring->childCount() == 0;
+  std::vector<Ref<Fragment>> made;
+  if (fresh) made.reserve(static_cast<size_t>(std::max(n, 0)));
   for (int i = 0; i < n && kinds > 0; ++i) {
     Fragment* source = shape.Fragments[static_cast<size_t>(i) % kinds].Get();
     if (!source) {
       Debug::LogError("Layer: the shape has no fragment template for segment " + std::to_string(i));
       continue;
     }
-    GameObject* copy = Instantiate(source->gameObject());
-    auto* f = copy->GetComponent<Fragment>();
+    const GameObject* original = source->gameObject();
+    GameObject* copy = Instantiate(original, ring);
+    Transform* t = copy->transform();
+    if (!atOrigin) {
+      const Transform* st = original->transform();
+      const Vector3 ps = ring->lossyScale(), s = st->localScale();
+      t->SetPosition(st->localPosition());
+      t->SetRotation(st->localRotation());
+      t->SetLocalScale({ps.x != 0 ? s.x / ps.x : 0, ps.y != 0 ? s.y / ps.y : 0, ps.z != 0 ? s.z / ps.z : 0});
+    }
+    // A copy keeps its template's component order: the Fragment sits where it sat there.
+    const auto& from = original->Components();
+    const auto& to = copy->Components();
+    Fragment* f = nullptr;
+    for (size_t k = 0; k < from.size() && k < to.size() && !f; ++k)
+      if (from[k].get() == source) f = static_cast<Fragment*>(to[k].get());
     f->Type = FragmentType::Obstacle;
-    f->UpdatePreview();
-    copy->transform()->SetParent(transform(), true);
+    f->UpdatePreview(nullptr, obstacle);
     // Integer division: with a count that does not divide 360 the steps are whole degrees.
-    copy->transform()->SetLocalEulerAngles({0.f, static_cast<float>(i * (360 / n)), 0.f});
+    t->SetLocalEulerAngles({0.f, static_cast<float>(i * (360 / n)), 0.f});
+    if (fresh) made.emplace_back(f);
+  }
+  if (fresh) {
+    fragments = std::move(made);
+    init = true;
   }
   Init();
 }
@@ -46,12 +78,14 @@ void Layer::CreateLayer(const Shape& shape) {
 void Layer::SetupLayer(const std::vector<int>& listInt, FragmentType targetType) {
   Init();
   const FragmentType other = targetType == FragmentType::Obstacle ? FragmentType::Glass : FragmentType::Obstacle;
+  const Material* glass = Fragment::GlassMaterial();
+  const Material* obstacle = Fragment::ObstacleMaterial();
   for (auto& f : fragments)
-    if (f) f->SetType(other);
+    if (f) f->SetType(other, glass, obstacle);
   const int count = static_cast<int>(fragments.size());
   for (int k : listInt)
     if (k >= 0 && k < count)
-      if (Fragment* f = fragments[static_cast<size_t>(k)].Get()) f->SetType(targetType);
+      if (Fragment* f = fragments[static_cast<size_t>(k)].Get()) f->SetType(targetType, glass, obstacle);
 }
 
 float Layer::PositionY() const { return transform()->position().y + Config::Instance()->LayerThickness * 0.5f; }

@@ -61,7 +61,9 @@ void Level::Init() {
 
   TopVisible = n - 1;
   BottomVisible = std::max(n - kVisibleLayers, 0);
-  for (int i = BottomVisible; i <= TopVisible; ++i)
+  // Top first: the top rings were made first, and waking them in the order they
+  // were made keeps the engine's frame lists in order without reshuffling.
+  for (int i = TopVisible; i >= BottomVisible; --i)
     if (Layer* ring = Layers[static_cast<size_t>(i)].Get()) ring->gameObject()->SetActive(true);
 
   if (GameObject* stage = StageLayer.Get()) {

@@ -116,6 +116,12 @@ Engine::~Engine() {
 void Engine::Register(GameObject* obj) {
   obj->objectIndex_ = objects_.size();
   objects_.push_back(obj);
+  // The transform is made with its object rather than attached: give it its place
+  // in the creation order here (else every new object's transform would be sorted
+  // to the front of the frame lists), and no frame callbacks, as it has none.
+  Component* t = obj->transform();
+  t->sequence_ = nextSequence_++;
+  t->wantsUpdate_ = t->wantsLateUpdate_ = false;
 }
 
 void Engine::Unregister(GameObject* obj) {

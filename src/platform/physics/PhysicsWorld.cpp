@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <LinearMath/btTransformUtil.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
@@ -52,8 +53,10 @@ struct Body {
   bool isRigidbody = true;
   bool used = false;
   bool dirty = false;
-  bool inWorld = false;
+  bool inWorld = false;   // takes part in the simulation
+  bool inBullet = false;  // handed to Bullet: a kinematic body without a shape touches nothing and is not
   bool dynamic = false;
+  bool gravity = true;
   bool solid = false;  // has a real shape
   std::unique_ptr<btRigidBody> rb;
   int active = -1;  // index in PhysicsImpl::active
@@ -76,7 +79,7 @@ struct PhysicsImpl {
   PhysicsImpl() { world.setGravity(btVector3(0, -9.81f, 0)); }
   ~PhysicsImpl() {
     for (Body& b : bodies)
-      if (b.rb && b.inWorld) world.removeRigidBody(b.rb.get());
+      if (b.rb && b.inBullet) world.removeRigidBody(b.rb.get());
   }
 
   btCollisionShape* HullFor(const std::shared_ptr<Mesh>& mesh, Vector3 scale) {
@@ -96,10 +99,11 @@ struct PhysicsImpl {
   }
 
   void Leave(Body& b) {
-    if (b.inWorld) {
+    if (b.inBullet) {
       world.removeRigidBody(b.rb.get());
-      b.inWorld = false;
+      b.inBullet = false;
     }
+    b.inWorld = false;
     if (b.active >= 0) {
       int last = active.back();
       active[static_cast<size_t>(b.active)] = last;
@@ -109,8 +113,11 @@ struct PhysicsImpl {
     }
   }
 
-  void Enter(Body& b, int slot, int group, int mask) {
-    world.addRigidBody(b.rb.get(), group, mask);
+  void Enter(Body& b, int slot, bool bullet, int group = 0, int mask = 0) {
+    if (bullet) {
+      world.addRigidBody(b.rb.get(), group, mask);
+      b.inBullet = true;
+    }
     b.inWorld = true;
     if (b.active < 0) {
       b.active = static_cast<int>(active.size());
@@ -168,7 +175,16 @@ struct PhysicsImpl {
       Leave(b);
       return;
     }
-    bool keepPose = b.inWorld && b.dynamic && dynamic;
+    bool keepPose = b.inWorld && b.rb && b.dynamic && dynamic;
+    if (b.inBullet) world.removeRigidBody(b.rb.get());
+    b.inBullet = false;
+    b.solid = shape != &empty;
+    if (!dynamic && !b.solid) {
+      // Nothing can touch it and nothing moves it: no Bullet object is needed.
+      b.dynamic = false;
+      Enter(b, slot, false);
+      return;
+    }
     btTransform pose = keepPose ? b.rb->getWorldTransform() : PoseOf(go->transform());
     if (!b.rb) {
       btRigidBody::btRigidBodyConstructionInfo info(0.f, nullptr, shape, btVector3(0, 0, 0));
@@ -176,12 +192,11 @@ struct PhysicsImpl {
       b.rb = std::make_unique<btRigidBody>(info);
     }
     btRigidBody* rb = b.rb.get();
-    if (b.inWorld) world.removeRigidBody(rb);
-    b.inWorld = false;
     rb->setCollisionShape(shape);
-    b.solid = shape != &empty;
     int flags = rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
-    int group = detect ? kDynamicGroup : 0, mask = detect ? kAll : 0;
+    // Without a shape a body touches nothing: it stays out of every pair.
+    const bool touches = detect && b.solid;
+    int group = touches ? kDynamicGroup : 0, mask = touches ? kAll : 0;
     if (dynamic) {
       btVector3 inertia(0, 0, 0);
       if (b.solid) shape->calculateLocalInertia(mass, inertia);
@@ -203,7 +218,7 @@ struct PhysicsImpl {
       rb->setLinearVelocity(btVector3(0, 0, 0));
       rb->setAngularVelocity(btVector3(0, 0, 0));
       rb->forceActivationState(DISABLE_DEACTIVATION);
-      if (detect) group = kStaticGroup, mask = kAll ^ kStaticGroup;
+      if (touches) group = kStaticGroup, mask = kAll ^ kStaticGroup;
     }
     // A body without a collider can touch nothing: keep it out of the broadphase
     // pairs (a broken ring throws sixteen of them at once).
@@ -212,7 +227,11 @@ struct PhysicsImpl {
     rb->setWorldTransform(pose);
     rb->setInterpolationWorldTransform(pose);
     b.dynamic = dynamic;
-    Enter(b, slot, group, mask);
+    b.gravity = gravity;
+    // A moving body without a shape meets nothing: it is integrated here, outside
+    // Bullet's broadphase and solver (the broken pieces of every ring are such bodies).
+    Enter(b, slot, b.solid, group, mask);
+    if (dynamic && gravity) rb->setGravity(world.getGravity());
     if (dynamic && !gravity) rb->setGravity(btVector3(0, 0, 0));
   }
 
@@ -280,7 +299,7 @@ void PhysicsWorld::Sync() { impl_->SyncAll(); }
 
 int PhysicsWorld::BodyCount() {
   Sync();
-  return impl_->world.getNumCollisionObjects();
+  return static_cast<int>(impl_->active.size());
 }
 int PhysicsWorld::ShapeCount() const { return static_cast<int>(impl_->shapes.size()); }
 int PhysicsWorld::StepCount() const { return impl_->steps; }
@@ -358,6 +377,20 @@ void PhysicsWorld::Step(float dt) {
     rb->setDamping(body->drag, body->angularDrag);
   }
   im.world.stepSimulation(dt, 0);
+  const btVector3 g = im.world.getGravity();
+  for (int slot : im.active) {
+    detail::Body& b = im.bodies[static_cast<size_t>(slot)];
+    if (!b.dynamic || b.inBullet) continue;
+    // The same steps as Bullet's for a body without contacts: damping, gravity, then move.
+    btRigidBody* rb = b.rb.get();
+    rb->applyDamping(dt);
+    if (b.gravity) rb->setLinearVelocity(rb->getLinearVelocity() + g * dt);
+    btTransform next;
+    btTransformUtil::integrateTransform(rb->getWorldTransform(), rb->getLinearVelocity(), rb->getAngularVelocity(), dt,
+                                        next);
+    rb->setWorldTransform(next);
+    rb->updateInertiaTensor();
+  }
   ++im.steps;
   for (int slot : im.active) {
     detail::Body& b = im.bodies[static_cast<size_t>(slot)];
@@ -390,6 +423,9 @@ Rigidbody::Rigidbody(const Rigidbody& o)
 
 Rigidbody::~Rigidbody() {
   if (world_ && slot_ >= 0) world_->Release(slot_);
+  // A collider left behind on a living object becomes a static body of its own.
+  if (gameObject() && !gameObject()->IsDestroyed())
+    for (MeshCollider* c : gameObject()->GetComponents<MeshCollider>()) c->Touch();
 }
 
 void Rigidbody::Touch() {
@@ -398,16 +434,16 @@ void Rigidbody::Touch() {
 
 void Rigidbody::OnEnable() {
   if (!world_) world_ = PhysicsWorld::Acquire();
-  if (slot_ < 0) slot_ = world_->Register(this, true);
+  if (slot_ < 0) {
+    slot_ = world_->Register(this, true);
+    // A collider of this object stops being a static body of its own. (Later the
+    // two are switched on and off together, with their object.)
+    for (MeshCollider* c : gameObject()->GetComponents<MeshCollider>()) c->Touch();
+  }
   Touch();
-  // A collider of this object stops being a static body of its own.
-  for (MeshCollider* c : gameObject()->GetComponents<MeshCollider>()) c->Touch();
 }
 
-void Rigidbody::OnDisable() {
-  Touch();
-  for (MeshCollider* c : gameObject()->GetComponents<MeshCollider>()) c->Touch();
-}
+void Rigidbody::OnDisable() { Touch(); }
 
 void Rigidbody::SetIsKinematic(bool k) {
   if (isKinematic_ == k) return;
@@ -433,7 +469,7 @@ namespace {
 const detail::Body* LiveBody(const std::shared_ptr<PhysicsWorld>& w, int slot, detail::PhysicsImpl* impl) {
   if (!w || slot < 0) return nullptr;
   const detail::Body& b = impl->bodies[static_cast<size_t>(slot)];
-  return b.inWorld && b.dynamic ? &b : nullptr;
+  return b.inWorld && b.dynamic && b.rb ? &b : nullptr;
 }
 }  // namespace
 
