@@ -11,6 +11,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioLog.h"
 #include "platform/audio/Voice.h"
+#include "support/AudioSignal.h"
 
 using namespace ringfall::platform;
 
@@ -19,12 +20,7 @@ namespace {
 constexpr int Rate = 44100;
 
 std::shared_ptr<const AudioClip> Sine(float hz, float seconds, float amp = 0.5f) {
-  std::vector<std::int16_t> s(static_cast<std::size_t>(seconds * Rate));
-  for (std::size_t i = 0; i < s.size(); ++i)
-    s[i] = static_cast<std::int16_t>(std::lround(amp * 32767.0 * std::sin(2 * std::numbers::pi * hz * i / Rate)));
-  AudioClipResult r = AudioClip::FromInt16("sine" + std::to_string(static_cast<int>(hz)), Rate, 1, std::move(s));
-  EXPECT_TRUE(r) << r.error;
-  return r.clip;
+  return ringfall::testing::SineClip(hz, seconds, amp);
 }
 
 std::span<const float> Seconds(const std::vector<float>& s, float from, float to) {
@@ -32,39 +28,9 @@ std::span<const float> Seconds(const std::vector<float>& s, float from, float to
                                            static_cast<std::size_t>((to - from) * Rate));
 }
 
-float Rms(std::span<const float> s) {
-  double sum = 0;
-  for (float v : s) sum += static_cast<double>(v) * v;
-  return s.empty() ? 0.f : static_cast<float>(std::sqrt(sum / static_cast<double>(s.size())));
-}
-
-// Frequency from the first and last upward zero crossings (interpolated).
-float Frequency(std::span<const float> s) {
-  double first = -1, last = -1;
-  int cycles = -1;
-  for (std::size_t i = 1; i < s.size(); ++i)
-    if (s[i - 1] < 0.f && s[i] >= 0.f) {
-      const double at = static_cast<double>(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
-      if (first < 0) first = at;
-      last = at;
-      ++cycles;
-    }
-  return cycles > 0 ? static_cast<float>(cycles * Rate / (last - first)) : 0.f;
-}
-
-// Amplitude of the `hz` component (Hann-windowed single-bin DFT).
-float ToneAmplitude(std::span<const float> s, float hz) {
-  double re = 0, im = 0, wsum = 0;
-  const double n = static_cast<double>(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / n);
-    const double a = 2 * std::numbers::pi * hz * i / Rate;
-    re += w * s[i] * std::cos(a);
-    im += w * s[i] * std::sin(a);
-    wsum += w;
-  }
-  return static_cast<float>(2 * std::sqrt(re * re + im * im) / wsum);
-}
+using ringfall::testing::Frequency;
+using ringfall::testing::Rms;
+using ringfall::testing::ToneAmplitude;
 
 struct LogCapture {
   std::vector<std::pair<AudioLogLevel, std::string>> lines;
