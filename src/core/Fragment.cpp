@@ -50,10 +50,8 @@ void Fragment::SetType(FragmentType type, const Material* glass, const Material*
 }
 
 void Fragment::UpdatePreview() {
-  if (Type == FragmentType::Glass)
-    UpdatePreview(GlassMaterial(), nullptr);
-  else
-    UpdatePreview(nullptr, ObstacleMaterial());
+  if (Type == FragmentType::Glass) UpdatePreview(GlassMaterial(), nullptr);
+  else UpdatePreview(nullptr, ObstacleMaterial());
 }
 
 void Fragment::UpdatePreview(const Material* glass, const Material* obstacle) {

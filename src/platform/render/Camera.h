@@ -35,9 +35,7 @@ class Camera : public Behaviour {
     aspectSet_ = true;
   }
   void ResetAspect() { aspectSet_ = false; }
-  bool Draws(int renderLayer) const {
-    return renderLayer >= 0 && renderLayer < 32 && (cullingMask >> renderLayer) & 1u;
-  }
+  bool Draws(int renderLayer) const { return renderLayer >= 0 && renderLayer < 32 && (cullingMask >> renderLayer) & 1u; }
 
   Matrix4x4 projectionMatrix() const;
   // World to camera space, looking along the camera's +z.
