@@ -10,6 +10,7 @@
 #include "levelgen/ColorManager.h"
 #include "levelgen/Level.h"
 #include "levelgen/LevelSelection.h"
+#include "levelgen/ShapeManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -42,11 +43,19 @@ struct World {
       GameObject* t = Resources::Load<GameObject>(std::string("Fragments/") + prefix + std::to_string(segments));
       return Ref<Fragment>(t->GetComponent<Fragment>());
     };
-    shape = segments == 15 ? Shape(15, {frag("Bevel")}) : Shape(segments, {frag("Slab"), frag("Bevel")});
+    if (segments == 15)
+      shape = Shape(15, {frag("Bevel")});
+    else if (segments > 0)
+      shape = Shape(segments, {frag("Slab"), frag("Bevel")});
+  }
+  // Segments 0: a random shape of the authored catalogue, as at a level start.
+  const Shape& NextShape(int segments) {
+    if (segments == 0) shape = ShapeManager::Instance()->RandomShape();
+    return shape;
   }
 
-  Level* Build(int levelNumber) {
-    Level* level = selection.RandomLevel(levelNumber, shape);
+  Level* Build(int levelNumber, int segments = -1) {
+    Level* level = selection.RandomLevel(levelNumber, segments < 0 ? shape : NextShape(segments));
     level->transform()->SetParent(gameplay->transform(), false);
     level->Init();
     // Bring the physics bodies of the active window into the simulation now.
@@ -69,10 +78,11 @@ struct World {
 };
 
 void BM_RandomLevelAndInit(benchmark::State& state) {
-  World w(static_cast<int>(state.range(0)));
+  const int segments = static_cast<int>(state.range(0));
+  World w(segments);
   int rings = 0;
   for (auto _ : state) {
-    Level* level = w.Build(21);
+    Level* level = w.Build(21, segments);
     rings = static_cast<int>(level->Layers.size());
     state.PauseTiming();
     w.Clear(level);
@@ -80,7 +90,8 @@ void BM_RandomLevelAndInit(benchmark::State& state) {
   }
   state.counters["rings"] = rings;
 }
-BENCHMARK(BM_RandomLevelAndInit)->Arg(12)->Arg(15)->Unit(benchmark::kMillisecond);
+// 0: a random authored shape each time (8 to 15 segments); 12: the most common count; 15: the largest.
+BENCHMARK(BM_RandomLevelAndInit)->Arg(0)->Arg(12)->Arg(15)->Unit(benchmark::kMillisecond);
 
 void BM_BreakTopLayer(benchmark::State& state) {
   World w(static_cast<int>(state.range(0)));

@@ -28,6 +28,8 @@ class ShapeManager : public Singleton<ShapeManager> {
   // every prefix pair (i <= j), each with every segment count.
   static void Expand(const ShapeGroup& group, std::vector<ShapeDescription>& out);
 
+  void RemapReferences(const platform::Remapper& r) override { r(data); }
+
  private:
   platform::Ref<ShapeData> data;
   std::vector<ShapeDescription> shapes;

@@ -5,8 +5,8 @@
 #include "core/Layers.h"
 #include "levelgen/ColorManager.h"
 #include "levelgen/GradientBackground.h"
-#include "platform/render/Camera.h"
 #include "platform/log/Debug.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "support/HeadlessEngine.h"
 
@@ -95,19 +95,19 @@ TEST_F(BackgroundTest, TheQuadIsTwoClockwiseTrianglesWithABottomAndATopColour) {
 
 TEST_F(BackgroundTest, SetGradientColorKeepsAnOpaquePairAndRepaintsTheSameObject) {
   GameObject* obj = bg->BackgroundObject();
-  Mesh* first = Quad();
-  Color before = first->colors()[0];
+  const uint64_t first = Quad()->Id();
+  const Color before = Quad()->colors()[0];
   bg->SetGradientColor({1, 0, 0, 0.3f}, {0, 0, 1, 0.1f});
   EXPECT_EQ(bg->gradient.Evaluate(0.f), (Color{1, 0, 0, 1}));
   EXPECT_EQ(bg->gradient.Evaluate(1.f), (Color{0, 0, 1, 1}));
   EXPECT_EQ(bg->BackgroundObject(), obj);
   EXPECT_EQ(obj->transform()->childCount(), 0);
   EXPECT_EQ(bg->transform()->childCount(), 1);
-  Mesh* second = Quad();
-  EXPECT_NE(second, first);
-  EXPECT_NE(second->colors()[0], before);  // a fresh random picture
+  EXPECT_NE(Quad()->Id(), first);
+  EXPECT_NE(Quad()->colors()[0], before);  // a fresh random picture
+  const Color top = Quad()->colors()[2];
   bg->UpdateGradient();
-  EXPECT_NE(Quad()->colors()[2], second->colors()[2]);
+  EXPECT_NE(Quad()->colors()[2], top);
 }
 
 TEST_F(BackgroundTest, WithoutACameraThePictureIsStillMadeAndTheErrorLogged) {
