@@ -24,9 +24,7 @@ float Distance(Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g -
 
 // Pixel (from the top-left) where a world point is drawn by the camera.
 Vector2 ToPixel(const Camera& cam, Vector3 world, int w, int h) {
-  // As the backend draws: the camera looks along its own +z.
-  const Transform* t = cam.transform();
-  Matrix4x4 vp = cam.projectionMatrix() * Matrix4x4::TRS(t->position(), t->rotation(), Vector3::One()).Inverse();
+  Matrix4x4 vp = cam.projectionMatrix() * cam.worldToCameraMatrix();
   float x = vp(0, 0) * world.x + vp(0, 1) * world.y + vp(0, 2) * world.z + vp(0, 3);
   float y = vp(1, 0) * world.x + vp(1, 1) * world.y + vp(1, 2) * world.z + vp(1, 3);
   float ww = vp(3, 0) * world.x + vp(3, 1) * world.y + vp(3, 2) * world.z + vp(3, 3);

@@ -20,12 +20,10 @@ Matrix4x4 Camera::projectionMatrix() const {
 }
 
 Matrix4x4 Camera::worldToCameraMatrix() const {
+  // Camera space keeps the engine's frame: the camera looks along its +z, which is
+  // what projectionMatrix() expects (and how the backend draws).
   Transform* t = transform();
-  Matrix4x4 view = Matrix4x4::TRS(t->position(), t->rotation(), Vector3::One()).Inverse();
-  // Camera space looks down -z (OpenGL); our cameras look along +z, so flip z.
-  Matrix4x4 flip;
-  flip(2, 2) = -1.f;
-  return flip * view;
+  return Matrix4x4::TRS(t->position(), t->rotation(), Vector3::One()).Inverse();
 }
 
 Camera* Camera::main() {

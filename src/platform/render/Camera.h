@@ -39,7 +39,8 @@ class Camera : public Behaviour, public detail::Instances<Camera> {
   bool Draws(int renderLayer) const { return renderLayer >= 0 && renderLayer < 32 && (cullingMask >> renderLayer) & 1u; }
 
   Matrix4x4 projectionMatrix() const;
-  // World to camera space, looking along the camera's +z.
+  // World to camera space, looking along the camera's +z; projectionMatrix() * this
+  // takes a world point to clip space.
   Matrix4x4 worldToCameraMatrix() const;
 
   // The first enabled camera tagged "MainCamera" in the loaded scenes, or null.
