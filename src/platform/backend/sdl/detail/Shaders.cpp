@@ -23,37 +23,34 @@ uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
-out vec2 vUV;
 flat out vec4 vSurface;
 void main() {
   vec4 p = vec4(aPosition, 1.0);
   vWorld = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
   vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
   vColor = aColor * iColor;
-  vUV = aUV;
   vSurface = iSurface;
   gl_Position = uViewProj * vec4(vWorld, 1.0);
 }
 )";
 
-// A key light with a soft hemisphere ambient (sky above, ground below), a
+// Materials have no pictures: the colour is the vertex colour times the
+// material colour. A key light with a soft hemisphere ambient (sky above, ground below), a
 // Blinn-Phong highlight whose strength and tightness come with each instance,
 // and a rim that lifts dark glossy surfaces off a dark background.
 const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
-in vec2 vUV;
 flat in vec4 vSurface;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPos;
-uniform sampler2D uTex;
 layout(location = 0) out vec4 fragColor;
 void main() {
-  vec4 base = vColor * texture(uTex, vUV);
+  vec4 base = vColor;
   if (vSurface.z > 0.5) {
     fragColor = base;
     return;
@@ -65,7 +62,8 @@ void main() {
   vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
   vec3 h = normalize(uLightDir + v);
   float spec = vSurface.x * pow(max(dot(n, h), 0.0), vSurface.y) * step(0.0, dot(n, uLightDir));
-  float rim = vSurface.w * pow(1.0 - max(dot(n, v), 0.0), 3.0);
+  float edge = 1.0 - max(dot(n, v), 0.0);
+  float rim = vSurface.w * edge * edge * edge;
   vec3 c = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * spec + vec3(rim);
   fragColor = vec4(c, base.a);
 }
@@ -156,7 +154,6 @@ bool BuildPrograms(bool gles, MeshProgram& mesh, SpriteProgram& sprite, std::str
   mesh.skyAmbient = glGetUniformLocation(mesh.id, "uSkyAmbient");
   mesh.groundAmbient = glGetUniformLocation(mesh.id, "uGroundAmbient");
   mesh.cameraPos = glGetUniformLocation(mesh.id, "uCameraPos");
-  mesh.tex = glGetUniformLocation(mesh.id, "uTex");
   sprite.id = Link(header, kSpriteVertex, kSpriteFragment, error);
   if (!sprite.id) return false;
   sprite.viewProj = glGetUniformLocation(sprite.id, "uViewProj");

@@ -21,7 +21,7 @@ enum MeshAttrib : GLuint {
 
 struct MeshProgram {
   GLuint id = 0;
-  GLint viewProj = -1, lightDir = -1, lightColor = -1, skyAmbient = -1, groundAmbient = -1, cameraPos = -1, tex = -1;
+  GLint viewProj = -1, lightDir = -1, lightColor = -1, skyAmbient = -1, groundAmbient = -1, cameraPos = -1;
 };
 
 struct SpriteProgram {
