@@ -53,7 +53,7 @@ struct MeshInstance {
   float row[12];     // model matrix rows 0..2
   float normal[9];   // normal matrix columns
   float color[4];    // material colour
-  float surface[4];  // specular strength, shininess, unlit flag, rim
+  float surface[4];  // specular strength, shininess, unlit flag, gloss
 };
 
 struct MeshDraw {
@@ -96,7 +96,7 @@ struct FrameLists {
 
 // Surface response of a shader name (the names content gives its materials).
 struct Surface {
-  float specular = 0.2f, shininess = 16.f, unlit = 0.f, rim = 0.f;
+  float specular = 0.2f, shininess = 16.f, unlit = 0.f, gloss = 0.f;
 };
 // `known` (optional) is false for a name the backend has no surface for (drawn as Custom/Lit).
 Surface SurfaceFor(const std::string& shader, bool* known = nullptr);

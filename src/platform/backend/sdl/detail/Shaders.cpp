@@ -37,7 +37,7 @@ void main() {
 // Materials have no pictures: the colour is the vertex colour times the
 // material colour. A key light with a soft hemisphere ambient (sky above, ground below), a
 // Blinn-Phong highlight whose strength and tightness come with each instance,
-// and a rim that lifts dark glossy surfaces off a dark background.
+// and a mirrored sky that makes dark glossy surfaces read as hard and shiny.
 const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -62,9 +62,12 @@ void main() {
   vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
   vec3 h = normalize(uLightDir + v);
   float spec = vSurface.x * pow(max(dot(n, h), 0.0), vSurface.y) * step(0.0, dot(n, uLightDir));
-  float edge = 1.0 - max(dot(n, v), 0.0);
-  float rim = vSurface.w * edge * edge * edge;
-  vec3 c = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * spec + vec3(rim);
+  // Glossy surfaces mirror a soft sky: bright where they face up and away, most at grazing angles.
+  vec3 r = reflect(-v, n);
+  float facing = 1.0 - max(dot(n, v), 0.0);
+  float gloss = vSurface.w * (0.25 + 0.75 * facing * facing);
+  vec3 mirrored = mix(uGroundAmbient * 0.5, uSkyAmbient * 1.3, smoothstep(-0.3, 0.7, r.y));
+  vec3 c = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * spec + mirrored * gloss;
   fragColor = vec4(c, base.a);
 }
 )";

@@ -16,7 +16,7 @@ enum MeshAttrib : GLuint {
   kAttrModel0 = 4,  // three rows of the model matrix
   kAttrNormal0 = 7, // three columns of the normal matrix
   kAttrInstColor = 10,
-  kAttrSurface = 11,  // specular strength, shininess, unlit flag, rim
+  kAttrSurface = 11,  // specular strength, shininess, unlit flag, gloss (mirrored sky)
 };
 
 struct MeshProgram {
