@@ -204,7 +204,9 @@ class RenderTest : public ::testing::Test {
 float Distance(Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
 
 TEST_F(RenderTest, DrawsTheSceneWhereItBelongs) {
-  Start();
+  SdlOptions antialiased;
+  antialiased.msaaSamples = 4;  // the automatic choice is none on a software renderer
+  Start(antialiased);
   BuildScene();
   engine->RunFrames(30);
   // RINGFALL_RENDER_OUT=folder keeps the picture for a person to look at.

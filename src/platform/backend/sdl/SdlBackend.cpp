@@ -64,6 +64,7 @@ class SdlBackend final : public Backend {
   SDL_GLContext context_ = nullptr;
   bool sdlStarted_ = false;
   bool gles_ = false;
+  bool software_ = false;  // drawing on the CPU (Mesa's llvmpipe and the like)
   detail::TextAtlas atlas_;
   detail::DrawListBuilder builder_;
   detail::FrameLists lists_;
@@ -172,13 +173,18 @@ bool SdlBackend::Open(std::string& error) {
   } else {
     SDL_GL_SetSwapInterval(0);
   }
-  renderer_ = std::make_unique<detail::GlRenderer>();
-  if (!renderer_->Init(gles_, options_.msaaSamples, error)) return false;
-  std::string fontError;
-  if (!atlas_.Init(fontError)) Debug::LogError("Text will not be drawn: " + fontError);
   const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   const char* who = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  stats_.glVersion = std::string(ver ? ver : "?") + " on " + (who ? who : "?");
+  std::string renderer = who ? who : "?";
+  stats_.glVersion = std::string(ver ? ver : "?") + " on " + renderer;
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "SwiftShader", "Software Rasterizer"})
+    software_ = software_ || renderer.find(name) != std::string::npos;
+  int samples = options_.msaaSamples;
+  if (samples < 0) samples = software_ ? 0 : 4;
+  renderer_ = std::make_unique<detail::GlRenderer>();
+  if (!renderer_->Init(gles_, samples, error)) return false;
+  std::string fontError;
+  if (!atlas_.Init(fontError)) Debug::LogError("Text will not be drawn: " + fontError);
   Debug::Log("Drawing with " + stats_.glVersion + (renderer_->samples() ? ", " + std::to_string(renderer_->samples()) + "x anti-aliasing" : ""));
   SetIcon();
   UpdateViewport();
@@ -390,6 +396,10 @@ void SdlBackend::Present(Engine&) {
   builder_.Build(vw_, vh_, lists_);
   uint64_t t1 = SDL_GetPerformanceCounter();
   renderer_->Draw(lists_, atlas_);
+  // Mesa's software renderer (22.x) can copy a picture whose last tiles are still
+  // being drawn: the copy then misses them. Waiting for the picture first is what
+  // the software renderer would do on that copy anyway.
+  if (software_) glFinish();
   renderer_->Present(dw_, dh_, vx_, vy_);
   if (measure_) glFinish();
   uint64_t t2 = SDL_GetPerformanceCounter();
@@ -402,9 +412,6 @@ void SdlBackend::Present(Engine&) {
   stats_.instances = lists_.instancesDrawn;
   stats_.width = vw_;
   stats_.height = vh_;
-  // Drop what the lists kept alive for drawing.
-  lists_.meshes.clear();
-  lists_.textures.clear();
 }
 
 Picture SdlBackend::Read() {

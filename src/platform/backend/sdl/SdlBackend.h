@@ -27,7 +27,9 @@ struct SdlOptions {
   bool resizable = true;
   bool hidden = false;   // make the window but never show it (screenshots)
   bool vsync = true;     // where the driver offers it; frames are paced to the target rate anyway
-  int msaaSamples = 4;   // anti-aliasing of the picture (0 or 1: off)
+  // Anti-aliasing samples of the picture: 0 or 1 off, -1 automatic: 4 on a GPU,
+  // off on a software renderer (Mesa's llvmpipe draws 4 samples at about half the speed).
+  int msaaSamples = -1;
   // > 0: every frame advances the game by exactly this many seconds and is not
   // paced (screenshots and tests give the same picture on every machine).
   double fixedFrameTime = 0.0;

@@ -27,21 +27,41 @@ void FrameLists::Clear() {
   batches.clear();
   firstUiBatch = uiBatchCount = 0;
   instancesDrawn = 0;
-  meshes.clear();
-  textures.clear();
 }
 
-Surface SurfaceFor(const std::string& shader) {
-  // Unlit: the colour as it is (vertex colours x material colour).
-  if (shader == "Custom/GradientBackground" || shader == "Custom/Unlit" || shader == "Unlit/Color" ||
-      shader == "Unlit/Texture" || shader == "Sprites/Default")
-    return {0.f, 1.f, 1.f, 0.f};
-  // Dark and glossy: a tight bright highlight and a rim, so it reads as hard and dangerous.
-  if (shader == "Custom/Obstacle" || shader == "Custom/Glossy") return {0.9f, 60.f, 0.f, 0.22f};
-  // The ball: very shiny, a small sharp highlight.
-  if (shader == "Custom/Ball" || shader == "Custom/Shiny") return {1.0f, 90.f, 0.f, 0.12f};
-  // Glass rings: their theme colour with a soft sheen.
-  if (shader == "Custom/Glass") return {0.35f, 28.f, 0.f, 0.05f};
+namespace {
+struct NamedSurface {
+  std::string_view name;
+  Surface surface;
+};
+// Unlit: the colour as it is (vertex colours x material colour). Obstacles: dark
+// and glossy, a tight bright highlight and the sky mirrored, so they read as hard
+// and dangerous. The ball: very shiny, a small sharp highlight. Glass rings: their
+// theme colour with a soft sheen.
+constexpr NamedSurface kSurfaces[] = {
+    {"Custom/Glass", {0.35f, 28.f, 0.f, 0.05f}},
+    {"Custom/Obstacle", {0.9f, 60.f, 0.f, 0.35f}},
+    {"Custom/Lit", {}},
+    {"Custom/Ball", {1.0f, 90.f, 0.f, 0.12f}},
+    {"Custom/GradientBackground", {0.f, 1.f, 1.f, 0.f}},
+    {"Custom/Unlit", {0.f, 1.f, 1.f, 0.f}},
+    {"Custom/Glossy", {0.9f, 60.f, 0.f, 0.35f}},
+    {"Custom/Shiny", {1.0f, 90.f, 0.f, 0.12f}},
+    {"Standard", {}},
+    {"Unlit/Color", {0.f, 1.f, 1.f, 0.f}},
+    {"Unlit/Texture", {0.f, 1.f, 1.f, 0.f}},
+    {"Sprites/Default", {0.f, 1.f, 1.f, 0.f}},
+};
+}  // namespace
+
+Surface SurfaceFor(const std::string& shader, bool* known) {
+  std::string_view s(shader);
+  for (const NamedSurface& n : kSurfaces)
+    if (n.name == s) {
+      if (known) *known = true;
+      return n.surface;
+    }
+  if (known) *known = shader.empty();
   return {};
 }
 
@@ -53,7 +73,7 @@ Matrix4x4 CameraViewProjection(const Camera& camera) {
 
 namespace {
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.f)); }
+uint8_t Byte(float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.f + 0.5f); }
 
 // Frustum planes (a, b, c, d), inside when a x + b y + c z + d >= 0.
 struct Frustum {
@@ -100,7 +120,7 @@ MeshInstance MakeInstance(const Matrix4x4& m, Color color, const Surface& s) {
     in.normal[c * 3 + 2] = cols[c].z;
   }
   in.color[0] = color.r, in.color[1] = color.g, in.color[2] = color.b, in.color[3] = color.a;
-  in.surface[0] = s.specular, in.surface[1] = s.shininess, in.surface[2] = s.unlit, in.surface[3] = s.rim;
+  in.surface[0] = s.specular, in.surface[1] = s.shininess, in.surface[2] = s.unlit, in.surface[3] = s.gloss;
   return in;
 }
 
@@ -164,8 +184,33 @@ void DrawListBuilder::Triangle(const Matrix4x4& m, Vector2 a, Vector2 b, Vector2
   Push(out, m.MultiplyPoint({c.x, c.y, 0}), uc, col);
 }
 
+Matrix4x4 DrawListBuilder::World(const Transform* t) {
+  Matrix4x4 local = Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+  const Transform* p = t->parent();
+  if (!p) return local;
+  auto it = parentWorld_.find(p);
+  if (it == parentWorld_.end()) it = parentWorld_.emplace(p, World(p)).first;
+  return it->second * local;
+}
+
+const MeshFilter* DrawListBuilder::FilterOf(const MeshRenderer* r) {
+  // Remembered per renderer: looking a component up by type costs more than
+  // the rest of a renderer's work.
+  GameObject* o = r->gameObject();
+  auto it = filters_.find(r->InstanceId());
+  if (it != filters_.end()) {
+    const MeshFilter* f = it->second.Get();
+    if (f && f->gameObject() == o) return f;
+  }
+  const MeshFilter* f = o->GetComponent<MeshFilter>();
+  if (filters_.size() > 4096 && filters_.size() > 4 * MeshRenderer::Count()) filters_.clear();
+  filters_[r->InstanceId()] = f;
+  return f;
+}
+
 void DrawListBuilder::Build(int width, int height, FrameLists& out) {
   out.Clear();
+  parentWorld_.clear();
   out.width = width;
   out.height = height;
   atlas_.BeginFrame();
@@ -178,25 +223,22 @@ void DrawListBuilder::Build(int width, int height, FrameLists& out) {
     GameObject* o = r->gameObject();
     if (!Live(o)) return;
     const Material* mat = r->sharedMaterial().get();
-    auto* filter = o->GetComponent<MeshFilter>();
+    const MeshFilter* filter = FilterOf(r);
     if (!mat || !filter || !filter->sharedMesh()) return;
     const std::shared_ptr<Mesh>& mesh = filter->sharedMesh();
     if (mesh->vertexCount() == 0 || mesh->triangles().empty()) return;
-    Matrix4x4 world = o->transform()->localToWorldMatrix();
+    Matrix4x4 world = World(o->transform());
     const Bounds& b = mesh->bounds();
     Vector3 scale{Vector3{world(0, 0), world(1, 0), world(2, 0)}.Magnitude(),
                   Vector3{world(0, 1), world(1, 1), world(2, 1)}.Magnitude(),
                   Vector3{world(0, 2), world(1, 2), world(2, 2)}.Magnitude()};
     float radius = Vector3::Scale(b.extents, scale).Magnitude();
-    Surface s = SurfaceFor(mat->shader);
-    if (s.specular == Surface{}.specular && s.unlit == 0.f && !mat->shader.empty() && mat->shader != "Custom/Lit" &&
-        mat->shader != "Standard" && !warnedShaders_.count(mat->shader)) {
-      warnedShaders_[mat->shader] = true;
+    bool known = true;
+    Surface s = SurfaceFor(mat->shader, &known);
+    if (!known && warnedShaders_.emplace(mat->shader, true).second)
       Debug::LogWarning("Unknown shader '" + mat->shader + "': drawn as Custom/Lit");
-    }
     candidates.push_back({mesh.get(), o->layer(), mat->color.a < 0.999f, world.MultiplyPoint(b.center), radius,
                           MakeInstance(world, mat->color, s)});
-    out.meshes.push_back(mesh);
   });
 
   // 2. Cameras in depth order (ties: creation order).
@@ -219,6 +261,7 @@ void DrawListBuilder::Build(int width, int height, FrameLists& out) {
   });
 
   std::vector<int> visible;
+  std::vector<float> depth;
   std::vector<Blended> blended;
   for (Camera* cam : cameras) {
     CameraPass pass;
@@ -245,16 +288,20 @@ void DrawListBuilder::Build(int width, int height, FrameLists& out) {
     }
     auto opaqueEnd = std::stable_partition(visible.begin(), visible.end(),
                                            [&](int i) { return !candidates[static_cast<size_t>(i)].transparent; });
-    std::stable_sort(visible.begin(), opaqueEnd, [&](int a, int b) {
+    // Opaque groups: unlit ones (the backdrop) first, then by mesh; inside a
+    // group nearest first, so hidden surfaces fail the depth test before they are shaded.
+    depth.resize(candidates.size());
+    for (int i : visible) depth[static_cast<size_t>(i)] = Vector3::Dot(candidates[static_cast<size_t>(i)].center - pass.position, forward);
+    std::sort(visible.begin(), opaqueEnd, [&](int a, int b) {
       const Candidate& ca = candidates[static_cast<size_t>(a)];
       const Candidate& cb = candidates[static_cast<size_t>(b)];
       bool ua = ca.instance.surface[2] > 0.5f, ub = cb.instance.surface[2] > 0.5f;
-      return ua != ub ? ua : ca.mesh < cb.mesh;
+      if (ua != ub) return ua;
+      if (ca.mesh != cb.mesh) return ca.mesh < cb.mesh;
+      return depth[static_cast<size_t>(a)] < depth[static_cast<size_t>(b)];
     });
-    std::stable_sort(opaqueEnd, visible.end(), [&](int a, int b) {
-      return Vector3::Dot(candidates[static_cast<size_t>(a)].center - pass.position, forward) >
-             Vector3::Dot(candidates[static_cast<size_t>(b)].center - pass.position, forward);
-    });
+    std::stable_sort(opaqueEnd, visible.end(),
+                     [&](int a, int b) { return depth[static_cast<size_t>(a)] > depth[static_cast<size_t>(b)]; });
     for (auto it = visible.begin(); it != visible.end(); ++it) {
       const Candidate& c = candidates[static_cast<size_t>(*it)];
       bool transparent = it >= opaqueEnd;
@@ -296,7 +343,6 @@ void DrawListBuilder::Build(int width, int height, FrameLists& out) {
       if (item.kind == 0) {
         auto* s = static_cast<const SpriteRenderer*>(item.what);
         const Sprite& sp = *s->sprite();
-        out.textures.push_back(sp.texture());
         Use(sp.texture().get(), Blend::Alpha, out);
         Vector3 lc[4];
         s->LocalCorners(lc);
@@ -315,7 +361,6 @@ void DrawListBuilder::Build(int width, int height, FrameLists& out) {
         std::vector<float> ages = t->Ages();
         if (pts.size() < 2) continue;
         const Texture2D* tex = t->sprite() ? t->sprite()->texture().get() : nullptr;
-        if (t->sprite()) out.textures.push_back(t->sprite()->texture());
         Use(tex, t->additive() ? Blend::Additive : Blend::Alpha, out);
         Rect uvr = t->sprite() ? t->sprite()->uvRect() : Rect{atlas_.whiteU(), atlas_.whiteV(), 0, 0};
         size_t n = pts.size();
@@ -345,7 +390,6 @@ void DrawListBuilder::Build(int width, int height, FrameLists& out) {
       } else {
         auto* ps = static_cast<const ParticleSystem*>(item.what);
         const std::shared_ptr<Sprite>& sprite = ps->renderer.sprite ? ps->renderer.sprite : particleDot_;
-        out.textures.push_back(sprite->texture());
         Use(sprite->texture().get(), ps->renderer.blendMode == ParticleBlendMode::Additive ? Blend::Additive : Blend::Alpha,
             out);
         Rect uv = sprite->uvRect();
@@ -421,7 +465,6 @@ void DrawListBuilder::AddImage(const Image& image, const UINode& node, FrameList
   if (color.a <= 0.f) return;
   const Sprite* sprite = image.sprite().get();
   const Texture2D* tex = sprite ? sprite->texture().get() : nullptr;
-  if (sprite) out.textures.push_back(sprite->texture());
   Use(tex, Blend::Alpha, out);
   Rect uv = sprite ? sprite->uvRect() : Rect{atlas_.whiteU(), atlas_.whiteV(), 0.f, 0.f};
   Rect r = node.rect;
@@ -514,7 +557,6 @@ void DrawListBuilder::AddRawImage(const RawImage& image, const UINode& node, Fra
   color.a *= node.alpha;
   if (color.a <= 0.f) return;
   const Texture2D* tex = image.texture().get();
-  if (tex) out.textures.push_back(image.texture());
   Use(tex, Blend::Alpha, out);
   Rect uv = tex ? image.uvRect() : Rect{atlas_.whiteU(), atlas_.whiteV(), 0.f, 0.f};
   Quad(node.toScreen, node.rect.min(), node.rect.max(), uv.min(), uv.max(), color, out);

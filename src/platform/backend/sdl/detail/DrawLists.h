@@ -9,11 +9,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Object.h"
 #include "platform/math/Math.h"
 
 namespace ringfall::platform {
 class Engine;
 class Camera;
+class Transform;
+class MeshFilter;
+class MeshRenderer;
 class Mesh;
 class Texture2D;
 class Sprite;
@@ -49,7 +53,7 @@ struct MeshInstance {
   float row[12];     // model matrix rows 0..2
   float normal[9];   // normal matrix columns
   float color[4];    // material colour
-  float surface[4];  // specular strength, shininess, unlit flag, rim
+  float surface[4];  // specular strength, shininess, unlit flag, gloss
 };
 
 struct MeshDraw {
@@ -83,18 +87,19 @@ struct FrameLists {
   int firstUiBatch = 0, uiBatchCount = 0;
   Matrix4x4 uiProjection;
   int instancesDrawn = 0;
-  // Everything the lists point at stays alive until the frame is drawn.
-  std::vector<std::shared_ptr<const Mesh>> meshes;
-  std::vector<std::shared_ptr<const Texture2D>> textures;
+  // The lists point at meshes and textures the scene owns: they are drawn right
+  // after they are built, before any game code runs again, so nothing they point
+  // at can go in between.
 
   void Clear();
 };
 
 // Surface response of a shader name (the names content gives its materials).
 struct Surface {
-  float specular = 0.2f, shininess = 16.f, unlit = 0.f, rim = 0.f;
+  float specular = 0.2f, shininess = 16.f, unlit = 0.f, gloss = 0.f;
 };
-Surface SurfaceFor(const std::string& shader);
+// `known` (optional) is false for a name the backend has no surface for (drawn as Custom/Lit).
+Surface SurfaceFor(const std::string& shader, bool* known = nullptr);
 
 // The view-projection of a camera for a picture of `aspect`: the camera looks
 // along its +z, y up, in the engine's left-handed frame.
@@ -116,10 +121,15 @@ class DrawListBuilder {
   void Triangle(const Matrix4x4& m, Vector2 a, Vector2 b, Vector2 c, Vector2 ua, Vector2 ub, Vector2 uc, Color col,
                 FrameLists& out);
   void Use(const Texture2D* texture, Blend blend, FrameLists& out);
+  const MeshFilter* FilterOf(const MeshRenderer* r);
+  // World matrix of an object; parents' matrices are computed once per frame.
+  Matrix4x4 World(const Transform* t);
 
   TextAtlas& atlas_;
   std::shared_ptr<Sprite> particleDot_;
   std::unordered_map<std::string, bool> warnedShaders_;
+  std::unordered_map<const Transform*, Matrix4x4> parentWorld_;
+  std::unordered_map<uint64_t, Ref<MeshFilter>> filters_;
 };
 
 }  // namespace ringfall::platform::detail

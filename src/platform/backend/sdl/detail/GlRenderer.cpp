@@ -63,7 +63,6 @@ GlRenderer::~GlRenderer() {
   if (spriteVao_) glDeleteVertexArrays(1, &spriteVao_);
   if (spriteVbo_) glDeleteBuffers(1, &spriteVbo_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
-  if (whiteTex_) glDeleteTextures(1, &whiteTex_);
   if (atlasTex_) glDeleteTextures(1, &atlasTex_);
   if (meshProgram_.id) glDeleteProgram(meshProgram_.id);
   if (spriteProgram_.id) glDeleteProgram(spriteProgram_.id);
@@ -100,8 +99,6 @@ bool GlRenderer::Init(bool gles, int samples, std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   };
-  const uint8_t white[4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-  makeTexture(whiteTex_, 2, 2, white);
   makeTexture(atlasTex_, TextAtlas::kSize, TextAtlas::kSize, nullptr);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -118,7 +115,7 @@ void GlRenderer::ReleaseTargets() {
   if (msColor_) glDeleteRenderbuffers(1, &msColor_);
   if (msDepth_) glDeleteRenderbuffers(1, &msDepth_);
   if (depth_) glDeleteRenderbuffers(1, &depth_);
-  if (color_) glDeleteTextures(1, &color_);
+  if (color_) glDeleteRenderbuffers(1, &color_);
   msFbo_ = fbo_ = msColor_ = msDepth_ = depth_ = color_ = 0;
   width_ = height_ = 0;
 }
@@ -128,14 +125,13 @@ void GlRenderer::EnsureTargets(int w, int h) {
   ReleaseTargets();
   width_ = w;
   height_ = h;
-  glGenTextures(1, &color_);
-  glBindTexture(GL_TEXTURE_2D, color_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  // The picture is only ever copied (to the window, to memory), never sampled: a renderbuffer.
+  glGenRenderbuffers(1, &color_);
+  glBindRenderbuffer(GL_RENDERBUFFER, color_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
   glGenFramebuffers(1, &fbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
   if (!samples_) {
     glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
@@ -314,9 +310,6 @@ void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas) {
       glUniform3f(meshProgram_.skyAmbient, pass.skyAmbient.r, pass.skyAmbient.g, pass.skyAmbient.b);
       glUniform3f(meshProgram_.groundAmbient, pass.groundAmbient.r, pass.groundAmbient.g, pass.groundAmbient.b);
       glUniform3f(meshProgram_.cameraPos, pass.position.x, pass.position.y, pass.position.z);
-      glUniform1i(meshProgram_.tex, 0);
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, whiteTex_);
       glEnable(GL_CULL_FACE);
       glCullFace(GL_BACK);
       glDisable(GL_BLEND);

@@ -64,8 +64,8 @@ class GlRenderer {
   MeshProgram meshProgram_;
   SpriteProgram spriteProgram_;
   GLuint spriteVao_ = 0, spriteVbo_ = 0, instanceVbo_ = 0;
-  GLuint whiteTex_ = 0, atlasTex_ = 0;
-  // Offscreen picture: multisampled colour + depth, resolved into a plain colour texture.
+  GLuint atlasTex_ = 0;
+  // Offscreen picture: multisampled colour + depth, resolved into a plain colour buffer.
   GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
   GLuint fbo_ = 0, color_ = 0, depth_ = 0;
   int width_ = 0, height_ = 0;

@@ -23,37 +23,34 @@ uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
-out vec2 vUV;
 flat out vec4 vSurface;
 void main() {
   vec4 p = vec4(aPosition, 1.0);
   vWorld = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
   vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
   vColor = aColor * iColor;
-  vUV = aUV;
   vSurface = iSurface;
   gl_Position = uViewProj * vec4(vWorld, 1.0);
 }
 )";
 
-// A key light with a soft hemisphere ambient (sky above, ground below), a
+// Materials have no pictures: the colour is the vertex colour times the
+// material colour. A key light with a soft hemisphere ambient (sky above, ground below), a
 // Blinn-Phong highlight whose strength and tightness come with each instance,
-// and a rim that lifts dark glossy surfaces off a dark background.
+// and a mirrored sky that makes dark glossy surfaces read as hard and shiny.
 const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
-in vec2 vUV;
 flat in vec4 vSurface;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPos;
-uniform sampler2D uTex;
 layout(location = 0) out vec4 fragColor;
 void main() {
-  vec4 base = vColor * texture(uTex, vUV);
+  vec4 base = vColor;
   if (vSurface.z > 0.5) {
     fragColor = base;
     return;
@@ -65,8 +62,12 @@ void main() {
   vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
   vec3 h = normalize(uLightDir + v);
   float spec = vSurface.x * pow(max(dot(n, h), 0.0), vSurface.y) * step(0.0, dot(n, uLightDir));
-  float rim = vSurface.w * pow(1.0 - max(dot(n, v), 0.0), 3.0);
-  vec3 c = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * spec + vec3(rim);
+  // Glossy surfaces mirror a soft sky: bright where they face up and away, most at grazing angles.
+  vec3 r = reflect(-v, n);
+  float facing = 1.0 - max(dot(n, v), 0.0);
+  float gloss = vSurface.w * (0.25 + 0.75 * facing * facing);
+  vec3 mirrored = mix(uGroundAmbient * 0.5, uSkyAmbient * 1.3, smoothstep(-0.3, 0.7, r.y));
+  vec3 c = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * spec + mirrored * gloss;
   fragColor = vec4(c, base.a);
 }
 )";
@@ -156,7 +157,6 @@ bool BuildPrograms(bool gles, MeshProgram& mesh, SpriteProgram& sprite, std::str
   mesh.skyAmbient = glGetUniformLocation(mesh.id, "uSkyAmbient");
   mesh.groundAmbient = glGetUniformLocation(mesh.id, "uGroundAmbient");
   mesh.cameraPos = glGetUniformLocation(mesh.id, "uCameraPos");
-  mesh.tex = glGetUniformLocation(mesh.id, "uTex");
   sprite.id = Link(header, kSpriteVertex, kSpriteFragment, error);
   if (!sprite.id) return false;
   sprite.viewProj = glGetUniformLocation(sprite.id, "uViewProj");

@@ -16,12 +16,12 @@ enum MeshAttrib : GLuint {
   kAttrModel0 = 4,  // three rows of the model matrix
   kAttrNormal0 = 7, // three columns of the normal matrix
   kAttrInstColor = 10,
-  kAttrSurface = 11,  // specular strength, shininess, unlit flag, rim
+  kAttrSurface = 11,  // specular strength, shininess, unlit flag, gloss (mirrored sky)
 };
 
 struct MeshProgram {
   GLuint id = 0;
-  GLint viewProj = -1, lightDir = -1, lightColor = -1, skyAmbient = -1, groundAmbient = -1, cameraPos = -1, tex = -1;
+  GLint viewProj = -1, lightDir = -1, lightColor = -1, skyAmbient = -1, groundAmbient = -1, cameraPos = -1;
 };
 
 struct SpriteProgram {
