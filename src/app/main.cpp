@@ -101,6 +101,9 @@ int RunScreenshot(const app::CommandLine& cl) {
   win.height = cl.windowHeight;
   win.hidden = true;
   win.fixedFrameTime = 1.0 / 60.0;  // the same picture on every machine
+  // A screenshot is for looking at: smooth edges even on a software renderer,
+  // where the window leaves them off to keep the frame rate (unless timing).
+  if (!cl.stats) win.msaaSamples = 4;
   std::string error;
   auto backend = MakeSdlBackend(win, &error);
   if (!backend) {
