@@ -278,8 +278,12 @@ void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas) {
   glBindFramebuffer(GL_FRAMEBUFFER, samples_ ? msFbo_ : fbo_);
   glViewport(0, 0, w, h);
   glDepthMask(GL_TRUE);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The first camera usually clears the picture itself; a second clear of the
+  // whole picture costs a software renderer a noticeable part of its frame.
+  if (lists.passes.empty() || !lists.passes.front().clearColor) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
 
   // Everything blended this frame in one upload; so are the instances.
   glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
@@ -404,8 +408,11 @@ void GlRenderer::Collect() {
 void GlRenderer::Present(int drawableW, int drawableH, int vx, int vy) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, drawableW, drawableH);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
+  // Black bars only where the picture does not cover the window.
+  if (vx != 0 || vy != 0 || width_ != drawableW || height_ != drawableH) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   if (!fbo_) return;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
