@@ -73,4 +73,9 @@ static void BM_TickWithInactiveObjects(benchmark::State& state) {
   engine.RunFrames(2);
   for (auto _ : state) engine.Tick();
 }
-BENCHMARK(BM_TickWithInactiveObjects)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TickWithInactiveObjects)
+    ->Arg(300)
+    ->Arg(3000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);

@@ -34,7 +34,8 @@ std::shared_ptr<Mesh> Sector() {
   }
   for (int i = 0; i < steps; ++i) {
     int a = i * 4, b = a + 4;
-    const int quads[4][4] = {{a + 1, b + 1, b + 3, a + 3}, {a, a + 2, b + 2, b}, {a + 2, a + 3, b + 3, b + 2}, {a, b, b + 1, a + 1}};
+    const int quads[4][4] = {
+        {a + 1, b + 1, b + 3, a + 3}, {a, a + 2, b + 2, b}, {a + 2, a + 3, b + 3, b + 2}, {a, b, b + 1, a + 1}};
     for (auto& q : quads) t.insert(t.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
   }
   mesh->SetVertices(v);

@@ -67,7 +67,8 @@ bool Bot::WantsHold(const Gameplay& game) const {
 }
 
 void Bot::Drive(const Gameplay& game, InputState& input) {
-  const Vector2 centre{static_cast<float>(input.screenWidth()) * 0.5f, static_cast<float>(input.screenHeight()) * 0.45f};
+  const Vector2 centre{static_cast<float>(input.screenWidth()) * 0.5f,
+                       static_cast<float>(input.screenHeight()) * 0.45f};
   if (cooldown_ > 0) --cooldown_;
   bool want = WantsHold(game);
   if (want && !holding_ && cooldown_ == 0) {

@@ -14,8 +14,8 @@ struct CommandLine {
   std::string dataDir;
   bool autoplay = false;
   int windowWidth = 540, windowHeight = 960;
-  std::string screenshot;
-  bool stats = false;  // measure drawing and print the figures at the end  // write the last of --frames frames as a PNG here
+  std::string screenshot;  // write the last of --frames frames as a PNG here
+  bool stats = false;      // measure drawing and print the figures at the end
   int levels = -1;  // with --autoplay: stop after this many levels won
 };
 

@@ -61,7 +61,8 @@ void Session::Finish(bool won) {
   }
   if (!reloadPending) {
     reloadPending = true;
-    Engine::Current().Invoke(this, won ? 0.f : reloadDelay, [this] { LoadLevel(); }, /*realtime=*/true);
+    Engine::Current().Invoke(
+        this, won ? 0.f : reloadDelay, [this] { LoadLevel(); }, /*realtime=*/true);
   }
 }
 
@@ -110,8 +111,8 @@ int RunHeadlessAutoplay(Engine& engine, int levels, bool quiet) {
   int wins = session->Wins();
   long long frames = 0;
   for (auto& a : all) frames += a.frames;
-  std::printf("autoplay: %d attempts, %d won, %d lost (%.1f%% won), %lld frames played\n",
-              static_cast<int>(all.size()), wins, static_cast<int>(all.size()) - wins,
+  std::printf("autoplay: %d attempts, %d won, %d lost (%.1f%% won), %lld frames played\n", static_cast<int>(all.size()),
+              wins, static_cast<int>(all.size()) - wins,
               all.empty() ? 0.0 : 100.0 * wins / static_cast<double>(all.size()), frames);
   return played >= levels ? 0 : 1;
 }

@@ -86,10 +86,11 @@ struct FrameFigures {
   }
   void Print() const {
     if (drawMs.empty()) return;
-    std::printf("ringfall: %zu frames drawn; median frame drawing %.2f ms (building the draw lists %.3f ms), "
-                "draw calls median %d, most %d\n",
-                drawMs.size(), Median(drawMs), Median(buildMs), Median(drawCalls),
-                *std::max_element(drawCalls.begin(), drawCalls.end()));
+    std::printf(
+        "ringfall: %zu frames drawn; median frame drawing %.2f ms (building the draw lists %.3f ms), "
+        "draw calls median %d, most %d\n",
+        drawMs.size(), Median(drawMs), Median(buildMs), Median(drawCalls),
+        *std::max_element(drawCalls.begin(), drawCalls.end()));
   }
 };
 
@@ -155,11 +156,12 @@ int RunNoDisplayDemo(const app::CommandLine& cl) {
   shot.frames = 150;
   std::printf("\n");
   int rc = RunScreenshot(shot);
-  std::printf("\nTo play in a window, run this on a desktop with a display:\n"
-              "    build/release/src/ringfall            (hold the mouse button or space to smash)\n"
-              "Other ways to run it without a display:\n"
-              "    build/release/src/ringfall --headless --autoplay --levels 10\n"
-              "    build/release/src/ringfall --screenshot shot.png --frames 200 --autoplay\n");
+  std::printf(
+      "\nTo play in a window, run this on a desktop with a display:\n"
+      "    build/release/src/ringfall            (hold the mouse button or space to smash)\n"
+      "Other ways to run it without a display:\n"
+      "    build/release/src/ringfall --headless --autoplay --levels 10\n"
+      "    build/release/src/ringfall --screenshot shot.png --frames 200 --autoplay\n");
   return rc;
 }
 

@@ -70,7 +70,8 @@ Parsed Parse() {
   try {
     if (auto shapes = ReadTable("shapes.json")) {
       for (const json& g : shapes->at("groups"))
-        p.tables.shapeGroups.push_back({g.at("Segments").get<std::vector<int>>(), g.at("Prefixes").get<std::vector<std::string>>()});
+        p.tables.shapeGroups.push_back(
+            {g.at("Segments").get<std::vector<int>>(), g.at("Prefixes").get<std::vector<std::string>>()});
     } else {
       ok = false;
     }

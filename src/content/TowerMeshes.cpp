@@ -70,10 +70,14 @@ struct Style {
 };
 
 bool StyleOf(const std::string& prefix, Style& s) {
-  if (prefix == "Slab") s = {0.45f, 0.f, 0.f, 0.f};
-  else if (prefix == "Bevel") s = {0.3f, 0.32f, 0.24f, 0.f};
-  else if (prefix == "Scallop") s = {0.f, 0.f, 0.f, 0.28f};
-  else return false;
+  if (prefix == "Slab")
+    s = {0.45f, 0.f, 0.f, 0.f};
+  else if (prefix == "Bevel")
+    s = {0.3f, 0.32f, 0.24f, 0.f};
+  else if (prefix == "Scallop")
+    s = {0.f, 0.f, 0.f, 0.28f};
+  else
+    return false;
   return true;
 }
 
@@ -116,10 +120,12 @@ std::shared_ptr<Mesh> MakeFragmentMesh(const std::string& style, int segments) {
   }
   const size_t corners = rims[0].size();
   for (int k = 0; k < steps; ++k) {
-    float u0 = static_cast<float>(k) / static_cast<float>(steps), u1 = static_cast<float>(k + 1) / static_cast<float>(steps);
+    float u0 = static_cast<float>(k) / static_cast<float>(steps),
+          u1 = static_cast<float>(k + 1) / static_cast<float>(steps);
     for (size_t e = 0; e < corners; ++e) {
       size_t f = (e + 1) % corners;
-      float v0 = static_cast<float>(e) / static_cast<float>(corners), v1 = static_cast<float>(e + 1) / static_cast<float>(corners);
+      float v0 = static_cast<float>(e) / static_cast<float>(corners),
+            v1 = static_cast<float>(e + 1) / static_cast<float>(corners);
       b.Quad(rims[static_cast<size_t>(k)][e], rims[static_cast<size_t>(k + 1)][e], rims[static_cast<size_t>(k + 1)][f],
              rims[static_cast<size_t>(k)][f], u0, u1, v0, v1);
     }

@@ -75,8 +75,8 @@ std::string DescribeTower(const TowerViewOptions& options) {
   level->Init();
 
   const int n = static_cast<int>(level->Layers.size());
-  out << "Tower of level " << options.level << ", seed " << engine.seed() << ", "
-      << (options.newDesign ? "new" : "old") << " level design\n";
+  out << "Tower of level " << options.level << ", seed " << engine.seed() << ", " << (options.newDesign ? "new" : "old")
+      << " level design\n";
   out << "Rings: " << n << "\n";
   out << "Shape: " << shape.SegmentCount << " segments, fragments";
   for (auto& f : shape.Fragments) out << ' ' << (f ? f->gameObject()->name() : std::string("(missing)"));
@@ -90,8 +90,8 @@ std::string DescribeTower(const TowerViewOptions& options) {
       if (r->gameObject()->GetComponent<Layer>()) ++rings;
     char line[160];
     if (rings > 0)
-      std::snprintf(line, sizeof line, "  %4d-%-4d %-18s %s\n", row, row + rings - 1, child->gameObject()->name().c_str(),
-                    PatternKind(*p).c_str());
+      std::snprintf(line, sizeof line, "  %4d-%-4d %-18s %s\n", row, row + rings - 1,
+                    child->gameObject()->name().c_str(), PatternKind(*p).c_str());
     else
       std::snprintf(line, sizeof line, "  %-9s %-18s %s (builds no rings)\n", "-", child->gameObject()->name().c_str(),
                     PatternKind(*p).c_str());

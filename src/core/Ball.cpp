@@ -317,7 +317,8 @@ void Ball::Init() {
     if (!rb) continue;
     rb->gameObject()->SetActive(false);
     rb->SetDetectCollisions(false);
-    if (auto* mr = rb->gameObject()->GetComponent<MeshRenderer>(); mr && shardMaterial) mr->SetSharedMaterial(shardMaterial);
+    if (auto* mr = rb->gameObject()->GetComponent<MeshRenderer>(); mr && shardMaterial)
+      mr->SetSharedMaterial(shardMaterial);
     rb->transform()->SetLocalRotation(Random::rotationUniform());
   }
   if (auto* tr = trail.Get()) {

@@ -50,8 +50,10 @@ void Fragment::SetType(FragmentType type, const Material* glass, const Material*
 }
 
 void Fragment::UpdatePreview() {
-  if (Type == FragmentType::Glass) UpdatePreview(GlassMaterial(), nullptr);
-  else UpdatePreview(nullptr, ObstacleMaterial());
+  if (Type == FragmentType::Glass)
+    UpdatePreview(GlassMaterial(), nullptr);
+  else
+    UpdatePreview(nullptr, ObstacleMaterial());
 }
 
 void Fragment::UpdatePreview(const Material* glass, const Material* obstacle) {

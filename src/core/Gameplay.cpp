@@ -230,7 +230,8 @@ void WinState::Enter() {
   if (auto* fx = gameplay.winEffect.Get()) fx->Play();
   Sfx("level_completed", 1.f);
   Gameplay* g = &gameplay;
-  Engine::Current().Invoke(g, 1.5f, [g] { g->OpenScreen("Complete"); }, /*realtime=*/true);
+  Engine::Current().Invoke(
+      g, 1.5f, [g] { g->OpenScreen("Complete"); }, /*realtime=*/true);
 }
 
 void WinState::Execute() { gameplay.UpdateWin(); }

@@ -30,8 +30,10 @@ void Level::Init() {
   const float turn = cfg->RotationSpeed / cfg->SmashSpeed;
   ColorManager* colors = ColorManager::Instance();
   PairGradientColor g;
-  if (colors) g = colors->GetStackGradient();
-  else Debug::LogError("Level: no colour manager in the scene; the rings keep their material colours");
+  if (colors)
+    g = colors->GetStackGradient();
+  else
+    Debug::LogError("Level: no colour manager in the scene; the rings keep their material colours");
 
   const int n = static_cast<int>(Layers.size());
   float factor = 1.f;

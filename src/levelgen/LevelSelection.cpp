@@ -79,8 +79,10 @@ Level* LevelSelection::RandomLevel(int level, const Shape& shape) const {
       if (picks == total) Debug::LogError("LevelSelection: a pattern template builds no rings (minLength below 1)");
     }
     if (slots >= 1) {
-      if (Pattern* blank = blankPattern.Get()) Place(*blank, *tower, true, slots);
-      else Debug::LogError("LevelSelection: no blank filler pattern");
+      if (Pattern* blank = blankPattern.Get())
+        Place(*blank, *tower, true, slots);
+      else
+        Debug::LogError("LevelSelection: no blank filler pattern");
     }
   }
   return tower;

@@ -70,8 +70,10 @@ void PatternLane::BuildLanes(FragmentType laneType) {
       if (deviationType == LayerDeviationType::Zikzak) direction = -direction;
     }
     if (ring) {
-      if (isInterleaved && j % 2 == 1) ring->SetupLayer(full, FragmentType::Glass);
-      else ring->SetupLayer(lanes, laneType);
+      if (isInterleaved && j % 2 == 1)
+        ring->SetupLayer(full, FragmentType::Glass);
+      else
+        ring->SetupLayer(lanes, laneType);
     }
     ++counter;
   }

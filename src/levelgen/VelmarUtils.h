@@ -67,8 +67,10 @@ class VelmarUtils {
   template <class Seq>
   static bool IsNullOrEmpty(const Seq* enumerable) {
     if (!enumerable) return true;
-    if constexpr (detail::HasSize<Seq>::value) return static_cast<long long>(enumerable->size()) <= 0;
-    else return std::begin(*enumerable) == std::end(*enumerable);
+    if constexpr (detail::HasSize<Seq>::value)
+      return static_cast<long long>(enumerable->size()) <= 0;
+    else
+      return std::begin(*enumerable) == std::end(*enumerable);
   }
   template <class Seq>
   static bool IsNullOrEmpty(const Seq& enumerable) {

@@ -21,7 +21,8 @@ TEST_F(GeometryTest, HitFragmentIsTheFragmentDrawnUnderTheBall) {
   for (const ShapeDescription& d : ShapeManager::Instance()->Shapes()) {
     std::vector<Ref<Fragment>> templates;
     for (auto& p : *d.Prefixes)
-      templates.emplace_back(Resources::Load<GameObject>("Fragments/" + p + std::to_string(d.SegmentCount))->GetComponent<Fragment>());
+      templates.emplace_back(
+          Resources::Load<GameObject>("Fragments/" + p + std::to_string(d.SegmentCount))->GetComponent<Fragment>());
     Layer* ring = NewRing(Shape(d.SegmentCount, templates));
     ring->transform()->SetParent(tower->transform(), false);
     for (float spin : {0.f, 37.f, 181.5f, 359.f})

@@ -31,7 +31,8 @@ TEST_F(LayerTest, CreateLayerTurnsFragmentsByWholeDegreeStepsAllObstacle) {
     for (int i = 0; i < c.segments; ++i) {
       Fragment* f = ring->Fragments()[static_cast<size_t>(i)];
       EXPECT_EQ(f->transform()->parent(), ring->transform());
-      EXPECT_NEAR(Yaw(f->transform()), static_cast<float>(i * c.step), 1e-3f) << c.segments << " segments, fragment " << i;
+      EXPECT_NEAR(Yaw(f->transform()), static_cast<float>(i * c.step), 1e-3f)
+          << c.segments << " segments, fragment " << i;
       EXPECT_EQ(f->Type, FragmentType::Obstacle);
       // Each fragment shows its own copy of the obstacle material.
       MeshRenderer* r = f->Renderer();
@@ -90,18 +91,18 @@ TEST_F(LayerTest, HitFragmentIsTheFragmentTurnedTowardsYaw180) {
     int expect;
   };
   const Case cases[] = {
-      {8, 0.f, 4},      // c = 22.5 + 180 = 202.5, 202.5 / 45 = 4.5 -> 4
-      {8, 90.f, 2},     // fragment 2 sits at 90 + 90 = 180
-      {8, 180.f, 0},    //
-      {8, 200.f, 0},    // fragment 0 at 200: still the nearest to 180
-      {8, 203.f, 7},    // fragment 7 at 315 + 203 = 158
-      {8, -90.f, 6},    //
-      {12, 0.f, 6},     //
-      {12, 14.f, 6},    // 180 + 14 = 194: within half a segment (15)
-      {12, 16.f, 5},    // 150 + 16 = 166
-      {7, 0.f, 4},      // 360/7 = 51.43: c = 205.7, exactly 4 steps: half-way goes to the next index
-      {15, 0.f, 8},     // fragments 7 (168) and 8 (192) are equally near: the next index
-      {8, 157.5f, 1},   // exactly half-way between fragments 0 and 1: the next index wins
+      {8, 0.f, 4},     // c = 22.5 + 180 = 202.5, 202.5 / 45 = 4.5 -> 4
+      {8, 90.f, 2},    // fragment 2 sits at 90 + 90 = 180
+      {8, 180.f, 0},   //
+      {8, 200.f, 0},   // fragment 0 at 200: still the nearest to 180
+      {8, 203.f, 7},   // fragment 7 at 315 + 203 = 158
+      {8, -90.f, 6},   //
+      {12, 0.f, 6},    //
+      {12, 14.f, 6},   // 180 + 14 = 194: within half a segment (15)
+      {12, 16.f, 5},   // 150 + 16 = 166
+      {7, 0.f, 4},     // 360/7 = 51.43: c = 205.7, exactly 4 steps: half-way goes to the next index
+      {15, 0.f, 8},    // fragments 7 (168) and 8 (192) are equally near: the next index
+      {8, 157.5f, 1},  // exactly half-way between fragments 0 and 1: the next index wins
   };
   for (const Case& c : cases) {
     Layer* ring = NewRing(ShapeOf(c.segments, {"Slab"}, 8));
@@ -153,7 +154,8 @@ TEST_F(LayerTest, SetColorRecoloursOnlyGlassAndOnlyThatRing) {
   const Color glass = Resources::Load<Material>("Materials/Glass")->color;
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(ring->Fragments()[static_cast<size_t>(i)]->Renderer()->sharedMaterial()->color, i < 2 ? pink : obstacle);
-    EXPECT_EQ(other->Fragments()[static_cast<size_t>(i)]->Renderer()->sharedMaterial()->color, i < 2 ? glass : obstacle);
+    EXPECT_EQ(other->Fragments()[static_cast<size_t>(i)]->Renderer()->sharedMaterial()->color,
+              i < 2 ? glass : obstacle);
   }
   EXPECT_EQ(Resources::Load<Material>("Materials/Glass")->color, Color::White());
 }

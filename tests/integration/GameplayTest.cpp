@@ -20,10 +20,12 @@ TEST_F(GameplayTest, AWinRaisesTheLevelCarriesTheScoreAndCountsThePlay) {
   StartLevel(1);
   int rings = static_cast<int>(level().Layers.size());
   app::Bot bot;
-  ASSERT_TRUE(RunUntil([&] {
-    bot.Drive(game(), engine->input());
-    return game().IsWon();
-  }, 60 * 60));
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        bot.Drive(game(), engine->input());
+        return game().IsWon();
+      },
+      60 * 60));
   EXPECT_EQ(game().Score(), rings) << "one point per ring";
   EXPECT_EQ(Profile::Instance()->Score(), rings);
   EXPECT_EQ(Profile::Instance()->Level(), 2);
@@ -86,8 +88,7 @@ TEST_F(GameplayTest, ContactTable) {
       // One ring short of a full gauge: the first held ring lights the fire.
       ball().SetComboProgress(0.96f);
       MakeTopRings(1, FragmentType::Glass);
-      for (auto& f : level().Layers[static_cast<size_t>(level().TopVisible - 1)]->Fragments())
-        f->SetType(c.type);
+      for (auto& f : level().Layers[static_cast<size_t>(level().TopVisible - 1)]->Fragments()) f->SetType(c.type);
     } else {
       MakeTopRings(1, c.type);
     }
@@ -104,10 +105,12 @@ TEST_F(GameplayTest, ContactTable) {
       scoreBefore = game().Score();
     }
     // Until the next contact is resolved.
-    RunUntil([&] {
-      return static_cast<int>(level().Layers.size()) != topBefore || ball().State() != BallState::Smashing ||
-             !game().IsPlaying();
-    }, 120);
+    RunUntil(
+        [&] {
+          return static_cast<int>(level().Layers.size()) != topBefore || ball().State() != BallState::Smashing ||
+                 !game().IsPlaying();
+        },
+        120);
     std::string outcome = c.outcome;
     int broken = topBefore - static_cast<int>(level().Layers.size());
     if (outcome == "through") {
@@ -186,10 +189,12 @@ TEST_F(GameplayTest, TheNewItemIsAnnouncedOncePerLevel) {
   counter->n = &announced;
   EventManager::Instance()->Subscribe(EventType::AvaibleItem, {counter, &Counter::On});
   app::Bot bot;
-  ASSERT_TRUE(RunUntil([&] {
-    bot.Drive(game(), engine->input());
-    return game().IsWon();
-  }, 60 * 90));
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        bot.Drive(game(), engine->input());
+        return game().IsWon();
+      },
+      60 * 90));
   Frames(3);
   EXPECT_EQ(announced, 1);
 }
@@ -269,10 +274,12 @@ TEST_F(GameplayTest, TheLevelCompleteScreenIsAskedForAfterOneAndAHalfSecondsOfRe
   Gameplay::RequestScreen = [&](const std::string& s) { screens.push_back(s); };
   StartLevel(1);
   app::Bot bot;
-  ASSERT_TRUE(RunUntil([&] {
-    bot.Drive(game(), engine->input());
-    return game().IsWon();
-  }, 60 * 60));
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        bot.Drive(game(), engine->input());
+        return game().IsWon();
+      },
+      60 * 60));
   engine->SetTimeScale(0.f);  // the wait is in real time
   Frames(85);
   EXPECT_EQ(screens.back(), "Home");

@@ -32,7 +32,8 @@ class LevelSelectionTest : public ringfall::testing::TowerTest {
   static std::vector<std::pair<std::string, int>> Blocks(Level* level) {
     std::vector<std::pair<std::string, int>> out;
     for (auto* t : level->transform()->Children())
-      if (auto* p = t->gameObject()->GetComponent<Pattern>()) out.push_back({t->gameObject()->name(), p->numberLayer()});
+      if (auto* p = t->gameObject()->GetComponent<Pattern>())
+        out.push_back({t->gameObject()->name(), p->numberLayer()});
     return out;
   }
   LevelSelection selection;
@@ -46,7 +47,8 @@ TEST_F(LevelSelectionTest, HeightGrowsFiveRingsPerLevelBetweenTheBounds) {
   struct Case {
     int level, total;
   };
-  for (Case c : {Case{1, 50}, Case{2, 55}, Case{3, 60}, Case{20, 145}, Case{21, 150}, Case{200, 150}, Case{0, 50}, Case{-5, 50}})
+  for (Case c :
+       {Case{1, 50}, Case{2, 55}, Case{3, 60}, Case{20, 145}, Case{21, 150}, Case{200, 150}, Case{0, 50}, Case{-5, 50}})
     EXPECT_EQ(LevelSelection::TotalLayers(c.level), c.total) << "level " << c.level;
   Config::Instance()->MinLayers = 10;
   Config::Instance()->MaxLayers = 12;
@@ -67,8 +69,8 @@ TEST_F(LevelSelectionTest, FilterWantsTheSectionTheLevelAndTheRoom) {
 }
 
 TEST_F(LevelSelectionTest, EachThirdOnlyGetsTheTemplatesMadeForIt) {
-  selection.patternData = {Template("Top", {0}, 0, 1, 2), Template("Middle", {1}, 0, 1, 2), Template("Bottom", {2}, 0, 1, 2),
-                           Template("Late", {0, 1, 2}, 5, 1, 2)};
+  selection.patternData = {Template("Top", {0}, 0, 1, 2), Template("Middle", {1}, 0, 1, 2),
+                           Template("Bottom", {2}, 0, 1, 2), Template("Late", {0, 1, 2}, 5, 1, 2)};
   for (int lvl : {1, 4, 5, 30}) {
     Level* level = selection.RandomLevel(lvl, ShapeOf(8));
     auto blocks = Blocks(level);

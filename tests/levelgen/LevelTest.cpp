@@ -17,8 +17,7 @@ class LevelTest : public ringfall::testing::TowerTest {
   // A level of `rings` rings in blocks of at most 7, built and initialised.
   Level* Tower(int rings) {
     Level* level = NewLevel(ShapeOf(8));
-    for (int left = rings; left > 0; left -= 7)
-      BuildPattern<PatternXenKe>(level, std::min(left, 7), [](auto&) {});
+    for (int left = rings; left > 0; left -= 7) BuildPattern<PatternXenKe>(level, std::min(left, 7), [](auto&) {});
     level->Init();
     return level;
   }
@@ -84,7 +83,8 @@ TEST_F(LevelTest, RingsAreStackedNamedTurnedAndColouredBottomUp) {
     Layer* ring = level->Layers[static_cast<size_t>(i)];
     EXPECT_EQ(ring->gameObject()->name(), "Layer_" + std::to_string(i));
     EXPECT_NEAR(ring->transform()->position().y, cfg->LayerStep * static_cast<float>(i), 1e-4f);
-    EXPECT_NEAR(std::fmod(ring->transform()->localEulerAngles().y, 360.f), std::fmod(4.5f * static_cast<float>(i), 360.f), 1e-3f);
+    EXPECT_NEAR(std::fmod(ring->transform()->localEulerAngles().y, 360.f),
+                std::fmod(4.5f * static_cast<float>(i), 360.f), 1e-3f);
     EXPECT_FLOAT_EQ(ring->transform()->localScale().y, cfg->LayerThickness);
     // Glass of ring i takes the colour at (n - i) / n from color1 to color2.
     float f = static_cast<float>(20 - i) / 20.f;
@@ -112,7 +112,9 @@ TEST_F(LevelTest, WidthWaveIsOffOrOneSinePeriodAndThePlatformMatchesTheTopRing) 
     for (int phase = 0; phase < 10 && !allOne && !fits; ++phase) {
       fits = true;
       for (size_t i = 0; i < w.size(); ++i)
-        fits = fits && std::fabs(w[i] - (1.f + 0.12f * std::sin(static_cast<float>(phase + static_cast<int>(i)) * 0.2f))) < 1e-5f;
+        fits =
+            fits &&
+            std::fabs(w[i] - (1.f + 0.12f * std::sin(static_cast<float>(phase + static_cast<int>(i)) * 0.2f))) < 1e-5f;
     }
     EXPECT_TRUE(allOne || fits) << "seed " << seed;
     (allOne ? flat : waved)++;

@@ -70,7 +70,8 @@ TEST_F(PatternTest, LaneCountsAreClampedBelowTheSegmentCount) {
       p.sameRotLayer = 0;
     };
     auto rings = c.combo ? Lanes<PatternComboLane>(8, 3, setup) : Lanes<PatternObstacleLane>(8, 3, setup);
-    for (auto& r : rings) EXPECT_EQ(Where(r, '.').size(), c.glass) << c.lanes << (c.combo ? " glass" : " obstacle") << " lanes";
+    for (auto& r : rings)
+      EXPECT_EQ(Where(r, '.').size(), c.glass) << c.lanes << (c.combo ? " glass" : " obstacle") << " lanes";
     for (auto& r : rings) EXPECT_EQ(r, rings[0]);  // no shifting
   }
 }
@@ -84,7 +85,10 @@ TEST_F(PatternTest, LanesShiftEverySameRotLayerRingsNormalOrZikzak) {
   const Case cases[] = {
       {LayerDeviationType::Normal, 3, 1, {0, 0, 0, -1, -1, -1, -2, -2, -2, -3}},
       {LayerDeviationType::Zikzak, 3, 1, {0, 0, 0, -1, -1, -1, 0, 0, 0, -1}},
-      {LayerDeviationType::Normal, 2, 11, {0, 0, -11, -11, -22, -22, -33, -33, -44, -44}},  // more than S: still in [0, S)
+      {LayerDeviationType::Normal,
+       2,
+       11,
+       {0, 0, -11, -11, -22, -22, -33, -33, -44, -44}},  // more than S: still in [0, S)
       {LayerDeviationType::Zikzak, 1, 2, {0, -2, 0, -2, 0, -2, 0, -2, 0, -2}},
       {LayerDeviationType::Normal, 0, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
   };

@@ -32,7 +32,8 @@ TEST(ShapeCatalogue, GroupsExpandAsTheTableSays) {
        "(8 A A)(10 A A)(8 A B)(10 A B)(8 A C)(10 A C)(8 B B)(10 B B)(8 B C)(10 B C)(8 C C)(10 C C)"},
       {{{8, 10}, {"A", "B"}}, "(8 A B)(10 A B)"},
       {{{6, 9}, {"X"}}, "(6 X)(9 X)"},
-      {{{12}, {"A", "B", "C", "D"}}, "(12 A A)(12 A B)(12 A C)(12 A D)(12 B B)(12 B C)(12 B D)(12 C C)(12 C D)(12 D D)"},
+      {{{12}, {"A", "B", "C", "D"}},
+       "(12 A A)(12 A B)(12 A C)(12 A D)(12 B B)(12 B C)(12 B D)(12 C C)(12 C D)(12 D D)"},
       {{{}, {"A", "B", "C"}}, ""},
   };
   for (const Case& c : cases) {

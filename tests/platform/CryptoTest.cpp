@@ -268,8 +268,8 @@ TEST(KeyDerivation, MatchesTheReferenceDerivation) {
     for (const std::string& pw : {std::string("Quorix5820"), longPassword, std::string()}) {
       std::vector<uint8_t> ours(len), ref(len);
       ASSERT_TRUE(Pbkdf2HmacSha1(pw, salt, 1000, ours));
-      ASSERT_EQ(PKCS5_PBKDF2_HMAC(pw.data(), static_cast<int>(pw.size()), salt.data(), static_cast<int>(salt.size()), 1000,
-                                  EVP_sha1(), static_cast<int>(len), ref.data()),
+      ASSERT_EQ(PKCS5_PBKDF2_HMAC(pw.data(), static_cast<int>(pw.size()), salt.data(), static_cast<int>(salt.size()),
+                                  1000, EVP_sha1(), static_cast<int>(len), ref.data()),
                 1);
       EXPECT_EQ(ours, ref) << "password of " << pw.size() << " bytes, key of " << len;
     }

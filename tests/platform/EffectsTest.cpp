@@ -139,7 +139,8 @@ TEST_F(EffectsTest, SameSeedSameParticles) {
     ps->renderer.flutter = true;
     Frames(30);
     std::vector<float> out;
-    for (const Particle& p : ps->particles()) out.insert(out.end(), {p.position.x, p.position.y, p.color.r, p.flutterPhase});
+    for (const Particle& p : ps->particles())
+      out.insert(out.end(), {p.position.x, p.position.y, p.color.r, p.flutterPhase});
     return out;
   };
   auto a = run(7), b = run(7), c = run(8);

@@ -33,7 +33,10 @@ using InputTest = EngineTest;
 TEST_F(InputTest, ScriptedTouchesGetPhasesAndKeysArePressedOnce) {
   auto* log = CreateObject()->AddComponent<TouchLog>();
   script->TouchDown(1, 0, {100, 100}).TouchMove(3, 0, {120, 100}).TouchDown(3, 1, {5, 5}).TouchUp(4, 0, {120, 100});
-  script->TouchUp(5, 1, {5, 5}).Key(6, KeyCode::Space, true).Key(8, KeyCode::Space, false).Key(9, KeyCode::Escape, true);
+  script->TouchUp(5, 1, {5, 5})
+      .Key(6, KeyCode::Space, true)
+      .Key(8, KeyCode::Space, false)
+      .Key(9, KeyCode::Escape, true);
   Frames(11);
   EXPECT_EQ(log->seen, (std::vector<std::string>{"", "0B", "0S", "0M1B", "0E1S", "1E", "space", "", "", "back", ""}));
 }

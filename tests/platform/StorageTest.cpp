@@ -61,7 +61,8 @@ TEST(Files, AtomicWriteLeavesTheOldFileOnAnyFailedStep) {
   TempDir dir;
   auto file = dir.path() / "save.dat";
   ASSERT_TRUE(Files::WriteText(file, "old"));
-  for (FileStep step : {FileStep::Open, FileStep::Write, FileStep::Flush, FileStep::Sync, FileStep::Close, FileStep::Rename}) {
+  for (FileStep step :
+       {FileStep::Open, FileStep::Write, FileStep::Flush, FileStep::Sync, FileStep::Close, FileStep::Rename}) {
     Files::SetFaultHook([step](FileStep s, const std::filesystem::path&) { return s == step; });
     EXPECT_FALSE(Files::WriteText(file, "new contents"));
     Files::SetFaultHook(nullptr);

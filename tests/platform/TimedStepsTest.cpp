@@ -109,7 +109,12 @@ TEST_F(TimedSteps, TweenControlsAndLoops) {
 
   int cycles = 0;
   Transform* y = CreateObject("y")->transform();
-  Tween::Float(y, [y] { return y->localPosition().y; }, [y](float v) { y->SetLocalPosition({0, v, 0}); }, 1.f, 0.1f)
+  Tween::Float(
+      y, [y] { return y->localPosition().y; },
+      [y](float v) {
+        y->SetLocalPosition({0, v, 0});
+      },
+      1.f, 0.1f)
       .SetEase(Ease::Linear)
       .SetLoops(4, LoopType::Yoyo)
       .OnStepComplete([&] { ++cycles; });

@@ -59,8 +59,8 @@ TEST(CanvasScale, FollowsTheScreenAgainstTheReference) {
     float match;
     float scale;
   } cases[] = {
-      {{1080, 1920}, 0.5f, 1.f},  {{540, 960}, 0.5f, 0.5f}, {{2160, 3840}, 0.f, 2.f},
-      {{540, 1920}, 0.f, 0.5f},   {{540, 1920}, 1.f, 1.f},  {{540, 1920}, 0.5f, 0.70710678f},
+      {{1080, 1920}, 0.5f, 1.f}, {{540, 960}, 0.5f, 0.5f}, {{2160, 3840}, 0.f, 2.f},
+      {{540, 1920}, 0.f, 0.5f},  {{540, 1920}, 1.f, 1.f},  {{540, 1920}, 0.5f, 0.70710678f},
   };
   for (const Case& c : cases)
     EXPECT_NEAR(Canvas::ScaleFor(c.screen, {1080, 1920}, c.match), c.scale, 1e-5f) << c.screen.x << "x" << c.screen.y;
@@ -135,9 +135,9 @@ TEST_F(UiTest, OverUiOnlyForActiveGraphicsThatTakeTouches) {
 TEST_F(UiTest, ClickIsDownAndUpOverTheSameButton) {
   int clicks = 0;
   Button* button = MakeButton(canvasObj->transform(), {0, 0}, {400, 200}, &clicks);
-  Tap(1, {540, 960}, {560, 970});    // click
-  Tap(5, {540, 960}, {540, 1500});   // slid off: no click
-  Tap(9, {540, 1500}, {540, 960});   // went down elsewhere: no click
+  Tap(1, {540, 960}, {560, 970});   // click
+  Tap(5, {540, 960}, {540, 1500});  // slid off: no click
+  Tap(9, {540, 1500}, {540, 960});  // went down elsewhere: no click
   Frames(13);
   EXPECT_EQ(clicks, 1);
   button->SetInteractable(false);
@@ -196,7 +196,8 @@ TEST_F(UiTest, ButtonDestroyedByItsOwnClick) {
 TEST_F(UiTest, ToggleFlipsOnClickAndShowsItsMark) {
   RectTransform* rt = Box("Toggle", canvasObj->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {200, 200});
   rt->gameObject()->AddComponent<Image>();
-  auto* mark = Box("Mark", rt->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {100, 100})->gameObject()->AddComponent<Image>();
+  auto* mark =
+      Box("Mark", rt->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {100, 100})->gameObject()->AddComponent<Image>();
   auto* toggle = rt->gameObject()->AddComponent<Toggle>();
   toggle->SetGraphic(mark);
   std::vector<bool> seen;
@@ -240,10 +241,14 @@ TEST_F(UiTest, SliderFollowsTheFingerAndClampsItsValue) {
 }
 
 TEST_F(UiTest, TweensOfFillAlphaAndAnchoredX) {
-  auto* image = Box("Gauge", canvasObj->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {100, 100})->gameObject()->AddComponent<Image>();
+  auto* image = Box("Gauge", canvasObj->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {100, 100})
+                    ->gameObject()
+                    ->AddComponent<Image>();
   image->SetType(ImageType::Filled);
   image->SetFillAmount(1.f);
-  auto* text = Box("Label", canvasObj->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {120, -300}, {100, 100})->gameObject()->AddComponent<Text>();
+  auto* text = Box("Label", canvasObj->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {120, -300}, {100, 100})
+                   ->gameObject()
+                   ->AddComponent<Text>();
   RectTransform* badge = text->rectTransform();
   Tween::FillAmount(image, 0.f, 1.f).SetEase(Ease::Linear);
   Tween::Fade(text, 0.f, 0.5f).SetEase(Ease::Linear);

@@ -87,8 +87,8 @@ std::shared_ptr<Mesh> Gradient(Color bottom, Color top) {
   return mesh;
 }
 
-GameObject* MeshObject(Engine& e, const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat, int layer,
-                       Vector3 pos, Transform* parent = nullptr) {
+GameObject* MeshObject(Engine& e, const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat,
+                       int layer, Vector3 pos, Transform* parent = nullptr) {
   GameObject* o = e.CreateObject(name, parent);
   o->SetLayer(layer);
   o->AddComponent<MeshFilter>(std::move(mesh));
@@ -133,8 +133,9 @@ class RenderTest : public ::testing::Test {
     bc->cullingMask = Layers::BackgroundMask;
     bc->clearFlags = CameraClearFlags::SolidColor;
     bc->backgroundColor = Color::Black();
-    GameObject* bg = MeshObject(e, "Gradient", Gradient(kBottom, kTop), std::make_shared<Material>("Custom/GradientBackground"),
-                                Layers::Background, {0, 0, 100}, bgCam->transform());
+    GameObject* bg =
+        MeshObject(e, "Gradient", Gradient(kBottom, kTop), std::make_shared<Material>("Custom/GradientBackground"),
+                   Layers::Background, {0, 0, 100}, bgCam->transform());
     bg->transform()->SetLocalScale({2.f * 0.5625f * 5.f, 10.f, 0.f});
 
     GameObject* cam = e.CreateObject("Main Camera");
@@ -149,10 +150,12 @@ class RenderTest : public ::testing::Test {
     auto glass = std::make_shared<Material>("Custom/Glass", kGlass);
     for (int i = 0; i < 5; ++i)
       MeshObject(e, "Cube", cube, glass, Layers::Gameplay, {-2.4f + 1.2f * static_cast<float>(i), -2.f, 0});
-    MeshObject(e, "Obstacle", Box({2, 1, 1}), std::make_shared<Material>("Custom/Obstacle", Color{0.08f, 0.08f, 0.1f, 1}),
-               Layers::Gameplay, {0, 1.5f, 0});
-    GameObject* ball = MeshObject(e, "Ball", Ball(), std::make_shared<Material>("Custom/Ball", Color{1, 0.55f, 0.1f, 1}),
-                                  Layers::Gameplay, {2.2f, 0.2f, 0});
+    MeshObject(e, "Obstacle", Box({2, 1, 1}),
+               std::make_shared<Material>("Custom/Obstacle", Color{0.08f, 0.08f, 0.1f, 1}), Layers::Gameplay,
+               {0, 1.5f, 0});
+    GameObject* ball =
+        MeshObject(e, "Ball", Ball(), std::make_shared<Material>("Custom/Ball", Color{1, 0.55f, 0.1f, 1}),
+                   Layers::Gameplay, {2.2f, 0.2f, 0});
     ball->transform()->SetLocalScale({1.2f, 1.2f, 1.2f});
     // Drawn by no camera: on the UI layer.
     MeshObject(e, "Hidden", cube, std::make_shared<Material>("Custom/Unlit", Color::Red()), Layers::UI, {0, 0, 0});

@@ -57,7 +57,8 @@ TEST_F(SingletonTest, AfterQuitOrDestructionInstanceIsNullWithAWarningPerCall) {
   LogCapture logs;
   EXPECT_EQ(Counter::Instance(), nullptr);
   EXPECT_EQ(Counter::Instance(), nullptr);
-  EXPECT_EQ(logs.Count(LogLevel::Warning, "[Singleton] Instance 'ringfall::Counter' already destroyed. Returning null."), 2);
+  EXPECT_EQ(
+      logs.Count(LogLevel::Warning, "[Singleton] Instance 'ringfall::Counter' already destroyed. Returning null."), 2);
   // A new run of the game starts again from nothing.
   Restart();
   EXPECT_NE(Counter::Instance(), nullptr);

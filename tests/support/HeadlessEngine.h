@@ -25,7 +25,8 @@ class HeadlessEngineTest : public ::testing::Test {
     engine.reset();
     if (dataDir_.empty()) {
       std::random_device rd;
-      dataDir_ = std::filesystem::temp_directory_path() / ("ringfall-tower-" + std::to_string(rd()) + std::to_string(rd()));
+      dataDir_ =
+          std::filesystem::temp_directory_path() / ("ringfall-tower-" + std::to_string(rd()) + std::to_string(rd()));
     }
     platform::EngineOptions opt;
     opt.seed = seed;

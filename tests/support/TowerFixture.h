@@ -32,7 +32,8 @@ class TowerTest : public HeadlessEngineTest {
   Shape ShapeOf(int n, std::vector<std::string> prefixes = {"Slab"}, int templateCount = 0) {
     std::vector<platform::Ref<Fragment>> f;
     for (auto& p : prefixes) {
-      auto* t = platform::Resources::Load<platform::GameObject>("Fragments/" + p + std::to_string(templateCount ? templateCount : n));
+      auto* t = platform::Resources::Load<platform::GameObject>("Fragments/" + p +
+                                                                std::to_string(templateCount ? templateCount : n));
       f.emplace_back(t ? t->GetComponent<Fragment>() : nullptr);
     }
     return Shape(n, f);

@@ -29,11 +29,21 @@ void HeadlessBackend::PollInput(InputState& input) {
   for (const Event& e : events_) {
     if (e.frame != frame_) continue;
     switch (e.kind) {
-      case 0: input.FingerDown(e.finger, e.pos); break;
-      case 1: input.FingerMove(e.finger, e.pos); break;
-      case 2: input.FingerUp(e.finger, e.pos); break;
-      case 3: input.KeyDown(e.key); break;
-      default: input.KeyUp(e.key); break;
+      case 0:
+        input.FingerDown(e.finger, e.pos);
+        break;
+      case 1:
+        input.FingerMove(e.finger, e.pos);
+        break;
+      case 2:
+        input.FingerUp(e.finger, e.pos);
+        break;
+      case 3:
+        input.KeyDown(e.key);
+        break;
+      default:
+        input.KeyUp(e.key);
+        break;
     }
   }
   ++frame_;
@@ -194,8 +204,10 @@ void Engine::StartRunning(Component* c) {
   c->running_ = true;
   // Lists are kept in creation order; most new entries go at the back.
   auto push = [&](std::vector<Entry>& l) {
-    if (l.empty() || l.back().seq < c->sequence_) l.push_back({c, c->Handle(), c->sequence_});
-    else InsertSorted(l, c);
+    if (l.empty() || l.back().seq < c->sequence_)
+      l.push_back({c, c->Handle(), c->sequence_});
+    else
+      InsertSorted(l, c);
   };
   if (c->wantsUpdate_ && !c->inUpdate_) {
     c->inUpdate_ = true;
@@ -244,15 +256,19 @@ void Engine::DeactivateTree(GameObject* obj) {
 
 void Engine::OnActiveChanged(GameObject* root) {
   if (lifecycleSuspended_ || root->IsTemplate()) return;
-  if (root->activeInHierarchy()) ActivateTree(root);
-  else DeactivateTree(root);
+  if (root->activeInHierarchy())
+    ActivateTree(root);
+  else
+    DeactivateTree(root);
 }
 
 void Engine::OnEnabledChanged(Behaviour* b) {
   GameObject* go = b->gameObject();
   if (lifecycleSuspended_ || go->IsTemplate() || !go->activeInHierarchy() || !b->awoken_) return;
-  if (b->enabled()) StartRunning(b);
-  else StopRunning(b);
+  if (b->enabled())
+    StartRunning(b);
+  else
+    StopRunning(b);
 }
 
 // -- instantiate --
@@ -557,8 +573,10 @@ void Engine::RunDelayedCalls() {
     });
     for (ObjectHandle h : due) {
       Object* o = table_.Get(h);
-      if (auto* go = dynamic_cast<GameObject*>(o)) Destroy(go);
-      else if (auto* c = dynamic_cast<Component*>(o)) Destroy(c);
+      if (auto* go = dynamic_cast<GameObject*>(o))
+        Destroy(go);
+      else if (auto* c = dynamic_cast<Component*>(o))
+        Destroy(c);
     }
   }
 }
@@ -728,8 +746,12 @@ GameObject* Engine::Find(std::string_view name) const {
 
 // ---- free functions ----
 
-GameObject* CreateObject(std::string name, Transform* parent) { return Engine::Current().CreateObject(std::move(name), parent); }
-GameObject* Instantiate(const GameObject* original, Transform* parent) { return Engine::Current().Instantiate(original, parent); }
+GameObject* CreateObject(std::string name, Transform* parent) {
+  return Engine::Current().CreateObject(std::move(name), parent);
+}
+GameObject* Instantiate(const GameObject* original, Transform* parent) {
+  return Engine::Current().Instantiate(original, parent);
+}
 GameObject* Instantiate(const GameObject* o, Vector3 p, Quaternion r, Transform* parent) {
   return Engine::Current().Instantiate(o, p, r, parent);
 }

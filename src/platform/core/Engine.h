@@ -22,8 +22,8 @@ class RoutineScheduler;
 class KeyValueStore;
 
 struct EngineOptions {
-  uint32_t seed = 0;               // 0: seed from the clock
-  std::filesystem::path dataDir;   // empty: the default data folder
+  uint32_t seed = 0;                   // 0: seed from the clock
+  std::filesystem::path dataDir;       // empty: the default data folder
   double fixedFrameTime = 1.0 / 60.0;  // headless frame time; ignored by real-time backends
   bool headless = true;
   int screenWidth = 1080, screenHeight = 1920;
@@ -116,13 +116,14 @@ class Engine {
     for (int i = 0; i < n; ++i) Tick();
   }
   bool QuitRequested() const;
-  void RequestQuit();  // Application.Quit: OnApplicationQuit is sent, the loop ends
+  void RequestQuit();           // Application.Quit: OnApplicationQuit is sent, the loop ends
   void SetPaused(bool paused);  // OnApplicationPause to every component
 
   // Objects.
   GameObject* CreateObject(std::string name = "GameObject", Transform* parent = nullptr);
   GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
-  GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+  GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation,
+                          Transform* parent = nullptr);
   void Destroy(GameObject* obj, float delay = 0.f);
   void Destroy(Component* c, float delay = 0.f);
   void DontDestroyOnLoad(GameObject* obj);

@@ -33,7 +33,9 @@ class Resources {
   // Lazily made asset: built on first load.
   template <class T>
   void AddFactory(const std::string& path, std::function<std::shared_ptr<T>()> make) {
-    factories_[Key{std::type_index(typeid(T)), path}] = [make = std::move(make)]() -> std::shared_ptr<void> { return make(); };
+    factories_[Key{std::type_index(typeid(T)), path}] = [make = std::move(make)]() -> std::shared_ptr<void> {
+      return make();
+    };
   }
 
   // The template at `path`, or null when there is none.
@@ -86,7 +88,9 @@ class Resources {
 namespace ringfall::platform {
 template <class T>
 T* Resources::Load(const std::string& path) {
-  if constexpr (std::is_same_v<T, GameObject>) return Engine::Current().resources().LoadTemplate(path);
-  else return Engine::Current().resources().LoadAsset<T>(path);
+  if constexpr (std::is_same_v<T, GameObject>)
+    return Engine::Current().resources().LoadTemplate(path);
+  else
+    return Engine::Current().resources().LoadAsset<T>(path);
 }
 }  // namespace ringfall::platform

@@ -158,11 +158,16 @@ uint64_t RoutineScheduler::StartChild(uint64_t parentId, Routine::Handle child) 
 bool RoutineScheduler::Ready(Entry& e) {
   auto& w = e.h.promise().wait;
   switch (w.kind) {
-    case RoutineWait::None: return true;
-    case RoutineWait::Frame: return Frame() >= w.frame;
-    case RoutineWait::Seconds: return Now(false) + kTimeTolerance >= w.until;
-    case RoutineWait::SecondsRealtime: return Now(true) + kTimeTolerance >= w.until;
-    case RoutineWait::Until: return !w.predicate || w.predicate();
+    case RoutineWait::None:
+      return true;
+    case RoutineWait::Frame:
+      return Frame() >= w.frame;
+    case RoutineWait::Seconds:
+      return Now(false) + kTimeTolerance >= w.until;
+    case RoutineWait::SecondsRealtime:
+      return Now(true) + kTimeTolerance >= w.until;
+    case RoutineWait::Until:
+      return !w.predicate || w.predicate();
     case RoutineWait::Child: {
       Entry* c = FindEntry(w.child);
       return !c || c->done;

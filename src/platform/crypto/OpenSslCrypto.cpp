@@ -42,8 +42,10 @@ bool Pbkdf2HmacSha1(std::string_view password, std::span<const uint8_t> salt, in
   }
   // HMAC key: the password, or its digest when longer than a block.
   uint8_t k[kSha1Block] = {};
-  if (password.size() > kSha1Block) SHA1(reinterpret_cast<const uint8_t*>(password.data()), password.size(), k);
-  else std::copy(password.begin(), password.end(), k);
+  if (password.size() > kSha1Block)
+    SHA1(reinterpret_cast<const uint8_t*>(password.data()), password.size(), k);
+  else
+    std::copy(password.begin(), password.end(), k);
   uint8_t pad[kSha1Block];
   SHA_CTX inner, outer;
   for (size_t i = 0; i < kSha1Block; ++i) pad[i] = static_cast<uint8_t>(k[i] ^ 0x36);

@@ -64,7 +64,8 @@ void ParticleSystem::Clear(bool withChildren) {
 void ParticleSystem::Emit(int count) { EmitAt(count, transform()->localToWorldMatrix(), 0.f); }
 
 Matrix4x4 ParticleSystem::SimulationToWorld() const {
-  return main.simulationSpace == ParticleSimulationSpace::World ? Matrix4x4::Identity() : transform()->localToWorldMatrix();
+  return main.simulationSpace == ParticleSimulationSpace::World ? Matrix4x4::Identity()
+                                                                : transform()->localToWorldMatrix();
 }
 
 Color ParticleSystem::ColorOf(const Particle& p) const {
@@ -80,14 +81,16 @@ float ParticleSystem::SizeOf(const Particle& p) const {
 }
 
 void ParticleSystem::EmitAt(int count, const Matrix4x4& emitterToWorld, float preAge) {
-  for (int i = 0; i < count && static_cast<int>(particles_.size()) < main.maxParticles; ++i) Spawn(emitterToWorld, preAge);
+  for (int i = 0; i < count && static_cast<int>(particles_.size()) < main.maxParticles; ++i)
+    Spawn(emitterToWorld, preAge);
 }
 
 void ParticleSystem::Spawn(const Matrix4x4& emitterToWorld, float preAge) {
   Vector3 pos{}, dir{0, 0, 1};
   if (shape.enabled) {
     switch (shape.shapeType) {
-      case ParticleShapeType::Point: break;
+      case ParticleShapeType::Point:
+        break;
       case ParticleShapeType::Sphere:
       case ParticleShapeType::Hemisphere: {
         Vector3 d = Random::onUnitSphere();
@@ -132,8 +135,12 @@ void ParticleSystem::Spawn(const Matrix4x4& emitterToWorld, float preAge) {
   p.rotation = main.startRotation.Sample();
   p.rotationSpeed = main.rotationSpeed.Sample();
   switch (main.colorMode) {
-    case ParticleColorMode::Constant: p.color = main.startColor; break;
-    case ParticleColorMode::BetweenTwoColors: p.color = Color::Lerp(main.startColor, main.startColor2, Random::value()); break;
+    case ParticleColorMode::Constant:
+      p.color = main.startColor;
+      break;
+    case ParticleColorMode::BetweenTwoColors:
+      p.color = Color::Lerp(main.startColor, main.startColor2, Random::value());
+      break;
     case ParticleColorMode::RandomHue: {
       p.color = Color::HSVToRGB(Random::value(), main.saturation.Sample(), main.brightness.Sample());
       p.color.a = main.startColor.a;
@@ -149,8 +156,7 @@ void ParticleSystem::Spawn(const Matrix4x4& emitterToWorld, float preAge) {
     // Born part-way through the frame: catch up with the rest.
     Particle& q = particles_.back();
     Vector3 g = Vector3{0, -kGravity * main.gravityModifier, 0};
-    if (main.simulationSpace == ParticleSimulationSpace::Local)
-      g = Quaternion::Inverse(transform()->rotation()) * g;
+    if (main.simulationSpace == ParticleSimulationSpace::Local) g = Quaternion::Inverse(transform()->rotation()) * g;
     q.velocity += g * preAge;
     q.position += q.velocity * preAge;
     q.rotation += q.rotationSpeed * preAge;
@@ -164,8 +170,7 @@ void ParticleSystem::Simulate(float dt) {
   // 1. Age and move the live particles.
   if (!particles_.empty()) {
     Vector3 g = Vector3{0, -kGravity * main.gravityModifier, 0};
-    if (main.simulationSpace == ParticleSimulationSpace::Local)
-      g = Quaternion::Inverse(transform()->rotation()) * g;
+    if (main.simulationSpace == ParticleSimulationSpace::Local) g = Quaternion::Inverse(transform()->rotation()) * g;
     float keep = std::max(0.f, 1.f - main.drag * dt);
     for (Particle& p : particles_) {
       p.age += dt;
@@ -230,7 +235,8 @@ void ParticleSystem::Simulate(float dt) {
     }
     time_ = next;
     if (time_ >= duration) {
-      if (main.loop) time_ = std::fmod(time_, duration);
+      if (main.loop)
+        time_ = std::fmod(time_, duration);
       else {
         time_ = duration;
         emitting_ = false;

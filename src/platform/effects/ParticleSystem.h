@@ -75,8 +75,8 @@ class ParticleSystem : public Behaviour, public detail::Instances<ParticleSystem
   };
   struct EmissionModule {
     bool enabled = true;
-    float rateOverTime = 10.f;      // particles per second
-    float rateOverDistance = 0.f;   // particles per world unit the emitter moves
+    float rateOverTime = 10.f;     // particles per second
+    float rateOverDistance = 0.f;  // particles per world unit the emitter moves
     std::vector<ParticleBurst> bursts;
   };
   struct ShapeModule {

@@ -58,9 +58,12 @@ bool KeyValueStore::Save() {
   if (file_.empty()) return true;
   json doc = {{"ints", json::object()}, {"floats", json::object()}, {"strings", json::object()}};
   for (auto& [k, v] : values_) {
-    if (auto* i = std::get_if<int>(&v)) doc["ints"][k] = *i;
-    else if (auto* f = std::get_if<float>(&v)) doc["floats"][k] = *f;
-    else doc["strings"][k] = std::get<std::string>(v);
+    if (auto* i = std::get_if<int>(&v))
+      doc["ints"][k] = *i;
+    else if (auto* f = std::get_if<float>(&v))
+      doc["floats"][k] = *f;
+    else
+      doc["strings"][k] = std::get<std::string>(v);
   }
   if (!Files::WriteText(file_, doc.dump(1))) {
     Debug::LogWarning("The settings file " + file_.string() + " cannot be written");
@@ -117,7 +120,9 @@ void PlayerPrefs::SetFloat(const std::string& k, float v) { Engine::Current().st
 void PlayerPrefs::SetString(const std::string& k, const std::string& v) { Engine::Current().store().SetString(k, v); }
 int PlayerPrefs::GetInt(const std::string& k, int d) { return Engine::Current().store().GetInt(k, d); }
 float PlayerPrefs::GetFloat(const std::string& k, float d) { return Engine::Current().store().GetFloat(k, d); }
-std::string PlayerPrefs::GetString(const std::string& k, const std::string& d) { return Engine::Current().store().GetString(k, d); }
+std::string PlayerPrefs::GetString(const std::string& k, const std::string& d) {
+  return Engine::Current().store().GetString(k, d);
+}
 bool PlayerPrefs::HasKey(const std::string& k) { return Engine::Current().store().HasKey(k); }
 void PlayerPrefs::DeleteKey(const std::string& k) { Engine::Current().store().DeleteKey(k); }
 void PlayerPrefs::Save() { Engine::Current().store().Save(); }

@@ -13,9 +13,12 @@ LogLevel g_consoleLevel = LogLevel::Info;
 
 const char* Prefix(LogLevel l) {
   switch (l) {
-    case LogLevel::Info: return "";
-    case LogLevel::Warning: return "warning: ";
-    default: return "error: ";
+    case LogLevel::Info:
+      return "";
+    case LogLevel::Warning:
+      return "warning: ";
+    default:
+      return "error: ";
   }
 }
 }  // namespace
@@ -58,7 +61,8 @@ int LogCapture::Count(LogLevel level, std::string_view text) const {
 }
 
 bool LogCapture::Contains(std::string_view text) const {
-  return std::any_of(entries_.begin(), entries_.end(), [&](auto& e) { return e.message.find(text) != std::string::npos; });
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](auto& e) { return e.message.find(text) != std::string::npos; });
 }
 
 }  // namespace ringfall::platform

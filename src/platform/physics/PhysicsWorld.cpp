@@ -193,18 +193,23 @@ struct PhysicsImpl {
     }
     btRigidBody* rb = b.rb.get();
     rb->setCollisionShape(shape);
-    int flags = rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags =
+        rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     // Without a shape a body touches nothing: it stays out of every pair.
     const bool touches = detect && b.solid;
     int group = touches ? kDynamicGroup : 0, mask = touches ? kAll : 0;
     if (dynamic) {
       btVector3 inertia(0, 0, 0);
-      if (b.solid) shape->calculateLocalInertia(mass, inertia);
-      else inertia = BoxInertia(go, mass);
+      if (b.solid)
+        shape->calculateLocalInertia(mass, inertia);
+      else
+        inertia = BoxInertia(go, mass);
       rb->setCollisionFlags(flags);
       rb->setMassProps(mass, inertia);
-      if (gravity) rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-      else rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      if (gravity)
+        rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      else
+        rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
       rb->forceActivationState(ACTIVE_TAG);
       rb->setDeactivationTime(0);
       if (!keepPose) {
@@ -212,8 +217,8 @@ struct PhysicsImpl {
         rb->setAngularVelocity(btVector3(0, 0, 0));
       }
     } else {
-      rb->setCollisionFlags(flags | (b.isRigidbody ? btCollisionObject::CF_KINEMATIC_OBJECT
-                                                   : btCollisionObject::CF_STATIC_OBJECT));
+      rb->setCollisionFlags(
+          flags | (b.isRigidbody ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT));
       rb->setMassProps(0.f, btVector3(0, 0, 0));
       rb->setLinearVelocity(btVector3(0, 0, 0));
       rb->setAngularVelocity(btVector3(0, 0, 0));
@@ -494,19 +499,35 @@ void Rigidbody::SetAngularVelocity(Vector3 w) {
 
 void Rigidbody::AddForce(Vector3 f, ForceMode mode) {
   switch (mode) {
-    case ForceMode::Force: pendingImpulse_ += f * Engine::kFixedDeltaTime; break;
-    case ForceMode::Acceleration: pendingVelocity_ += f * Engine::kFixedDeltaTime; break;
-    case ForceMode::Impulse: pendingImpulse_ += f; break;
-    case ForceMode::VelocityChange: pendingVelocity_ += f; break;
+    case ForceMode::Force:
+      pendingImpulse_ += f * Engine::kFixedDeltaTime;
+      break;
+    case ForceMode::Acceleration:
+      pendingVelocity_ += f * Engine::kFixedDeltaTime;
+      break;
+    case ForceMode::Impulse:
+      pendingImpulse_ += f;
+      break;
+    case ForceMode::VelocityChange:
+      pendingVelocity_ += f;
+      break;
   }
 }
 
 void Rigidbody::AddTorque(Vector3 t, ForceMode mode) {
   switch (mode) {
-    case ForceMode::Force: pendingAngularImpulse_ += t * Engine::kFixedDeltaTime; break;
-    case ForceMode::Acceleration: pendingAngularVelocity_ += t * Engine::kFixedDeltaTime; break;
-    case ForceMode::Impulse: pendingAngularImpulse_ += t; break;
-    case ForceMode::VelocityChange: pendingAngularVelocity_ += t; break;
+    case ForceMode::Force:
+      pendingAngularImpulse_ += t * Engine::kFixedDeltaTime;
+      break;
+    case ForceMode::Acceleration:
+      pendingAngularVelocity_ += t * Engine::kFixedDeltaTime;
+      break;
+    case ForceMode::Impulse:
+      pendingAngularImpulse_ += t;
+      break;
+    case ForceMode::VelocityChange:
+      pendingAngularVelocity_ += t;
+      break;
   }
 }
 

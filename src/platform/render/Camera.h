@@ -36,7 +36,9 @@ class Camera : public Behaviour, public detail::Instances<Camera> {
     aspectSet_ = true;
   }
   void ResetAspect() { aspectSet_ = false; }
-  bool Draws(int renderLayer) const { return renderLayer >= 0 && renderLayer < 32 && (cullingMask >> renderLayer) & 1u; }
+  bool Draws(int renderLayer) const {
+    return renderLayer >= 0 && renderLayer < 32 && (cullingMask >> renderLayer) & 1u;
+  }
 
   Matrix4x4 projectionMatrix() const;
   // World to camera space, looking along the camera's +z; projectionMatrix() * this

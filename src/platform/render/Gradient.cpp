@@ -28,12 +28,14 @@ auto Sample(const Keys& keys, float t, Get get, Mix mix) {
 Color Gradient::Evaluate(float time) const {
   Color c = Color::White();
   if (!colorKeys_.empty())
-    c = Sample(colorKeys_, time, [](const GradientColorKey& k) { return k.color; },
-               [](Color a, Color b, float f) { return Color::Lerp(a, b, f); });
+    c = Sample(
+        colorKeys_, time, [](const GradientColorKey& k) { return k.color; },
+        [](Color a, Color b, float f) { return Color::Lerp(a, b, f); });
   float a = 1.f;
   if (!alphaKeys_.empty())
-    a = Sample(alphaKeys_, time, [](const GradientAlphaKey& k) { return k.alpha; },
-               [](float x, float y, float f) { return x + (y - x) * f; });
+    a = Sample(
+        alphaKeys_, time, [](const GradientAlphaKey& k) { return k.alpha; },
+        [](float x, float y, float f) { return x + (y - x) * f; });
   c.a = a;
   return c;
 }

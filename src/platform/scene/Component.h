@@ -31,13 +31,13 @@ class Remapper {
 };
 
 // Declares the copy hook that Instantiate uses; put it in every concrete component.
-#define RF_COMPONENT(Type)                                                                  \
- public:                                                                                    \
-  std::unique_ptr<::ringfall::platform::Component> CloneComponent() const override {       \
-    return std::make_unique<Type>(*this);                                                   \
-  }                                                                                         \
-  const char* TypeName() const override { return #Type; }                                   \
-                                                                                            \
+#define RF_COMPONENT(Type)                                                           \
+ public:                                                                             \
+  std::unique_ptr<::ringfall::platform::Component> CloneComponent() const override { \
+    return std::make_unique<Type>(*this);                                            \
+  }                                                                                  \
+  const char* TypeName() const override { return #Type; }                            \
+                                                                                     \
  private:
 
 // A part of a game object. The engine calls the lifecycle hooks:

@@ -165,20 +165,17 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   bool parentActive = !parent || parent->gameObject()->activeInHierarchy();
   bool was = go->activeInHierarchy();
   go->RefreshActiveInHierarchy(parentActive);
-  if (was != go->activeInHierarchy() && Engine::HasCurrent() && !go->IsTemplate()) Engine::Current().OnActiveChanged(go);
+  if (was != go->activeInHierarchy() && Engine::HasCurrent() && !go->IsTemplate())
+    Engine::Current().OnActiveChanged(go);
 }
 
 Vector3 Transform::position() const {
   return parent_ ? parent_->localToWorldMatrix().MultiplyPoint(localPosition_) : localPosition_;
 }
 
-void Transform::SetPosition(Vector3 p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-}
+void Transform::SetPosition(Vector3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
 
-Quaternion Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(Quaternion q) {
   localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q;

@@ -10,22 +10,30 @@ namespace ringfall::platform {
 float Evaluate(Ease ease, float t) {
   constexpr float kBack = 1.70158f;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::OutQuad: return -t * (t - 2.f);
-    case Ease::InQuad: return t * t;
-    case Ease::InOutQuad: return t < 0.5f ? 2.f * t * t : -1.f + (4.f - 2.f * t) * t;
+    case Ease::Linear:
+      return t;
+    case Ease::OutQuad:
+      return -t * (t - 2.f);
+    case Ease::InQuad:
+      return t * t;
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2.f * t * t : -1.f + (4.f - 2.f * t) * t;
     case Ease::OutCubic: {
       float u = t - 1.f;
       return u * u * u + 1.f;
     }
-    case Ease::InCubic: return t * t * t;
+    case Ease::InCubic:
+      return t * t * t;
     case Ease::OutBack: {
       float u = t - 1.f;
       return u * u * ((kBack + 1.f) * u + kBack) + 1.f;
     }
-    case Ease::InBack: return t * t * ((kBack + 1.f) * t - kBack);
-    case Ease::OutSine: return std::sin(t * Mathf::PI * 0.5f);
-    case Ease::InOutSine: return -0.5f * (std::cos(Mathf::PI * t) - 1.f);
+    case Ease::InBack:
+      return t * t * ((kBack + 1.f) * t - kBack);
+    case Ease::OutSine:
+      return std::sin(t * Mathf::PI * 0.5f);
+    case Ease::InOutSine:
+      return -0.5f * (std::cos(Mathf::PI * t) - 1.f);
   }
   return t;
 }
@@ -115,7 +123,8 @@ void Tween::Kill(bool complete) {
 bool Tween::IsActive() const { return s_ && !s_->killed && !s_->completed; }
 bool Tween::IsPlaying() const { return IsActive() && s_->playing; }
 
-Tween Tween::Float(const Object* target, std::function<float()> get, std::function<void(float)> set, float end, float duration) {
+Tween Tween::Float(const Object* target, std::function<float()> get, std::function<void(float)> set, float end,
+                   float duration) {
   auto s = Make(target, duration);
   auto start = std::make_shared<float>(0.f);
   s->capture = [get, start] { *start = get(); };
@@ -129,7 +138,8 @@ Tween Tween::FloatFromTo(const Object* target, float from, float end, float dura
   return Launch(s);
 }
 
-Tween Tween::Vector(const Object* target, std::function<Vector3()> get, std::function<void(Vector3)> set, Vector3 end, float duration) {
+Tween Tween::Vector(const Object* target, std::function<Vector3()> get, std::function<void(Vector3)> set, Vector3 end,
+                    float duration) {
   auto s = Make(target, duration);
   auto start = std::make_shared<Vector3>();
   s->capture = [get, start] { *start = get(); };
@@ -137,7 +147,8 @@ Tween Tween::Vector(const Object* target, std::function<Vector3()> get, std::fun
   return Launch(s);
 }
 
-Tween Tween::ColorTo(const Object* target, std::function<Color()> get, std::function<void(Color)> set, Color end, float duration) {
+Tween Tween::ColorTo(const Object* target, std::function<Color()> get, std::function<void(Color)> set, Color end,
+                     float duration) {
   auto s = Make(target, duration);
   auto start = std::make_shared<Color>();
   s->capture = [get, start] { *start = get(); };
@@ -149,15 +160,18 @@ Tween Tween::ColorTo(const Object* target, std::function<Color()> get, std::func
 }
 
 Tween Tween::Scale(Transform* t, Vector3 end, float duration) {
-  return Vector(t, [t] { return t->localScale(); }, [t](Vector3 v) { t->SetLocalScale(v); }, end, duration);
+  return Vector(
+      t, [t] { return t->localScale(); }, [t](Vector3 v) { t->SetLocalScale(v); }, end, duration);
 }
 
 Tween Tween::Move(Transform* t, Vector3 end, float duration) {
-  return Vector(t, [t] { return t->position(); }, [t](Vector3 v) { t->SetPosition(v); }, end, duration);
+  return Vector(
+      t, [t] { return t->position(); }, [t](Vector3 v) { t->SetPosition(v); }, end, duration);
 }
 
 Tween Tween::LocalMove(Transform* t, Vector3 end, float duration) {
-  return Vector(t, [t] { return t->localPosition(); }, [t](Vector3 v) { t->SetLocalPosition(v); }, end, duration);
+  return Vector(
+      t, [t] { return t->localPosition(); }, [t](Vector3 v) { t->SetLocalPosition(v); }, end, duration);
 }
 
 Tween Tween::RotateBy(Transform* t, Vector3 euler, float duration) {

@@ -38,8 +38,8 @@ struct TweenState {
   LoopType loopType = LoopType::Restart;
   Ease ease = kDefaultEase;
   bool realtime = false, playing = true, started = false, killed = false, completed = false;
-  std::function<void()> capture;       // reads start values
-  std::function<void(float)> apply;    // writes the value at eased progress
+  std::function<void()> capture;     // reads start values
+  std::function<void(float)> apply;  // writes the value at eased progress
   std::function<void()> onUpdate, onComplete, onLoopEnd;
 };
 }  // namespace detail
@@ -71,10 +71,13 @@ class Tween {
   bool Valid() const { return static_cast<bool>(s_); }
 
   // A tween of any value through accessors.
-  static Tween Float(const Object* target, std::function<float()> get, std::function<void(float)> set, float end, float duration);
+  static Tween Float(const Object* target, std::function<float()> get, std::function<void(float)> set, float end,
+                     float duration);
   static Tween FloatFromTo(const Object* target, float from, float end, float duration, std::function<void(float)> set);
-  static Tween Vector(const Object* target, std::function<Vector3()> get, std::function<void(Vector3)> set, Vector3 end, float duration);
-  static Tween ColorTo(const Object* target, std::function<Color()> get, std::function<void(Color)> set, Color end, float duration);
+  static Tween Vector(const Object* target, std::function<Vector3()> get, std::function<void(Vector3)> set, Vector3 end,
+                      float duration);
+  static Tween ColorTo(const Object* target, std::function<Color()> get, std::function<void(Color)> set, Color end,
+                       float duration);
   // Transforms.
   static Tween Scale(Transform* t, Vector3 end, float duration);
   static Tween Scale(Transform* t, float end, float duration) { return Scale(t, Vector3{end, end, end}, duration); }

@@ -88,7 +88,8 @@ void EventSystem::Update() {
   if (current() != this) return;
   const std::vector<Touch> touches = Engine::Current().input().Touches();
   for (const Touch& t : touches) {
-    auto press = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.fingerId == t.fingerId; });
+    auto press =
+        std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.fingerId == t.fingerId; });
     PointerEventData e{t.fingerId, t.position, press != presses_.end() ? press->pressPosition : t.position};
     switch (t.phase) {
       case TouchPhase::Began: {
@@ -103,7 +104,8 @@ void EventSystem::Update() {
         if (Selectable* s = press->target.Get(); s && s->isPressed()) s->OnDrag(e);
         break;
       }
-      case TouchPhase::Stationary: break;
+      case TouchPhase::Stationary:
+        break;
       case TouchPhase::Ended:
       case TouchPhase::Canceled: {
         if (press == presses_.end()) break;

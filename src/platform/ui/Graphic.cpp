@@ -22,7 +22,8 @@ void Image::SetNativeSize() {
   // The size delta is what goes beyond the anchors' span.
   Vector2 span{};
   if (ResolveUILayout(transform()->parent(), parent, m))
-    span = {parent.width * (rt->anchorMax().x - rt->anchorMin().x), parent.height * (rt->anchorMax().y - rt->anchorMin().y)};
+    span = {parent.width * (rt->anchorMax().x - rt->anchorMin().x),
+            parent.height * (rt->anchorMax().y - rt->anchorMin().y)};
   rt->SetSizeDelta({r.width - span.x, r.height - span.y});
 }
 

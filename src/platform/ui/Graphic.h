@@ -23,9 +23,7 @@ class Graphic : public Behaviour, public detail::Instances<Graphic> {
   Color tint() const { return tint_; }
   void SetTint(Color c) { tint_ = c; }
   // The colour drawn: colour x tint.
-  Color drawColor() const {
-    return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a};
-  }
+  Color drawColor() const { return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a}; }
 
   RectTransform* rectTransform() const;
   Canvas* canvas() const;

@@ -47,9 +47,12 @@ void Selectable::OnPointerUp(const PointerEventData&) {
 void Selectable::RefreshLook() {
   Graphic* g = targetGraphic_.Get();
   if (!g) return;
-  if (!IsInteractable()) g->SetTint(colors_.disabledColor);
-  else if (pressed_) g->SetTint(colors_.pressedColor);
-  else g->SetTint(colors_.normalColor);
+  if (!IsInteractable())
+    g->SetTint(colors_.disabledColor);
+  else if (pressed_)
+    g->SetTint(colors_.pressedColor);
+  else
+    g->SetTint(colors_.normalColor);
 }
 
 // ---- Button ----
@@ -140,8 +143,10 @@ void Slider::UpdateVisuals() {
   };
   if (RectTransform* fill = fillRect_.Get()) {
     Vector2 lo = fill->anchorMin(), hi = fill->anchorMax();
-    if (reversed) fill->SetAnchors(set(lo, 1.f - t), set(hi, 1.f));
-    else fill->SetAnchors(set(lo, 0.f), set(hi, t));
+    if (reversed)
+      fill->SetAnchors(set(lo, 1.f - t), set(hi, 1.f));
+    else
+      fill->SetAnchors(set(lo, 0.f), set(hi, t));
   }
   if (RectTransform* handle = handleRect_.Get()) {
     float at = reversed ? 1.f - t : t;
@@ -152,15 +157,18 @@ void Slider::UpdateVisuals() {
 void Slider::SetFromScreen(Vector2 p) {
   // The track is the knob's parent when there is a knob, else the bar's parent, else the slider.
   const Transform* track = transform();
-  if (RectTransform* h = handleRect_.Get(); h && h->transform()->parent()) track = h->transform()->parent();
-  else if (RectTransform* f = fillRect_.Get(); f && f->transform()->parent()) track = f->transform()->parent();
+  if (RectTransform* h = handleRect_.Get(); h && h->transform()->parent())
+    track = h->transform()->parent();
+  else if (RectTransform* f = fillRect_.Get(); f && f->transform()->parent())
+    track = f->transform()->parent();
   Rect r;
   Matrix4x4 m;
   if (!ResolveUILayout(track, r, m)) return;
   Vector3 local = m.Inverse().MultiplyPoint({p.x, p.y, 0});
   bool vertical = direction_ == SliderDirection::BottomToTop || direction_ == SliderDirection::TopToBottom;
   bool reversed = direction_ == SliderDirection::RightToLeft || direction_ == SliderDirection::TopToBottom;
-  float t = vertical ? Mathf::InverseLerp(r.yMin(), r.yMax(), local.y) : Mathf::InverseLerp(r.xMin(), r.xMax(), local.x);
+  float t =
+      vertical ? Mathf::InverseLerp(r.yMin(), r.yMax(), local.y) : Mathf::InverseLerp(r.xMin(), r.xMax(), local.x);
   SetNormalizedValue(reversed ? 1.f - t : t);
 }
 

@@ -10,7 +10,6 @@
 
 namespace ringfall::platform {
 
-
 struct PointerEventData {
   int pointerId = 0;
   Vector2 position;       // screen pixels, origin bottom-left

@@ -24,7 +24,9 @@ class Signal {
     listeners_.push_back({nextId_, std::move(fn)});
     return nextId_++;
   }
-  void RemoveListener(int id) { std::erase_if(listeners_, [id](const auto& l) { return l.first == id; }); }
+  void RemoveListener(int id) {
+    std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+  }
   void RemoveAllListeners() { listeners_.clear(); }
   int listenerCount() const { return static_cast<int>(listeners_.size()); }
 

@@ -5,8 +5,8 @@
 
 namespace ringfall::platform {
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
-                                       Vector4 border) {
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot,
+                                       float pixelsPerUnit, Vector4 border) {
   if (!texture) return nullptr;
   auto s = std::make_shared<Sprite>();
   s->texture_ = std::move(texture);
@@ -67,7 +67,8 @@ std::shared_ptr<Sprite> Ring(int diameter, float thickness) {
   float r = static_cast<float>(diameter) * 0.5f;
   float half = std::max(0.5f, thickness * 0.5f);
   float mid = r - 0.5f - half;
-  auto tex = Paint(diameter, diameter, [=](float x, float y) { return Edge(std::fabs(std::hypot(x - r, y - r) - mid) - half); });
+  auto tex = Paint(diameter, diameter,
+                   [=](float x, float y) { return Edge(std::fabs(std::hypot(x - r, y - r) - mid) - half); });
   return Sprite::Create(tex, static_cast<float>(diameter));
 }
 

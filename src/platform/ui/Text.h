@@ -7,9 +7,15 @@
 namespace ringfall::platform {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 enum class FontStyle { Normal, Bold };
 // Wrap: lines break at spaces to fit the rectangle's width; Overflow: one line

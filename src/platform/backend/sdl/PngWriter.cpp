@@ -27,7 +27,8 @@ void Append(void* context, void* data, int size) {
 
 bool EncodePng(const std::vector<uint8_t>& rgba, int width, int height, std::vector<uint8_t>& png) {
   png.clear();
-  if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) return false;
+  if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+    return false;
   return stbi_write_png_to_func(Append, &png, width, height, 4, rgba.data(), width * 4) != 0;
 }
 

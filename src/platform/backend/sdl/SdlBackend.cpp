@@ -27,7 +27,9 @@ struct ContextAttempt {
   int major, minor;
 };
 
-double Seconds(uint64_t ticks) { return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+double Seconds(uint64_t ticks) {
+  return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
 
 class SdlBackend final : public Backend {
  public:
@@ -71,7 +73,7 @@ class SdlBackend final : public Backend {
   std::unique_ptr<detail::GlRenderer> renderer_;
   Engine* engine_ = nullptr;
 
-  int dw_ = 0, dh_ = 0;                  // drawable size in pixels
+  int dw_ = 0, dh_ = 0;                    // drawable size in pixels
   int vx_ = 0, vy_ = 0, vw_ = 0, vh_ = 0;  // the picture inside it
   bool quit_ = false;
   bool minimized_ = false;
@@ -121,7 +123,8 @@ bool SdlBackend::Open(std::string& error) {
       h = static_cast<int>(static_cast<float>(h) * k);
     }
   }
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  Uint32 flags =
+      SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
 
   std::vector<ContextAttempt> attempts = {{false, 3, 3}, {true, 3, 0}};
@@ -185,7 +188,8 @@ bool SdlBackend::Open(std::string& error) {
   if (!renderer_->Init(gles_, samples, error)) return false;
   std::string fontError;
   if (!atlas_.Init(fontError)) Debug::LogError("Text will not be drawn: " + fontError);
-  Debug::Log("Drawing with " + stats_.glVersion + (renderer_->samples() ? ", " + std::to_string(renderer_->samples()) + "x anti-aliasing" : ""));
+  Debug::Log("Drawing with " + stats_.glVersion +
+             (renderer_->samples() ? ", " + std::to_string(renderer_->samples()) + "x anti-aliasing" : ""));
   SetIcon();
   UpdateViewport();
   return true;
@@ -278,11 +282,15 @@ void SdlBackend::PollInput(InputState& input) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: quit_ = true; break;
+      case SDL_QUIT:
+        quit_ = true;
+        break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_RESIZED: UpdateViewport(); break;
+          case SDL_WINDOWEVENT_RESIZED:
+            UpdateViewport();
+            break;
           case SDL_WINDOWEVENT_MINIMIZED:
             minimized_ = true;
             ReleaseAll(input);
@@ -294,8 +302,11 @@ void SdlBackend::PollInput(InputState& input) {
             minimized_ = false;
             UpdateViewport();
             break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: ReleaseAll(input); break;
-          default: break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            ReleaseAll(input);
+            break;
+          default:
+            break;
         }
         break;
       case SDL_APP_WILLENTERBACKGROUND:
@@ -357,11 +368,14 @@ void SdlBackend::PollInput(InputState& input) {
         if (e.key.repeat) break;
         SDL_Keycode k = e.key.keysym.sym;
         bool down = e.type == SDL_KEYDOWN;
-        if (k == SDLK_SPACE) down ? input.KeyDown(KeyCode::Space) : input.KeyUp(KeyCode::Space);
-        else if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) down ? input.KeyDown(KeyCode::Escape) : input.KeyUp(KeyCode::Escape);
+        if (k == SDLK_SPACE)
+          down ? input.KeyDown(KeyCode::Space) : input.KeyUp(KeyCode::Space);
+        else if (k == SDLK_ESCAPE || k == SDLK_AC_BACK)
+          down ? input.KeyDown(KeyCode::Escape) : input.KeyUp(KeyCode::Escape);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 }

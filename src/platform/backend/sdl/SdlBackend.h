@@ -25,8 +25,8 @@ struct SdlOptions {
   int width = 540, height = 960;
   std::string title = "Ringfall";
   bool resizable = true;
-  bool hidden = false;   // make the window but never show it (screenshots)
-  bool vsync = true;     // where the driver offers it; frames are paced to the target rate anyway
+  bool hidden = false;  // make the window but never show it (screenshots)
+  bool vsync = true;    // where the driver offers it; frames are paced to the target rate anyway
   // Anti-aliasing samples of the picture: 0 or 1 off, -1 automatic: 4 on a GPU,
   // off on a software renderer (Mesa's llvmpipe draws 4 samples at about half the speed).
   int msaaSamples = -1;
@@ -50,13 +50,13 @@ std::unique_ptr<Backend> MakeSdlBackend(const SdlOptions& options, std::string* 
 
 // Figures of the last drawn frame of an SDL backend.
 struct RenderStats {
-  int drawCalls = 0;      // draw commands sent to OpenGL (all cameras and the UI)
+  int drawCalls = 0;  // draw commands sent to OpenGL (all cameras and the UI)
   int triangles = 0;
-  int instances = 0;      // mesh renderers drawn
-  double buildMs = 0.0;   // CPU time building the draw lists
-  double drawMs = 0.0;    // the whole of drawing: build, submit and wait for the picture
+  int instances = 0;          // mesh renderers drawn
+  double buildMs = 0.0;       // CPU time building the draw lists
+  double drawMs = 0.0;        // the whole of drawing: build, submit and wait for the picture
   int width = 0, height = 0;  // picture size in pixels
-  std::string glVersion;  // e.g. "OpenGL ES 3.2 Mesa 22.3.6" or "4.5 (Core Profile) Mesa 22.3.6"
+  std::string glVersion;      // e.g. "OpenGL ES 3.2 Mesa 22.3.6" or "4.5 (Core Profile) Mesa 22.3.6"
 };
 // False (and zeros) when `backend` is not an SDL backend.
 bool GetRenderStats(const Backend& backend, RenderStats& stats);

@@ -141,7 +141,8 @@ DrawListBuilder::DrawListBuilder(TextAtlas& atlas) : atlas_(atlas), particleDot_
 void DrawListBuilder::Use(const Texture2D* texture, Blend blend, FrameLists& out) {
   if (!out.batches.empty()) {
     SpriteBatch& last = out.batches.back();
-    if (last.texture == texture && last.blend == blend && last.first + last.count == static_cast<int>(out.vertices.size()))
+    if (last.texture == texture && last.blend == blend &&
+        last.first + last.count == static_cast<int>(out.vertices.size()))
       return;
     if (last.count == 0) {
       last.texture = texture;
@@ -291,7 +292,8 @@ void DrawListBuilder::Build(int width, int height, FrameLists& out) {
     // Opaque groups: unlit ones (the backdrop) first, then by mesh; inside a
     // group nearest first, so hidden surfaces fail the depth test before they are shaded.
     depth.resize(candidates.size());
-    for (int i : visible) depth[static_cast<size_t>(i)] = Vector3::Dot(candidates[static_cast<size_t>(i)].center - pass.position, forward);
+    for (int i : visible)
+      depth[static_cast<size_t>(i)] = Vector3::Dot(candidates[static_cast<size_t>(i)].center - pass.position, forward);
     std::sort(visible.begin(), opaqueEnd, [&](int a, int b) {
       const Candidate& ca = candidates[static_cast<size_t>(a)];
       const Candidate& cb = candidates[static_cast<size_t>(b)];
@@ -326,7 +328,8 @@ void DrawListBuilder::Build(int width, int height, FrameLists& out) {
         blended.push_back({s->sortingOrder(), depthOf(s->transform()->position()), 0, s});
     });
     TrailRenderer::ForEach([&](TrailRenderer* t) {
-      if (TrailRenderer::InCurrentEngine(t) && t->enabled() && Live(t->gameObject()) && cam->Draws(t->gameObject()->layer()))
+      if (TrailRenderer::InCurrentEngine(t) && t->enabled() && Live(t->gameObject()) &&
+          cam->Draws(t->gameObject()->layer()))
         blended.push_back({t->sortingOrder(), depthOf(t->transform()->position()), 1, t});
     });
     ParticleSystem::ForEach([&](ParticleSystem* p) {
@@ -390,10 +393,11 @@ void DrawListBuilder::Build(int width, int height, FrameLists& out) {
       } else {
         auto* ps = static_cast<const ParticleSystem*>(item.what);
         const std::shared_ptr<Sprite>& sprite = ps->renderer.sprite ? ps->renderer.sprite : particleDot_;
-        Use(sprite->texture().get(), ps->renderer.blendMode == ParticleBlendMode::Additive ? Blend::Additive : Blend::Alpha,
-            out);
+        Use(sprite->texture().get(),
+            ps->renderer.blendMode == ParticleBlendMode::Additive ? Blend::Additive : Blend::Alpha, out);
         Rect uv = sprite->uvRect();
-        Vector2 uvs[4] = {{uv.xMin(), uv.yMin()}, {uv.xMin(), uv.yMax()}, {uv.xMax(), uv.yMax()}, {uv.xMax(), uv.yMin()}};
+        Vector2 uvs[4] = {
+            {uv.xMin(), uv.yMin()}, {uv.xMin(), uv.yMax()}, {uv.xMax(), uv.yMax()}, {uv.xMax(), uv.yMin()}};
         Matrix4x4 toWorld = ps->SimulationToWorld();
         bool local = ps->main.simulationSpace == ParticleSimulationSpace::Local;
         float aspect = ps->renderer.aspect > 0.f ? ps->renderer.aspect : 1.f;
@@ -434,9 +438,12 @@ void DrawListBuilder::BuildUi(FrameLists& out) {
         Component* comp = c.get();
         auto* g = dynamic_cast<Graphic*>(comp);
         if (!g || !g->enabled()) continue;
-        if (auto* img = dynamic_cast<Image*>(g)) AddImage(*img, node, out);
-        else if (auto* raw = dynamic_cast<RawImage*>(g)) AddRawImage(*raw, node, out);
-        else if (auto* text = dynamic_cast<Text*>(g)) AddText(*text, node, scale, out);
+        if (auto* img = dynamic_cast<Image*>(g))
+          AddImage(*img, node, out);
+        else if (auto* raw = dynamic_cast<RawImage*>(g))
+          AddRawImage(*raw, node, out);
+        else if (auto* text = dynamic_cast<Text*>(g))
+          AddText(*text, node, scale, out);
       }
     });
   }
@@ -448,7 +455,8 @@ Vector2 RectEdge(const Rect& r, float deg) {
   float a = deg * Mathf::Deg2Rad;
   float cx = std::cos(a), cy = std::sin(a);
   float hw = r.width * 0.5f, hh = r.height * 0.5f;
-  float t = std::min(std::fabs(cx) > 1e-6f ? hw / std::fabs(cx) : 1e9f, std::fabs(cy) > 1e-6f ? hh / std::fabs(cy) : 1e9f);
+  float t =
+      std::min(std::fabs(cx) > 1e-6f ? hw / std::fabs(cx) : 1e9f, std::fabs(cy) > 1e-6f ? hh / std::fabs(cy) : 1e9f);
   return {r.center().x + cx * t, r.center().y + cy * t};
 }
 
@@ -515,13 +523,15 @@ void DrawListBuilder::AddImage(const Image& image, const UINode& node, FrameList
     case FillMethod::Horizontal: {
       // Origin Left (3) or Bottom (0) fills from the left; Right (1) or Top (2) from the right.
       bool fromRight = origin == 1 || origin == 2;
-      Rect part = fromRight ? Rect{r.xMax() - r.width * f, r.y, r.width * f, r.height} : Rect{r.x, r.y, r.width * f, r.height};
+      Rect part =
+          fromRight ? Rect{r.xMax() - r.width * f, r.y, r.width * f, r.height} : Rect{r.x, r.y, r.width * f, r.height};
       Quad(m, part.min(), part.max(), UvAt(r, uv, part.min()), UvAt(r, uv, part.max()), color, out);
       break;
     }
     case FillMethod::Vertical: {
       bool fromTop = origin == 2 || origin == 1;
-      Rect part = fromTop ? Rect{r.x, r.yMax() - r.height * f, r.width, r.height * f} : Rect{r.x, r.y, r.width, r.height * f};
+      Rect part =
+          fromTop ? Rect{r.x, r.yMax() - r.height * f, r.width, r.height * f} : Rect{r.x, r.y, r.width, r.height * f};
       Quad(m, part.min(), part.max(), UvAt(r, uv, part.min()), UvAt(r, uv, part.max()), color, out);
       break;
     }

@@ -73,8 +73,8 @@ struct CameraPass {
   Vector3 lightDir{0, 1, 0};  // towards the light
   Color lightColor = Color::White();
   Color skyAmbient, groundAmbient;
-  int firstDraw = 0, drawCount = 0;       // into FrameLists::draws
-  int firstBatch = 0, batchCount = 0;     // into FrameLists::batches
+  int firstDraw = 0, drawCount = 0;    // into FrameLists::draws
+  int firstBatch = 0, batchCount = 0;  // into FrameLists::batches
 };
 
 struct FrameLists {

@@ -47,8 +47,10 @@ uint64_t Fingerprint(const Mesh& m) {
 
 void SetBlend(Blend b) {
   glEnable(GL_BLEND);
-  if (b == Blend::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-  else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (b == Blend::Additive)
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+  else
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 }  // namespace
 
@@ -83,11 +85,13 @@ bool GlRenderer::Init(bool gles, int samples, std::string& error) {
   glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
   const auto stride = static_cast<GLsizei>(sizeof(SpriteVertex));
   glEnableVertexAttribArray(kAttrPosition);
-  glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, x)));
+  glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(SpriteVertex, x)));
   glEnableVertexAttribArray(kAttrUV);
   glVertexAttribPointer(kAttrUV, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, u)));
   glEnableVertexAttribArray(kAttrColor);
-  glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, r)));
+  glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(SpriteVertex, r)));
   glBindVertexArray(0);
 
   auto makeTexture = [](GLuint& id, int w, int h, const void* pixels) {
@@ -174,7 +178,7 @@ void GlRenderer::Upload(GpuMesh& gm, const Mesh& mesh) {
     Color col = i < c.size() ? c[i] : Color::White();
     Vector2 t = i < uv.size() ? uv[i] : Vector2{};
     const float vals[kMeshFloats] = {v[i].x, v[i].y, v[i].z, normals[i].x, normals[i].y, normals[i].z,
-                                     col.r, col.g, col.b, col.a, t.x, t.y};
+                                     col.r,  col.g,  col.b,  col.a,        t.x,          t.y};
     std::copy(vals, vals + kMeshFloats, p);
   }
   std::vector<GLuint> indices;
@@ -323,8 +327,10 @@ void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas) {
         const MeshDraw& d = lists.draws[static_cast<size_t>(i)];
         GpuMesh* gm = MeshFor(*d.mesh);
         if (!gm) continue;
-        if (d.twoSided) glDisable(GL_CULL_FACE);
-        else glEnable(GL_CULL_FACE);
+        if (d.twoSided)
+          glDisable(GL_CULL_FACE);
+        else
+          glEnable(GL_CULL_FACE);
         if (d.transparent && !blending) {
           blending = true;
           SetBlend(Blend::Alpha);
@@ -336,9 +342,11 @@ void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas) {
         const size_t base = static_cast<size_t>(d.firstInstance) * sizeof(MeshInstance);
         auto at = [base](size_t off) { return reinterpret_cast<void*>(base + off); };
         for (GLuint r = 0; r < 3; ++r)
-          glVertexAttribPointer(kAttrModel0 + r, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, row) + r * 16));
+          glVertexAttribPointer(kAttrModel0 + r, 4, GL_FLOAT, GL_FALSE, stride,
+                                at(offsetof(MeshInstance, row) + r * 16));
         for (GLuint c = 0; c < 3; ++c)
-          glVertexAttribPointer(kAttrNormal0 + c, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, normal) + c * 12));
+          glVertexAttribPointer(kAttrNormal0 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                                at(offsetof(MeshInstance, normal) + c * 12));
         glVertexAttribPointer(kAttrInstColor, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, color)));
         glVertexAttribPointer(kAttrSurface, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, surface)));
         glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, d.instanceCount);

@@ -147,8 +147,8 @@ GLuint Link(const std::string& header, const char* vs, const char* fs, std::stri
 }  // namespace
 
 bool BuildPrograms(bool gles, MeshProgram& mesh, SpriteProgram& sprite, std::string& error) {
-  const std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n"
-                                  : "#version 330 core\n";
+  const std::string header =
+      gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n" : "#version 330 core\n";
   mesh.id = Link(header, kMeshVertex, kMeshFragment, error);
   if (!mesh.id) return false;
   mesh.viewProj = glGetUniformLocation(mesh.id, "uViewProj");

@@ -13,8 +13,8 @@ enum MeshAttrib : GLuint {
   kAttrNormal = 1,
   kAttrColor = 2,
   kAttrUV = 3,
-  kAttrModel0 = 4,  // three rows of the model matrix
-  kAttrNormal0 = 7, // three columns of the normal matrix
+  kAttrModel0 = 4,   // three rows of the model matrix
+  kAttrNormal0 = 7,  // three columns of the normal matrix
   kAttrInstColor = 10,
   kAttrSurface = 11,  // specular strength, shininess, unlit flag, gloss (mirrored sky)
 };

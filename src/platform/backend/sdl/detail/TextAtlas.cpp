@@ -28,10 +28,14 @@ std::u32string DecodeUtf8(const std::string& s) {
     auto c = static_cast<unsigned char>(s[i]);
     size_t extra;
     char32_t cp;
-    if (c < 0x80) extra = 0, cp = c;
-    else if ((c & 0xE0) == 0xC0) extra = 1, cp = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0) extra = 2, cp = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0) extra = 3, cp = c & 0x07;
+    if (c < 0x80)
+      extra = 0, cp = c;
+    else if ((c & 0xE0) == 0xC0)
+      extra = 1, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0)
+      extra = 2, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0)
+      extra = 3, cp = c & 0x07;
     else {
       out.push_back(0xFFFD);
       ++i;

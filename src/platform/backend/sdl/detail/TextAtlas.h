@@ -70,8 +70,8 @@ class TextAtlas {
 
   bool ready_ = false;
   std::string fontPath_[2];
-  std::unordered_map<int, Face> faces_;              // key: px * 2 + bold
-  std::unordered_map<uint64_t, Glyph> glyphs_;       // key: (px * 2 + bold) << 32 | ch
+  std::unordered_map<int, Face> faces_;         // key: px * 2 + bold
+  std::unordered_map<uint64_t, Glyph> glyphs_;  // key: (px * 2 + bold) << 32 | ch
   std::vector<uint8_t> pixels_;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
   bool full_ = false;
