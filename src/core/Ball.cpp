@@ -337,6 +337,10 @@ void Ball::Play() {
   Jump(false);
   Vector3 p = transform()->localPosition();
   oldPos = {p.x, bounceY + RadiusMin, p.z};
+  // The next step puts the ball on its new arc anyway; being there already keeps the
+  // trail from drawing a streak from wherever the ball was.
+  transform()->SetLocalPosition(oldPos);
+  if (auto* tr = trail.Get()) tr->Clear();
   state = BallState::GoingUp;
   if (auto* e = expression.Get()) e->ExpressUp();
 }
