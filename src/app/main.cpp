@@ -158,7 +158,7 @@ int RunNoDisplayDemo(const app::CommandLine& cl) {
   int rc = RunScreenshot(shot);
   std::printf(
       "\nTo play in a window, run this on a desktop with a display:\n"
-      "    build/release/src/ringfall            (hold the mouse button or space to smash)\n"
+      "    build/release/src/ringfall            (hold the mouse button to smash)\n"
       "Other ways to run it without a display:\n"
       "    build/release/src/ringfall --headless --autoplay --levels 10\n"
       "    build/release/src/ringfall --screenshot shot.png --frames 200 --autoplay\n");
