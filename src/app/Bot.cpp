@@ -7,7 +7,6 @@
 #include "core/Fragment.h"
 #include "core/Gameplay.h"
 #include "core/Layer.h"
-#include "levelgen/VelmarUtils.h"
 
 namespace ringfall::app {
 
@@ -20,16 +19,9 @@ constexpr int kLatencyFrames = 2;
 // While smashing, how many rings past the next contact must be clear to stay down.
 constexpr int kLookAheadRings = 2;
 
-// The kind of slice that will be under the ball when the ring has turned `extra` degrees more.
+// Whether glass will be under the ball once the ring has turned `extraYaw` degrees more.
 bool GlassUnderBall(const Layer& ring, float extraYaw) {
-  const auto& frags = ring.Fragments();
-  const int n = ring.transform()->childCount();
-  if (n == 0 || frags.empty()) return false;
-  const float seg = 360.f / static_cast<float>(n);
-  const float a = MathUtils::Clamp360(ring.transform()->eulerAngles().y + extraYaw);
-  const float c = MathUtils::Clamp360(seg * 0.5f + ((0.f - a) - 180.f));
-  const auto index = static_cast<size_t>(c / seg) % frags.size();
-  const Fragment* f = frags[index].Get();
+  const Fragment* f = ring.FragmentUnderBall(ring.transform()->eulerAngles().y + extraYaw);
   return f && f->Type == FragmentType::Glass;
 }
 }  // namespace

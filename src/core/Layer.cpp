@@ -90,11 +90,13 @@ void Layer::SetupLayer(const std::vector<int>& listInt, FragmentType targetType)
 
 float Layer::PositionY() const { return transform()->position().y + Config::Instance()->LayerThickness * 0.5f; }
 
-Fragment* Layer::HitFragment() const {
+Fragment* Layer::HitFragment() const { return FragmentUnderBall(transform()->eulerAngles().y); }
+
+Fragment* Layer::FragmentUnderBall(float worldYaw) const {
   const int n = transform()->childCount();
   if (n == 0 || fragments.empty()) return nullptr;
   const float seg = 360.f / static_cast<float>(n);
-  const float a = MathUtils::Clamp360(transform()->eulerAngles().y);
+  const float a = MathUtils::Clamp360(worldYaw);
   const float c = MathUtils::Clamp360(seg * 0.5f + ((0.f - a) - 180.f));
   // c can round to exactly 360, which is the direction of fragment 0.
   const auto index = static_cast<size_t>(c / seg) % fragments.size();

@@ -35,6 +35,9 @@ class Layer : public platform::MonoBehaviour {
   // The fragment under the ball, which stands on the side of the tower at world
   // yaw 180; null for a ring without fragments.
   Fragment* HitFragment() const;
+  // The fragment that would be under the ball with the ring at this world yaw
+  // (HitFragment at the ring's own yaw); null for a ring without fragments.
+  Fragment* FragmentUnderBall(float worldYaw) const;
 
   // Colours the Glass fragments (each on its own copy of its material).
   void SetColor(platform::Color color);
