@@ -20,11 +20,6 @@ namespace ringfall {
 using namespace platform;
 
 namespace {
-Config& Cfg() {
-  static Config fallback;  // only used if the record is gone at quit
-  Config* c = Config::Instance();
-  return c ? *c : fallback;
-}
 Level* CurrentLevel() {
   Gameplay* g = Gameplay::Instance();
   return g ? g->GetLevel() : nullptr;
@@ -84,25 +79,24 @@ void Ball::SetScale(Vector3 s) {
 
 // ---- motion ----
 
-void Ball::Jump(bool low) {
-  Config& c = Cfg();
+void Ball::Jump(const Config& c, bool low) {
   y0 = bounceY + RadiusMin;
   float h = low ? c.JumpHeightLow : c.JumpHeight;
   v0 = std::sqrt(2.f * h / std::fabs(-c.Gravity)) * c.Gravity;
   t = 0;
 }
 
-float Ball::Step() {
+float Ball::Step(const Config& c) {
   t += Time::smoothDeltaTime() * TimeRatio;
   oldPos = transform()->localPosition();
-  float g = Cfg().Gravity;
+  float g = c.Gravity;
   float y = (y0 + v0 * t) + (t * (-g * t)) * 0.5f;
   SetLocalY(y);
   return y - oldPos.y;
 }
 
-void Ball::UpdateStretch() {
-  float g = Cfg().Gravity;
+void Ball::UpdateStretch(const Config& c) {
+  float g = c.Gravity;
   float a = RadiusNorm + std::fabs((v0 + (-g) * t) / v0) * (RadiusMax - RadiusNorm);
   SetScale({4 * RadiusNorm - 2 * a, 2 * a, 4 * RadiusNorm - 2 * a});
 }
@@ -129,17 +123,24 @@ void Ball::Fall() {
   }
 }
 
-void Ball::FinishSmashing() {
+void Ball::StopSmashing() {
+  const Config* config = Config::Instance();
+  if (!config) return;
+  safe = false;
+  FinishSmashing(*config);
+}
+
+void Ball::FinishSmashing(const Config& c) {
   Level* level = CurrentLevel();
   state = BallState::Bouncing;
   bounceY = level ? level->BouncePositionY() : 0.f;
-  Jump(Held() && !Cfg().SafeInCombo());
+  Jump(c, Held() && !c.SafeInCombo());
   Gameplay* g = Gameplay::Instance();
   CameraController* cam = g ? g->GetCameraController() : nullptr;
   if (cam && cam->transform()->position().y > 7.f) cam->Chase(bounceY + 2.f);
 }
 
-void Ball::BreakTopLayer() {
+void Ball::BreakTopLayer(const Config& c) {
   Gameplay* g = Gameplay::Instance();
   Level* level = CurrentLevel();
   if (g) g->SetScore(g->Score() + 1);
@@ -147,7 +148,6 @@ void Ball::BreakTopLayer() {
     if (auto* bus = EventManager::Instance()) bus->Annouce(EventType::AvaibleItem);
   }
   if (superTime <= 0.f) {
-    Config& c = Cfg();
     SetComboProgress(ComboProgress() + 1.f / static_cast<float>(c.SuperCombo));
     if (ComboProgress() >= 1.f) {
       superTime = c.SuperComboDuration;
@@ -169,14 +169,16 @@ void Ball::BreakTopLayer() {
 }
 
 void Ball::UpdateFrame() {
-  Config& c = Cfg();
+  const Config* config = Config::Instance();
+  if (!config) return;  // the run is quitting
+  const Config& c = *config;
   Level* level = CurrentLevel();
   float dt = Time::smoothDeltaTime();
   switch (state) {
     case BallState::Freeze:
       return;
     case BallState::GoingUp: {
-      float d = Step();
+      float d = Step(c);
       if (d < 0) {
         if (Held() && !c.SafeInCombo()) {
           Smash();
@@ -185,18 +187,18 @@ void Ball::UpdateFrame() {
         state = BallState::Falling;
         if (auto* e = expression.Get()) e->ExpressDown();
       }
-      UpdateStretch();
+      UpdateStretch(c);
       break;
     }
     case BallState::Falling:
-      if (Step() < 0) Fall();
-      UpdateStretch();
+      if (Step(c) < 0) Fall();
+      UpdateStretch(c);
       break;
     case BallState::Bouncing: {
-      float d = Step();
+      float d = Step(c);
       float y = LocalY();
       if (y > bounceY + RadiusMax) {
-        UpdateStretch();
+        UpdateStretch(c);
         if (d > 0) {
           state = BallState::GoingUp;
           if (auto* e = expression.Get()) e->ExpressUp();
@@ -204,7 +206,7 @@ void Ball::UpdateFrame() {
       } else {
         if (y < bounceY + RadiusMin) {
           SetLocalY(bounceY + RadiusMin);
-          Jump(false);
+          Jump(c, false);
         }
         float s = (LocalY() - bounceY) * 2.f;
         SetScale({4 * RadiusNorm - s, s, 4 * RadiusNorm - s});
@@ -217,7 +219,7 @@ void Ball::UpdateFrame() {
         Layer* top = level->TopLayer();
         if (!top) {
           safe = false;
-          FinishSmashing();
+          FinishSmashing(c);
           ShowCombo(false);
           if (Gameplay* g = Gameplay::Instance()) g->Win();
           return;
@@ -227,14 +229,14 @@ void Ball::UpdateFrame() {
         if (f && f->Type == FragmentType::Obstacle) {
           if (!held) {
             safe = false;
-            FinishSmashing();
+            FinishSmashing(c);
             return;
           }
           if (superTime > 0.f) {
-            BreakTopLayer();  // the fire breaks obstacle rings too
+            BreakTopLayer(c);  // the fire breaks obstacle rings too
           } else if (safe) {
             top->Punch();
-            FinishSmashing();
+            FinishSmashing(c);
             if (!c.SafeInCombo()) safe = false;
             return;
           } else {
@@ -244,11 +246,11 @@ void Ball::UpdateFrame() {
           }
         } else if (!held) {
           safe = false;
-          FinishSmashing();
-          BreakTopLayer();
+          FinishSmashing(c);
+          BreakTopLayer(c);
           return;
         } else {
-          BreakTopLayer();
+          BreakTopLayer(c);
         }
       }
       SetLocalY(LocalY() - c.SmashSpeed * dt * c.LayerStep);
@@ -281,7 +283,9 @@ void Ball::UpdateFrame() {
 // ---- level start, revive, explosion ----
 
 void Ball::Init() {
-  Config& c = Cfg();
+  const Config* config = Config::Instance();
+  if (!config) return;  // the run is quitting
+  const Config& c = *config;
   Level* level = CurrentLevel();
   totalLayer = level ? static_cast<int>(level->Layers.size()) : 0;
   SetComboProgress(0.f);
@@ -331,10 +335,13 @@ void Ball::Init() {
 }
 
 void Ball::Play() {
+  const Config* config = Config::Instance();
+  if (!config) return;  // the run is quitting
+  const Config& c = *config;
   Level* level = CurrentLevel();
   scale = transform()->localScale();
   bounceY = level ? level->BouncePositionY() : 0.f;
-  Jump(false);
+  Jump(c, false);
   Vector3 p = transform()->localPosition();
   oldPos = {p.x, bounceY + RadiusMin, p.z};
   // The next step puts the ball on its new arc anyway; being there already keeps the
@@ -346,8 +353,11 @@ void Ball::Play() {
 }
 
 void Ball::Revive() {
+  const Config* config = Config::Instance();
+  if (!config) return;  // the run is quitting
+  const Config& c = *config;
   state = BallState::Bouncing;
-  Jump(false);
+  Jump(c, false);
   if (auto* m = model.Get()) m->gameObject()->SetActive(true);
   for (auto& part : ballParts) {
     Rigidbody* rb = part.Get();

@@ -15,6 +15,8 @@
 
 namespace ringfall {
 
+class Config;
+
 enum class BallState { Freeze = 0, GoingUp = 1, Smashing = 2, Falling = 3, Bouncing = 4 };
 
 class Ball : public platform::MonoBehaviour {
@@ -53,20 +55,18 @@ class Ball : public platform::MonoBehaviour {
   void Revive();
   void Explode();
   void Stop() { state = BallState::Freeze; }
-  void StopSmashing() {
-    safe = false;
-    FinishSmashing();
-  }
+  void StopSmashing();
 
   void RemapReferences(const platform::Remapper& r) override;
 
  private:
-  void Jump(bool low);
-  float Step();
-  void UpdateStretch();
+  // The tuning is read at the moment of use and handed down from each entry point.
+  void Jump(const Config& c, bool low);
+  float Step(const Config& c);
+  void UpdateStretch(const Config& c);
   void Fall();
-  void FinishSmashing();
-  void BreakTopLayer();
+  void FinishSmashing(const Config& c);
+  void BreakTopLayer(const Config& c);
   bool Held() const;
   void ShowCombo(bool show);
   float LocalY() const;
