@@ -169,7 +169,6 @@ int RunWindow(const app::CommandLine& cl) {
   SdlOptions win;
   win.width = cl.windowWidth;
   win.height = cl.windowHeight;
-  if (cl.frames > 0) win.fixedFrameTime = 0.0;
   std::string error;
   auto backend = MakeSdlBackend(win, &error);
   if (!backend) {

@@ -3,6 +3,7 @@
 // loaded, a fresh data folder.
 #include <gtest/gtest.h>
 
+#include "app/Bot.h"
 #include "content/GameplayScene.h"
 #include "core/Ball.h"
 #include "core/Fragment.h"
@@ -22,7 +23,7 @@ class GameTest : public EngineTest {
   }
   // Loads the gameplay scene and runs until the ball is playing.
   void StartLevel(int level = 1) {
-    if (level != 1 || Profile::Instance()->Level() != level) Profile::Instance()->SetLevel(level);
+    if (Profile::Instance()->Level() != level) Profile::Instance()->SetLevel(level);
     engine->LoadSceneAsync("Gameplay", platform::LoadSceneMode::Single);
     Frames(2);
     ASSERT_NE(Gameplay::Instance(), nullptr);
@@ -47,6 +48,16 @@ class GameTest : public EngineTest {
       Frames(1);
     }
     return done();
+  }
+  // Lets the bot play the level until it is won; false after `limit` frames.
+  bool WinWithBot(int limit) {
+    app::Bot bot;
+    return RunUntil(
+        [&] {
+          bot.Drive(game(), engine->input());
+          return game().IsWon();
+        },
+        limit);
   }
 };
 

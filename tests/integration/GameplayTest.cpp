@@ -19,13 +19,7 @@ using GameplayTest = GameTest;
 TEST_F(GameplayTest, AWinRaisesTheLevelCarriesTheScoreAndCountsThePlay) {
   StartLevel(1);
   int rings = static_cast<int>(level().Layers.size());
-  app::Bot bot;
-  ASSERT_TRUE(RunUntil(
-      [&] {
-        bot.Drive(game(), engine->input());
-        return game().IsWon();
-      },
-      60 * 60));
+  ASSERT_TRUE(WinWithBot(60 * 60));
   EXPECT_EQ(game().Score(), rings) << "one point per ring";
   EXPECT_EQ(Profile::Instance()->Score(), rings);
   EXPECT_EQ(Profile::Instance()->Level(), 2);
@@ -188,13 +182,7 @@ TEST_F(GameplayTest, TheNewItemIsAnnouncedOncePerLevel) {
   auto* counter = CreateObject("counter")->AddComponent<Counter>();
   counter->n = &announced;
   EventManager::Instance()->Subscribe(EventType::AvaibleItem, {counter, &Counter::On});
-  app::Bot bot;
-  ASSERT_TRUE(RunUntil(
-      [&] {
-        bot.Drive(game(), engine->input());
-        return game().IsWon();
-      },
-      60 * 90));
+  ASSERT_TRUE(WinWithBot(60 * 90));
   Frames(3);
   EXPECT_EQ(announced, 1);
 }
@@ -273,13 +261,7 @@ TEST_F(GameplayTest, TheLevelCompleteScreenIsAskedForAfterOneAndAHalfSecondsOfRe
   std::vector<std::string> screens;
   Gameplay::RequestScreen = [&](const std::string& s) { screens.push_back(s); };
   StartLevel(1);
-  app::Bot bot;
-  ASSERT_TRUE(RunUntil(
-      [&] {
-        bot.Drive(game(), engine->input());
-        return game().IsWon();
-      },
-      60 * 60));
+  ASSERT_TRUE(WinWithBot(60 * 60));
   engine->SetTimeScale(0.f);  // the wait is in real time
   Frames(85);
   EXPECT_EQ(screens.back(), "Home");

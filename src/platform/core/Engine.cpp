@@ -7,7 +7,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Routine.h"
-#include "platform/io/DataFolder.h"
+#include "platform/io/Files.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/log/Debug.h"
 #include "platform/tween/Tween.h"
@@ -328,7 +328,7 @@ GameObject* Engine::Instantiate(const GameObject* original, Transform* parent) {
   for (Component* c : clones) c->RemapReferences(remap);
   --lifecycleSuspended_;
   creationScene_ = savedScene;
-  if (!lifecycleSuspended_ && !root->IsTemplate()) RunLifecycleForNewTree(root);
+  if (!lifecycleSuspended_ && !root->IsTemplate()) ActivateTree(root);
   return root;
 }
 
@@ -340,8 +340,6 @@ GameObject* Engine::Instantiate(const GameObject* original, Vector3 position, Qu
   }
   return obj;
 }
-
-void Engine::RunLifecycleForNewTree(GameObject* root) { ActivateTree(root); }
 
 // -- destruction --
 

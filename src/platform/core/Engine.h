@@ -274,7 +274,6 @@ class Engine {
   void StopRunning(Component* c);
   void ActivateTree(GameObject* obj);
   void DeactivateTree(GameObject* obj);
-  void RunLifecycleForNewTree(GameObject* root);
   void ProcessSceneLoads();
   void FlushDestroyed();
   void DestroyNow(GameObject* obj);

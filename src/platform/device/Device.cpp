@@ -1,6 +1,5 @@
 #include "platform/device/Device.h"
 
-#include "platform/log/Debug.h"
 
 namespace ringfall::platform {
 
