@@ -10,6 +10,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "shell/FPS.h"
 #include "shell/PopupAnimation.h"
 #include "shell/SceneManager.h"
 #include "support/EngineFixture.h"
@@ -304,6 +305,22 @@ TEST_F(SceneManagerTest, LayersDrawInTheManagersOrderNotCreationOrder) {
   // The shield was made before both screens; it still draws between them.
   EXPECT_LT(at(home), at(shield->gameObject()));
   EXPECT_LT(at(shield->gameObject()), at(rate));
+}
+
+}  // namespace
+}  // namespace ringfall::testing
+
+namespace ringfall::testing {
+namespace {
+
+TEST_F(EngineTest, FpsLeavesOutHitches) {
+  auto* fps = engine->CreateObject("Fps")->AddComponent<FPS>();
+  Frames(1);  // the first frame sets the clock
+  script->SetFrameTime(0.3);
+  Frames(1);  // a hitch: not counted
+  script->SetFrameTime(0.02);
+  Frames(50);
+  EXPECT_NEAR(fps->Shown(), 50.f, 0.5f) << "50 frames of 0.02 s: 50 a second, the hitch left out";
 }
 
 }  // namespace
