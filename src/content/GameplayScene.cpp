@@ -36,6 +36,8 @@ using namespace platform;
 namespace {
 
 constexpr int kShardCount = 12;
+// The combo gauge's ring, painted once per engine and shared by every level.
+const char* const kComboRingSprite = "Sprites/ComboRing";
 
 // A small irregular chunk: an octahedron with its corners pulled in and out.
 std::shared_ptr<Mesh> ShardMesh(int variant) {
@@ -228,14 +230,15 @@ void BuildGameplayScene() {
 
   GameObject* gauge = MakeUI("ComboProgress", canvasObj->transform());
   gauge->GetComponent<RectTransform>()->Place({0.5f, 1.f}, {0.5f, 0.5f}, {0, -470}, {150, 150});
+  const std::shared_ptr<Sprite> ring = Engine::Current().resources().LoadShared<Sprite>(kComboRingSprite);
   auto* back = gauge->AddComponent<Image>();
-  back->SetSprite(Sprites::Ring(256, 34));
+  back->SetSprite(ring);
   back->SetColor({1, 1, 1, 0.25f});
   back->SetRaycastTarget(false);
   GameObject* fill = MakeUI("Fill", gauge->transform());
   fill->GetComponent<RectTransform>()->Stretch();
   auto* indicator = fill->AddComponent<Image>();
-  indicator->SetSprite(Sprites::Ring(256, 34));
+  indicator->SetSprite(ring);
   indicator->SetType(ImageType::Filled);
   indicator->SetFillMethod(FillMethod::Radial360);
   indicator->SetFillOrigin(FillOrigin::Top);
@@ -251,7 +254,10 @@ void BuildGameplayScene() {
 
 }  // namespace
 
-void RegisterGameplayScene(Engine& engine) { engine.RegisterScene("Gameplay", BuildGameplayScene); }
+void RegisterGameplayScene(Engine& engine) {
+  engine.resources().AddFactory<Sprite>(kComboRingSprite, [] { return Sprites::Ring(256, 34); });
+  engine.RegisterScene("Gameplay", BuildGameplayScene);
+}
 
 void RegisterGameContent(Engine& engine) {
   RegisterTower(engine.resources());
