@@ -17,6 +17,7 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Debug.h"
+#include "services/ServiceOptions.h"
 
 using namespace ringfall;
 using namespace ringfall::platform;
@@ -58,6 +59,7 @@ int RunHeadless(const app::CommandLine& cl) {
   EngineOptions opt = BaseOptions(cl);
   opt.headless = true;
   Engine engine(opt);
+  services::Configure(engine, app::ServiceOptionsFor(cl));
   content::RegisterGameContent(engine);
   if (cl.autoplay && cl.levels > 0) return app::RunHeadlessAutoplay(engine, cl.levels);
   app::Session::Begin(cl.autoplay);
@@ -115,6 +117,7 @@ int RunScreenshot(const app::CommandLine& cl) {
   EngineOptions opt = BaseOptions(cl);
   opt.headless = false;
   Engine engine(opt, std::move(backend));
+  services::Configure(engine, app::ServiceOptionsFor(cl));
   content::RegisterGameContent(engine);
   app::Session::Begin(cl.autoplay);
   int frames = cl.frames > 0 ? cl.frames : 120;
@@ -149,6 +152,7 @@ int RunNoDisplayDemo(const app::CommandLine& cl) {
   EngineOptions opt = BaseOptions(demo);
   {
     Engine engine(opt);
+    services::Configure(engine, app::ServiceOptionsFor(demo));
     content::RegisterGameContent(engine);
     app::RunHeadlessAutoplay(engine, 3);
   }
@@ -179,6 +183,7 @@ int RunWindow(const app::CommandLine& cl) {
   EngineOptions opt = BaseOptions(cl);
   opt.headless = false;
   Engine engine(opt, std::move(backend));
+  services::Configure(engine, app::ServiceOptionsFor(cl));
   content::RegisterGameContent(engine);
   app::Session::Begin(cl.autoplay);
   FrameFigures figures;

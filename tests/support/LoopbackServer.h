@@ -18,8 +18,12 @@ namespace ringfall::testing {
 // A cpp-httplib server with the routes `setUp` adds, serving on its own thread.
 class LoopbackServer {
  public:
-  explicit LoopbackServer(const std::function<void(httplib::Server&)>& setUp) {
+  using Routes = std::function<void(httplib::Server&)>;
+  explicit LoopbackServer(const Routes& setUp) {
     setUp(server_);
+    // One request per connection: a client's idle kept-alive connection would
+    // otherwise hold stop() for the keep-alive time-out.
+    server_.set_keep_alive_max_count(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
   }
