@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Difficulty.h"
 #include "app/Session.h"
 #include "content/GameplayScene.h"
 #include "content/TowerView.h"
@@ -199,6 +200,7 @@ int RunWindow(const app::CommandLine& cl) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "tower") == 0) return RunTowerView(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "difficulty") == 0) return app::RunDifficulty(argc, argv);
 
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
