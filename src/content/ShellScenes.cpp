@@ -6,6 +6,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
+#include "shell/GameManager.h"
 #include "shell/LoadingShield.h"
 #include "shell/PopupAnimation.h"
 #include "shell/SceneManager.h"
@@ -61,7 +62,9 @@ void BuildBootScene() {
   manager->popupShield = shield;
   manager->loadingShield = loading;
   root->SetActive(true);
-  manager->LoadMainScene();
+
+  // Starts the services; the end of the remote configuration opens the main scene.
+  CreateObject("GameManager")->AddComponent<GameManager>();
 }
 
 // ---- home ----

@@ -8,6 +8,7 @@
 #include "services/Guarded.h"
 #include "services/ServiceHost.h"
 #include "shell/EventManager.h"
+#include "shell/SceneManager.h"
 
 namespace ringfall {
 
@@ -153,6 +154,7 @@ void Config::UpdateUserProperties() {
 void Config::ContinueStartUp() {
   if (Preference* preference = Preference::Instance()) preference->SetMusicToDefault();
   if (EventManager* events = EventManager::Instance()) events->Annouce(EventType::ConfigsLoaded);
+  if (SceneManager* scenes = SceneManager::Instance()) scenes->LoadMainScene();
 }
 
 }  // namespace ringfall

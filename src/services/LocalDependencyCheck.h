@@ -1,12 +1,11 @@
 #pragma once
-// The service platform's dependency check on this build: it answers on a thread
-// of its own after a short delay, and hands the answer to the main loop.
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-#include <vector>
+// The service platform's dependency check on this build. It answers a short
+// while after it is asked, on the engine's unscaled clock (so a headless run with
+// a fixed frame time starts up in the same number of frames every time), from
+// the main loop.
+#include <memory>
 
-#include "platform/core/MainThreadQueue.h"
+#include "platform/core/Engine.h"
 #include "services/ServiceInterfaces.h"
 
 namespace ringfall::services {
@@ -15,19 +14,16 @@ class LocalDependencyCheck final : public DependencyCheck {
  public:
   // `status` is what every check answers (Available unless started with
   // `--services unavailable`).
-  LocalDependencyCheck(platform::MainThreadPoster poster, DependencyStatus status, float delaySeconds);
-  // Stops the checks still waiting (their continuations never run) and joins them.
-  ~LocalDependencyCheck() override;
+  LocalDependencyCheck(platform::Engine& engine, DependencyStatus status, float delaySeconds);
+  // Checks still waiting then never answer.
+  ~LocalDependencyCheck() override = default;
   void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> continuation) override;
 
  private:
-  platform::MainThreadPoster poster_;
+  platform::Engine& engine_;
   DependencyStatus status_;
   float delay_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-  std::vector<std::thread> threads_;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace ringfall::services

@@ -128,7 +128,9 @@ void LocalRemoteConfig::Fail(const std::string& why) {
     fetched_ = *cached_;
     origin_ = Origin::Cache;
   } else {
-    Debug::LogWarning("remote config: the fetch failed (" + why + "); the defaults are used");
+    // Without an address this is how a build without remote values always starts.
+    Debug::Write(settings_.source.empty() ? platform::LogLevel::Info : platform::LogLevel::Warning,
+                 "remote config: the fetch failed (" + why + "); the defaults are used");
     origin_ = Origin::None;
   }
   Finish(FetchStatus::Failure);

@@ -1,6 +1,5 @@
 #include "services/ServiceHost.h"
 
-#include "platform/core/MainThreadQueue.h"
 #include "services/LocalAnalytics.h"
 #include "services/LocalDependencyCheck.h"
 #include "services/LocalRemoteConfig.h"
@@ -32,8 +31,7 @@ std::filesystem::path ServiceHost::RemoteConfigCache(const platform::Engine& eng
 
 ServiceHost::ServiceHost(platform::Engine& engine, const ServiceOptions& options) : options_(options) {
   dependencies_ = std::make_unique<LocalDependencyCheck>(
-      platform::MainThreadQueue::Of(engine).Poster(),
-      options.servicesAvailable ? DependencyStatus::Available : DependencyStatus::UnavailableMissing,
+      engine, options.servicesAvailable ? DependencyStatus::Available : DependencyStatus::UnavailableMissing,
       options.dependencyCheckDelay);
   RemoteConfigSettings rc;
   rc.source = options.remoteConfig;

@@ -20,7 +20,7 @@ struct ServiceOptions {
   // Where the analytics sinks upload their lines; empty: they stay local.
   std::string analyticsUrl = build::kAnalyticsUrl;
 
-  float dependencyCheckDelay = 0.25f;  // seconds, wall clock, on the check's own thread
+  float dependencyCheckDelay = 0.25f;  // seconds of the engine's unscaled time
   float fetchTimeout = 5.f;            // seconds, wall clock: a slower fetch counts as failed
   double cacheExpiry = 12.0 * 3600.0;  // seconds a fetched document is used without fetching again
   float appEventsInitDelay = 0.5f;     // seconds of the engine's unscaled time

@@ -97,7 +97,7 @@ TEST_F(ServicesTest, FailedFetchesStillGoOnWithTheRemoteDefaults) {
     ASSERT_TRUE(WaitForConfigs()) << c.what;
     ExpectRemoteDefaults(*Config::Instance(), c.what);
     EXPECT_TRUE(GameManager::ServicesReady) << c.what;
-    EXPECT_EQ(log.Count(LogLevel::Warning, "the defaults are used"), 1) << c.what;
+    EXPECT_EQ(log.Count(c.source.empty() ? LogLevel::Info : LogLevel::Warning, "the defaults are used"), 1) << c.what;
     Frames(3);
     EXPECT_EQ(configsLoaded, 1) << c.what;
   }
