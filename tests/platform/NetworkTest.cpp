@@ -18,6 +18,11 @@
 #include "support/EngineFixture.h"
 #include "support/LoopbackServer.h"
 
+namespace ringfall::platform {
+// Failures name the result instead of printing its bytes.
+void PrintTo(HttpResult r, std::ostream* os) { *os << HttpResultName(r); }
+}  // namespace ringfall::platform
+
 using namespace ringfall;
 using namespace ringfall::platform;
 using ringfall::testing::EngineTest;
