@@ -45,6 +45,9 @@ class Files {
   static bool WriteBytes(const std::filesystem::path& p, const void* data, size_t size, int* error = nullptr);
   // Renames within one folder, replacing `to`; false with `error` set on failure.
   static bool Rename(const std::filesystem::path& from, const std::filesystem::path& to, int* error = nullptr);
+  // Appends to the end of the file (made when missing), not atomically: a crash
+  // may leave the last piece cut short. For logs read back line by line.
+  static bool AppendText(const std::filesystem::path& p, const std::string& text);
   static bool Exists(const std::filesystem::path& p);
   static bool IsDirectory(const std::filesystem::path& p);
   static bool Delete(const std::filesystem::path& p);
