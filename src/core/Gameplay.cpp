@@ -242,9 +242,9 @@ void WinState::Enter() {
   Profile* profile = Profile::Instance();
   if (profile) {
     profile->SetScore(gameplay.Score());
-    profile->SetLevel(profile->Level() + 1);
+    profile->AdvanceLevel();
   }
-  if (Statistics* stats = Statistics::Instance()) stats->SetPlayCount(stats->PlayCount() + 1);
+  if (Statistics* stats = Statistics::Instance()) stats->CountLevelWon();
   if (auto* fx = gameplay.winEffect.Get()) fx->Play();
   Sfx("level_completed", 1.f);
   Gameplay* g = &gameplay;
