@@ -67,12 +67,13 @@ GlRenderer::~GlRenderer() {
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (atlasTex_) glDeleteTextures(1, &atlasTex_);
   if (meshProgram_.id) glDeleteProgram(meshProgram_.id);
+  if (unlitProgram_.id) glDeleteProgram(unlitProgram_.id);
   if (spriteProgram_.id) glDeleteProgram(spriteProgram_.id);
 }
 
 bool GlRenderer::Init(bool gles, int samples, std::string& error) {
   gles_ = gles;
-  if (!BuildPrograms(gles, meshProgram_, spriteProgram_, error)) return false;
+  if (!BuildPrograms(gles, meshProgram_, unlitProgram_, spriteProgram_, error)) return false;
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples_ = samples > 1 ? std::min(samples, static_cast<int>(maxSamples)) : 0;
@@ -274,6 +275,16 @@ void GlRenderer::DrawBatches(const FrameLists& lists, int first, int count, Text
   }
 }
 
+void GlRenderer::SetPassUniforms(const MeshProgram& program, const CameraPass& pass) {
+  glUniformMatrix4fv(program.viewProj, 1, GL_FALSE, pass.viewProj.m);
+  if (program.id == unlitProgram_.id) return;
+  glUniform3f(program.lightDir, pass.lightDir.x, pass.lightDir.y, pass.lightDir.z);
+  glUniform3f(program.lightColor, pass.lightColor.r, pass.lightColor.g, pass.lightColor.b);
+  glUniform3f(program.skyAmbient, pass.skyAmbient.r, pass.skyAmbient.g, pass.skyAmbient.b);
+  glUniform3f(program.groundAmbient, pass.groundAmbient.r, pass.groundAmbient.g, pass.groundAmbient.b);
+  glUniform3f(program.cameraPos, pass.position.x, pass.position.y, pass.position.z);
+}
+
 void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas) {
   ++frame_;
   drawCalls_ = triangles_ = 0;
@@ -311,23 +322,27 @@ void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     if (pass.drawCount > 0) {
-      glUseProgram(meshProgram_.id);
-      glUniformMatrix4fv(meshProgram_.viewProj, 1, GL_FALSE, pass.viewProj.m);
-      glUniform3f(meshProgram_.lightDir, pass.lightDir.x, pass.lightDir.y, pass.lightDir.z);
-      glUniform3f(meshProgram_.lightColor, pass.lightColor.r, pass.lightColor.g, pass.lightColor.b);
-      glUniform3f(meshProgram_.skyAmbient, pass.skyAmbient.r, pass.skyAmbient.g, pass.skyAmbient.b);
-      glUniform3f(meshProgram_.groundAmbient, pass.groundAmbient.r, pass.groundAmbient.g, pass.groundAmbient.b);
-      glUniform3f(meshProgram_.cameraPos, pass.position.x, pass.position.y, pass.position.z);
-      glEnable(GL_CULL_FACE);
       glCullFace(GL_BACK);
       glDisable(GL_BLEND);
       glDepthMask(GL_TRUE);
       bool blending = false;
+      bool litReady = false, unlitReady = false;
+      GLuint program = 0;
       for (int i = pass.firstDraw; i < pass.firstDraw + pass.drawCount; ++i) {
         const MeshDraw& d = lists.draws[static_cast<size_t>(i)];
         GpuMesh* gm = MeshFor(*d.mesh);
         if (!gm) continue;
-        if (d.twoSided)
+        const MeshProgram& want = d.unlit ? unlitProgram_ : meshProgram_;
+        if (program != want.id) {
+          program = want.id;
+          glUseProgram(program);
+          bool& ready = d.unlit ? unlitReady : litReady;
+          if (!ready) {
+            ready = true;
+            SetPassUniforms(want, pass);
+          }
+        }
+        if (d.unlit)
           glDisable(GL_CULL_FACE);
         else
           glEnable(GL_CULL_FACE);

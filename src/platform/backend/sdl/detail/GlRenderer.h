@@ -57,11 +57,13 @@ class GlRenderer {
   void Upload(GpuMesh& gm, const Mesh& mesh);
   GLuint TextureFor(const Texture2D* tex, TextAtlas& atlas);
   void DrawBatches(const FrameLists& lists, int first, int count, TextAtlas& atlas);
+  void SetPassUniforms(const MeshProgram& program, const CameraPass& pass);
   void Collect();
 
   bool gles_ = false;
   int samples_ = 0;
   MeshProgram meshProgram_;
+  MeshProgram unlitProgram_;
   SpriteProgram spriteProgram_;
   GLuint spriteVao_ = 0, spriteVbo_ = 0, instanceVbo_ = 0;
   GLuint atlasTex_ = 0;
