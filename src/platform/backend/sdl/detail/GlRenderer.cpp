@@ -285,12 +285,20 @@ void GlRenderer::SetPassUniforms(const MeshProgram& program, const CameraPass& p
   glUniform3f(program.cameraPos, pass.position.x, pass.position.y, pass.position.z);
 }
 
-void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas) {
+void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow) {
   ++frame_;
   drawCalls_ = triangles_ = 0;
   int w = std::max(1, lists.width), h = std::max(1, lists.height);
-  EnsureTargets(w, h);
-  glBindFramebuffer(GL_FRAMEBUFFER, samples_ ? msFbo_ : fbo_);
+  // Straight into the window spares a software renderer the copy of every pixel.
+  intoWindow_ = intoWindow && !samples_;
+  if (intoWindow_) {
+    windowW_ = w;
+    windowH_ = h;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  } else {
+    EnsureTargets(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, samples_ ? msFbo_ : fbo_);
+  }
   glViewport(0, 0, w, h);
   glDepthMask(GL_TRUE);
   // The first camera usually clears the picture itself; a second clear of the
@@ -397,7 +405,7 @@ void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 
-  if (samples_) {
+  if (samples_ && !intoWindow_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -429,6 +437,7 @@ void GlRenderer::Collect() {
 }
 
 void GlRenderer::Present(int drawableW, int drawableH, int vx, int vy) {
+  if (intoWindow_) return;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, drawableW, drawableH);
   // Black bars only where the picture does not cover the window.
@@ -444,17 +453,20 @@ void GlRenderer::Present(int drawableW, int drawableH, int vx, int vy) {
 }
 
 bool GlRenderer::ReadPicture(std::vector<uint8_t>& rgba, int& width, int& height) {
-  if (!fbo_) return false;
-  width = width_;
-  height = height_;
-  std::vector<uint8_t> rows(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  if (!intoWindow_ && !fbo_) return false;
+  width = intoWindow_ ? windowW_ : width_;
+  height = intoWindow_ ? windowH_ : height_;
+  std::vector<uint8_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, intoWindow_ ? 0 : fbo_);
+  // The window's last picture has been swapped to the front by now.
+  if (intoWindow_) glReadBuffer(GL_FRONT);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  if (intoWindow_) glReadBuffer(GL_BACK);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   rgba.resize(rows.size());
-  const size_t stride = static_cast<size_t>(width_) * 4;
-  for (int y = 0; y < height_; ++y)
-    std::memcpy(&rgba[static_cast<size_t>(y) * stride], &rows[static_cast<size_t>(height_ - 1 - y) * stride], stride);
+  const size_t stride = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&rgba[static_cast<size_t>(y) * stride], &rows[static_cast<size_t>(height - 1 - y) * stride], stride);
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the picture is opaque
   return glGetError() == GL_NO_ERROR;
 }
