@@ -2,10 +2,13 @@
 
 #include <cstdio>
 
+#include "content/ShellScenes.h"
 #include "core/Gameplay.h"
 #include "platform/core/ProcessInfo.h"
 #include "platform/log/Debug.h"
+#include "platform/ui/RectTransform.h"
 #include "player/Profile.h"
+#include "shell/SceneManager.h"
 
 namespace ringfall::app {
 
@@ -16,6 +19,7 @@ Session* Session::Begin(bool autoplay) {
   DontDestroyOnLoad(obj);
   auto* s = obj->AddComponent<Session>();
   s->autoplay = autoplay;
+  content::LoadBootScene(Engine::Current());
   return s;
 }
 
@@ -23,24 +27,6 @@ int Session::Wins() const {
   int n = 0;
   for (auto& a : attempts) n += a.won ? 1 : 0;
   return n;
-}
-
-void Session::Start() {
-  // The controller asks for the next screens; with none built yet the session
-  // itself goes on to the next attempt once a level is won or lost.
-  Gameplay::RequestScreen = [this](const std::string& screen) {
-    if (screen == "Complete" && running) Finish(true);
-  };
-  LoadLevel();
-}
-
-void Session::OnDestroy() { Gameplay::RequestScreen = nullptr; }
-
-void Session::LoadLevel() {
-  bot.Reset();
-  running = false;
-  reloadPending = false;
-  Engine::Current().LoadSceneAsync("Gameplay", LoadSceneMode::Single);
 }
 
 void Session::Finish(bool won) {
@@ -57,19 +43,18 @@ void Session::Finish(bool won) {
   if (onAttempt) onAttempt(a);
   if (autoplay && bot.Holding()) {
     Engine::Current().input().FingerUp(0, {0, 0});
-    bot.Reset();
   }
-  if (!reloadPending) {
-    reloadPending = true;
-    Engine::Current().Invoke(
-        this, won ? 0.f : reloadDelay, [this] { LoadLevel(); }, /*realtime=*/true);
-  }
+  bot.Reset();
 }
 
 void Session::LateUpdate() {
+  if (autoplay && tapPending) {
+    // The second half of the bot's tap on a screen's button.
+    Engine::Current().input().FingerUp(kTapFinger, tapAt);
+    tapPending = false;
+  }
   Gameplay* g = Gameplay::Instance();
-  if (!g) return;
-  if (!running && !reloadPending && g->IsPlaying() && !(g->Handle() == finished)) {
+  if (g && !running && g->IsPlaying() && !(g->Handle() == finished)) {
     // A new attempt has started.
     running = true;
     frames = 0;
@@ -77,18 +62,55 @@ void Session::LateUpdate() {
     Profile* p = Profile::Instance();
     level = p ? p->Level() : 0;
   }
-  if (!running) return;
-  ++frames;
-  if (g->IsLost()) {
-    Finish(false);
-    return;
+  if (running && g) {
+    ++frames;
+    if (g->IsWon() || g->IsLost()) {
+      Finish(g->IsWon());
+    } else if (frames > maxFrames) {
+      Debug::LogWarning("Session: an attempt ran out of time; the level starts again");
+      Finish(false);
+      if (auto* screens = SceneManager::Instance()) screens->ReloadScene(SceneID::Gameplay);
+    }
   }
-  if (frames > maxFrames) {
-    Debug::LogWarning("Session: an attempt ran out of time");
-    Finish(false);
-    return;
+  if (!autoplay) return;
+  if (DriveScreens()) return;
+  if (running && g) bot.Drive(*g, Engine::Current().input());
+}
+
+// The bot on the screens over the game, as a player: a popup (the rating
+// request) is sent away with the back key; on the level-complete screen, after
+// a moment to look at it, the button that leads on is pressed. True while a
+// screen has the bot's attention.
+bool Session::DriveScreens() {
+  SceneManager* screens = SceneManager::Instance();
+  if (!screens) return false;
+  ++screenFrames;
+  if (!screens->VisiblePopups().empty()) {
+    if (!screens->Busy() && screenFrames % 20 == 0) {
+      Engine::Current().input().KeyDown(KeyCode::Escape);
+      Engine::Current().input().KeyUp(KeyCode::Escape);
+    }
+    return true;
   }
-  if (autoplay && !g->IsWon()) bot.Drive(*g, Engine::Current().input());
+  SceneBase* complete = screens->GetLoadedScene(SceneID::Complete);
+  if (complete && complete->gameObject()->activeInHierarchy()) {
+    if (screenFrames > kLookAtScreenFrames && !screens->Busy()) TapButton(complete, "NextButton");
+    return true;
+  }
+  screenFrames = 0;
+  return false;
+}
+
+void Session::TapButton(SceneBase* screen, std::string_view name) {
+  Transform* t = screen->transform()->Find(name);
+  auto* rt = t ? t->gameObject()->GetComponent<RectTransform>() : nullptr;
+  if (!rt || tapPending) return;
+  Vector3 c[4];
+  rt->GetScreenCorners(c);
+  tapAt = {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+  Engine::Current().input().FingerDown(kTapFinger, tapAt);
+  tapPending = true;
+  screenFrames = 0;
 }
 
 int RunHeadlessAutoplay(Engine& engine, int levels, bool quiet) {

@@ -2,10 +2,13 @@
 
 #include <cmath>
 
+#include "content/Icons.h"
+#include "content/ShellScenes.h"
 #include "content/SkinCatalogue.h"
 #include "content/SoundAssets.h"
 #include "content/Tower.h"
 #include "content/TowerGeometry.h"
+#include "content/UiKit.h"
 #include "core/Ball.h"
 #include "core/CameraController.h"
 #include "core/Gameplay.h"
@@ -22,11 +25,12 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
+#include "shell/screens/GameplayScene.h"
 
 namespace ringfall::content {
 
@@ -142,21 +146,23 @@ void ConfigureConfetti(ParticleSystem& fx) {
 }
 
 void BuildGameplayScene() {
-  GameObject* events = CreateObject("EventSystem");
-  events->AddComponent<EventSystem>();
+  // One root: the screen, with everything of the game below it.
+  GameObject* screen = CreateObject("Gameplay");
+  screen->SetActive(false);  // wired first, woken at the end
+  screen->AddComponent<Velmar::GameplayScene>();
+  Transform* top = screen->transform();
 
   // Colours first: the controller's level start reads the themes.
-  GameObject* colors = CreateObject("ColorManager");
+  GameObject* colors = CreateObject("ColorManager", top);
   ApplyColorThemes(*colors->AddComponent<ColorManager>());
 
-  GameObject* root = CreateObject("Gameplay");
+  GameObject* root = CreateObject("Game", top);
   root->SetLayer(Layers::Gameplay);
-  root->SetActive(false);  // wired first, woken at the end
   auto* gameplay = root->AddComponent<Gameplay>();
   gameplay->patterns = TowerPatterns();
 
   // Background camera: orthographic, draws only the gradient, first.
-  GameObject* bgCam = CreateObject("BackgroundCamera");
+  GameObject* bgCam = CreateObject("BackgroundCamera", top);
   auto* bgCamera = bgCam->AddComponent<Camera>();
   bgCamera->orthographic = true;
   bgCamera->orthographicSize = 5.f;
@@ -168,7 +174,7 @@ void BuildGameplayScene() {
   gameplay->background = background;
 
   // Game camera: perspective, looking at the ball's side of the tower from -z.
-  GameObject* rig = CreateObject("CameraRig");
+  GameObject* rig = CreateObject("CameraRig", top);
   rig->transform()->SetLocalPosition({0, kCameraHeightAboveTarget, -kCameraDistance});
   GameObject* cam = CreateObject("MainCamera", rig->transform());
   cam->SetTag("MainCamera");
@@ -219,7 +225,7 @@ void BuildGameplayScene() {
   gameplay->winEffect = confetti;
 
   // The HUD: level and score labels and the combo gauge.
-  GameObject* canvasObj = MakeUI("Canvas", nullptr);
+  GameObject* canvasObj = MakeUI("Canvas", top);
   canvasObj->AddComponent<Canvas>();
   canvasObj->GetComponent<RectTransform>()->Stretch();
   gameplay->levelText = MakeLabel("LevelText", canvasObj->transform(), {0, -200}, 120);
@@ -246,7 +252,23 @@ void BuildGameplayScene() {
   ball->progressIndicator = indicator;
   gauge->SetActive(false);
 
-  root->SetActive(true);
+  // The restart button, and the badge of a skin that unlocks soon (hidden off the right edge).
+  auto* hud = screen->GetComponent<Velmar::GameplayScene>();
+  Button* restart = ui::IconButton(canvasObj->transform(), "RestartButton", Icons::Get(Icons::Kind::Restart),
+                                   ui::kTopRight, {-130, -190}, 140);
+  ui::OnClick(restart, hud, &Velmar::GameplayScene::Restart);
+  hud->restartButton = restart->gameObject();
+  Button* badge = ui::IconButton(canvasObj->transform(), "AvaibleItem", nullptr, ui::kTopRight,
+                                 Velmar::GameplayScene::kBadgeHidden, 190);
+  hud->avaibleItemRT = badge->gameObject()->GetComponent<RectTransform>();
+  hud->avaibleItemImage =
+      ui::Picture(badge->transform(), "Skin", nullptr, Color::White(), ui::kCentre, {0, 0}, {150, 150});
+  Image* tag =
+      ui::Picture(badge->transform(), "LevelsLeft", Sprites::Circle(128), ui::kGold, {0.f, 0.f}, {22, 22}, {76, 76});
+  hud->avaibleItemText = ui::Label(tag->transform(), "Count", "", 44, ui::kCentre, {0, 2}, {76, 76});
+  ui::OnClick(badge, hud, &Velmar::GameplayScene::OnAvaibleItemClicked);
+
+  screen->SetActive(true);
 }
 
 }  // namespace
@@ -261,6 +283,7 @@ void RegisterGameContent(Engine& engine) {
   RegisterSkins(engine.resources());
   RegisterSounds(engine.resources());
   RegisterGameplayScene(engine);
+  RegisterShellScenes(engine);
 }
 
 }  // namespace ringfall::content

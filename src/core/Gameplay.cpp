@@ -12,6 +12,8 @@
 #include "player/Preference.h"
 #include "player/Profile.h"
 #include "player/Statistics.h"
+#include "services/Analytics.h"
+#include "shell/SceneManager.h"
 #include "shell/SoundManager.h"
 
 namespace ringfall {
@@ -86,17 +88,22 @@ void Gameplay::Pause() { stateManager.ChangeState(&pauseState); }
 void Gameplay::Resume() { stateManager.ChangeState(&playState); }
 
 void Gameplay::Win() {
+  // A level is won or lost once: a second call (a smash that starts on the
+  // winning frame, a late contact) changes nothing.
+  if (!IsPlaying()) return;
   LevelEvent("complete");
   if (auto* t = levelText.Get()) t->gameObject()->SetActive(false);
   stateManager.ChangeState(&winState);
 }
 
 void Gameplay::Lose() {
+  if (!IsPlaying()) return;
   LevelEvent("failed");
   stateManager.ChangeState(&loseState);
 }
 
 void Gameplay::Revive() {
+  if (!IsLost()) return;  // only a lost run comes back
   LevelEvent("revive");
   if (auto* b = ball.Get()) b->Revive();
   Play();
@@ -107,12 +114,17 @@ void Gameplay::HideScore() {
 }
 
 void Gameplay::LevelEvent(const char* what) const {
-  std::string name = "level_" + std::to_string(ProfileLevel()) + "_" + what;
-  if (LogEvent) LogEvent(name);
+  if (Analytics* analytics = Analytics::Instance())
+    analytics->LogEvent("level_" + std::to_string(ProfileLevel()) + "_" + what);
 }
 
-void Gameplay::OpenScreen(const std::string& screen) const {
-  if (RequestScreen) RequestScreen(screen);
+void Gameplay::OpenScreen(SceneID screen) const {
+  SceneManager* screens = SceneManager::Instance();
+  if (!screens) return;
+  if (screen == SceneID::Rate)
+    screens->OpenPopup(screen);
+  else
+    screens->OpenScene(screen, {}, SceneOpenType::Additive);
 }
 
 void Gameplay::ABTestShowScore() {
@@ -188,6 +200,8 @@ void Gameplay::ReadInput() {
 void Gameplay::UpdatePlay() {
   Ball* b = ball.Get();
   if (b) b->UpdateFrame();
+  // Won or lost in this step: the rest of the frame belongs to the new state.
+  if (!IsPlaying()) return;
   Spin();
   ReadInput();
   if (pitch > 1.f && (!b || b->State() != BallState::Smashing)) pitch -= 0.05f;
@@ -202,15 +216,19 @@ void Gameplay::UpdateWin() {
 // ---- states ----
 
 void InitState::Enter() {
-  gameplay.OpenScreen("Home");
+  gameplay.OpenScreen(SceneID::Home);
   gameplay.Init();
+  if (SceneManager* screens = SceneManager::Instance()) {
+    screens->HideSplash();
+    screens->HideLoading();
+  }
   gameplay.Play();
   Profile* profile = Profile::Instance();
   Config* config = Config::Instance();
   Statistics* stats = Statistics::Instance();
   if (profile && config && stats && profile->Level() >= config->GamesForRating() && !stats->RatingRequestShown()) {
     stats->SetRatingRequestShown(true);
-    gameplay.OpenScreen("Rate");
+    gameplay.OpenScreen(SceneID::Rate);
   }
 }
 
@@ -231,7 +249,7 @@ void WinState::Enter() {
   Sfx("level_completed", 1.f);
   Gameplay* g = &gameplay;
   Engine::Current().Invoke(
-      g, 1.5f, [g] { g->OpenScreen("Complete"); }, /*realtime=*/true);
+      g, 1.5f, [g] { g->OpenScreen(SceneID::Complete); }, /*realtime=*/true);
 }
 
 void WinState::Execute() { gameplay.UpdateWin(); }
@@ -244,7 +262,7 @@ void LoseState::Enter() {
   if (Gameplay* g = Gameplay::Instance()) {
     if (Ball* b = g->GetBall()) b->Explode();
   }
-  gameplay.OpenScreen("Revive");
+  gameplay.OpenScreen(SceneID::Revive);
 }
 
 }  // namespace ringfall

@@ -3,8 +3,14 @@
 #include <sys/wait.h>
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "BuildSettings.h"
+#include "app/CommandLine.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -46,4 +52,64 @@ TEST(CommandLine, HeadlessRunOfNFramesExitsCleanly) {
   GameRun r = RunGame("--headless --frames 30 --seed 5 --data-dir " + dir.path().string());
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("ran 30 frames"), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, ServiceOptionsAreCheckedAndHandedToTheServices) {
+  ringfall::testing::TempDir dir;
+  std::string file = (dir.path() / "remote.json").string();
+  { std::ofstream(file) << "{}"; }
+  std::string error;
+  auto cl = ringfall::app::ParseCommandLine(
+      {"--services", "unavailable", "--remote-config", file, "--analytics-url", "https://collect.example.org/events"},
+      error);
+  ASSERT_TRUE(cl) << error;
+  ringfall::services::ServiceOptions o = ringfall::app::ServiceOptionsFor(*cl);
+  EXPECT_FALSE(o.servicesAvailable);
+  EXPECT_EQ(o.remoteConfig, file);
+  EXPECT_EQ(o.analyticsUrl, "https://collect.example.org/events");
+
+  auto plain = ringfall::app::ParseCommandLine({"--remote-config", "http://127.0.0.1:9/c.json"}, error);
+  ASSERT_TRUE(plain) << error;
+  EXPECT_TRUE(ringfall::app::ServiceOptionsFor(*plain).servicesAvailable);
+  EXPECT_EQ(ringfall::app::ServiceOptionsFor(*plain).analyticsUrl, ringfall::build::kAnalyticsUrl);
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"--services"},
+      {"--services", "maybe"},
+      {"--remote-config", (dir.path() / "missing.json").string()},
+      {"--remote-config", "ftp://example.org/c.json"},
+      {"--remote-config", dir.path().string()},
+      {"--analytics-url", "file:///tmp/x"},
+      {"--analytics-url", "collect.example.org"},
+  };
+  for (const auto& args : bad) {
+    error.clear();
+    EXPECT_FALSE(ringfall::app::ParseCommandLine(args, error)) << args.back();
+    EXPECT_NE(error.find(args.front()), std::string::npos) << error;
+  }
+}
+
+TEST(CommandLine, TheServiceOptionsReachTheStartUp) {
+  ringfall::testing::TempDir dir;
+  std::string remote = (dir.path() / "remote.json").string();
+  { std::ofstream(remote) << R"({"new_level_design": true})"; }
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  auto ready = dir.path() / "ready";
+  GameRun r = RunGame("--headless --frames 120 --seed 5 --remote-config " + remote + " --data-dir " + ready.string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::string primary = read(ready / "analytics" / "primary.jsonl");
+  EXPECT_NE(primary.find("\"level_1_start\""), std::string::npos) << primary;
+  EXPECT_NE(primary.find("\"level_design\":\"new\""), std::string::npos) << primary;
+
+  auto unavailable = dir.path() / "unavailable";
+  r = RunGame("--headless --frames 120 --seed 5 --services unavailable --data-dir " + unavailable.string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("UnavailableMissing"), std::string::npos) << r.out;
+  EXPECT_EQ(read(unavailable / "analytics" / "primary.jsonl"), "") << "the primary sink is never set up";
+  EXPECT_NE(read(unavailable / "analytics" / "app-events.jsonl").find("\"level_1_start\""), std::string::npos)
+      << "the level still starts";
 }

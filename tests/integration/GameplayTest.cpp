@@ -8,7 +8,9 @@
 #include "platform/device/Device.h"
 #include "platform/ui/EventSystem.h"
 #include "player/Statistics.h"
+#include "services/ServiceHost.h"
 #include "shell/EventManager.h"
+#include "shell/GameManager.h"
 
 using namespace ringfall;
 using namespace ringfall::platform;
@@ -232,41 +234,74 @@ TEST_F(GameplayTest, InputTakesTheFirstTouchOutsideTheUIAndTheSpaceKey) {
   EXPECT_TRUE(game().Touched());
 }
 
+// Keeps the names of the events the primary sink is given.
+class RecordingSink : public services::PrimaryAnalyticsSink {
+ public:
+  explicit RecordingSink(std::vector<std::string>& out) : out_(out) {}
+  void LogEvent(const std::string& name) override { out_.push_back(name); }
+  void LogEvent(const std::string& name, const std::vector<services::AnalyticsParameter>&) override {
+    out_.push_back(name);
+  }
+  void SetUserProperty(const std::string&, const std::string&) override {}
+  void SetUserId(const std::string&) override {}
+  void SetAnalyticsCollectionEnabled(bool) override {}
+
+ private:
+  std::vector<std::string>& out_;
+};
+
 TEST_F(GameplayTest, LevelEventsAndScreensAreNamedForTheLevelPlayed) {
-  std::vector<std::string> events, screens;
-  Gameplay::LogEvent = [&](const std::string& e) { events.push_back(e); };
-  Gameplay::RequestScreen = [&](const std::string& s) { screens.push_back(s); };
+  std::vector<std::string> events;
+  services::ServiceHost::Of(*engine).SetPrimarySink(std::make_unique<RecordingSink>(events));
+  GameManager::ServicesReady = true;
   StartLevel(10);
   EXPECT_EQ(events, (std::vector<std::string>{"level_10_start"}));
-  // Level 10 reaches the rating threshold: the rating popup opens, once per installation.
-  EXPECT_EQ(screens, (std::vector<std::string>{"Home", "Rate"}));
+  // Level 10 reaches the rating threshold: the rating request is made once per installation.
+  EXPECT_TRUE(Statistics::Instance()->RatingRequestShown());
   EXPECT_FALSE(game().scoreText->gameObject()->activeSelf()) << "the score stays hidden by default";
+  Frames(3);
+  EXPECT_NE(Screens().GetLoadedScene(SceneID::Home), nullptr) << "the home screen opens over the level";
   MakeTopRings(1, FragmentType::Obstacle);
   Press();
   ASSERT_TRUE(RunUntil([&] { return game().IsLost(); }, 300));
+  EXPECT_TRUE(RunUntil([&] { return Screens().GetLoadedScene(SceneID::Revive) != nullptr; }, 90));
   game().Revive();
   EXPECT_EQ(events, (std::vector<std::string>{"level_10_start", "level_10_failed", "level_10_revive"}));
-  EXPECT_EQ(screens.back(), "Revive");
-  Release();
-  Frames(2);
-  screens.clear();
-  engine->LoadSceneAsync("Gameplay", LoadSceneMode::Single);
-  Frames(2);
-  EXPECT_EQ(screens, (std::vector<std::string>{"Home"})) << "no second rating request";
-  Gameplay::LogEvent = nullptr;
-  Gameplay::RequestScreen = nullptr;
+  GameManager::ServicesReady = false;
 }
 
 TEST_F(GameplayTest, TheLevelCompleteScreenIsAskedForAfterOneAndAHalfSecondsOfRealTime) {
-  std::vector<std::string> screens;
-  Gameplay::RequestScreen = [&](const std::string& s) { screens.push_back(s); };
   StartLevel(1);
   ASSERT_TRUE(WinWithBot(60 * 60));
   engine->SetTimeScale(0.f);  // the wait is in real time
   Frames(85);
-  EXPECT_EQ(screens.back(), "Home");
+  EXPECT_EQ(Screens().GetLoadedScene(SceneID::Complete), nullptr);
   Frames(10);
-  EXPECT_EQ(screens.back(), "Complete");
+  EXPECT_NE(Screens().GetLoadedScene(SceneID::Complete), nullptr);
   engine->SetTimeScale(1.f);
-  Gameplay::RequestScreen = nullptr;
+}
+
+// A press on the very frame the last ring breaks must not win the level twice.
+TEST_F(GameplayTest, APressOnTheWinningFrameWinsOnce) {
+  std::vector<std::string> events;
+  services::ServiceHost::Of(*engine).SetPrimarySink(std::make_unique<RecordingSink>(events));
+  GameManager::ServicesReady = true;
+  StartLevel(1);
+  MakeTopRings(static_cast<int>(level().Layers.size()), FragmentType::Glass);
+  for (int i = 0; i < 60 * 30 && !game().IsWon(); ++i) {
+    engine->input().KeyDown(KeyCode::Space);
+    engine->input().KeyUp(KeyCode::Space);
+    Frames(1);
+  }
+  ASSERT_TRUE(game().IsWon());
+  for (int i = 0; i < 80; ++i) {
+    engine->input().KeyDown(KeyCode::Space);
+    engine->input().KeyUp(KeyCode::Space);
+    Frames(1);
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"level_1_start", "level_1_complete"}));
+  EXPECT_EQ(Profile::Instance()->Level(), 2);
+  game().Revive();
+  EXPECT_TRUE(game().IsWon()) << "a won level cannot be revived into play";
+  GameManager::ServicesReady = false;
 }
