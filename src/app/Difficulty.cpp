@@ -24,6 +24,7 @@
 
 #include "app/Bot.h"
 #include "content/GameplayScene.h"
+#include "content/TowerView.h"
 #include "core/Ball.h"
 #include "core/Config.h"
 #include "core/Fragment.h"
@@ -53,17 +54,6 @@ bool StartLevel(Engine& engine, int level) {
     if (Gameplay* g = Gameplay::Instance(); g && g->IsPlaying()) return true;
   }
   return false;
-}
-
-float ObstacleShare(const Level& level) {
-  int all = 0, dark = 0;
-  for (auto& ring : level.Layers)
-    if (const Layer* l = ring.Get())
-      for (auto& f : l->Fragments()) {
-        ++all;
-        dark += f && f->Type == FragmentType::Obstacle ? 1 : 0;
-      }
-  return all ? static_cast<float>(dark) / static_cast<float>(all) : 0.f;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/CommandLine.h"
 #include "app/Difficulty.h"
 #include "app/Session.h"
+#include "app/TowerPicture.h"
 #include "content/GameplayScene.h"
 #include "content/TowerView.h"
 #include "platform/backend/sdl/SdlBackend.h"
@@ -194,7 +195,12 @@ int RunWindow(const app::CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "tower") == 0) return RunTowerView(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "tower") == 0)
+    return RunTowerView(argc, argv, [](const TowerViewOptions& o, std::string& error) {
+      if (!app::DrawTowerPicture(o, error)) return false;
+      std::printf("ringfall tower: wrote %s\n", o.png.string().c_str());
+      return true;
+    });
   if (argc > 1 && std::strcmp(argv[1], "difficulty") == 0) return app::RunDifficulty(argc, argv);
 
   std::vector<std::string> args(argv + 1, argv + argc);
