@@ -16,7 +16,7 @@ struct CommandLine {
   int windowWidth = 540, windowHeight = 960;
   std::string screenshot;  // write the last of --frames frames as a PNG here
   bool stats = false;      // measure drawing and print the figures at the end
-  int levels = -1;  // with --autoplay: stop after this many levels won
+  int levels = -1;         // with --autoplay: stop after this many levels won
 };
 
 // Parses argv; on a bad option returns nothing and sets `error`.
