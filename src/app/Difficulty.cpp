@@ -34,6 +34,7 @@
 #include "platform/core/Engine.h"
 #include "platform/log/Debug.h"
 #include "player/Profile.h"
+#include "player/Statistics.h"
 
 namespace ringfall::app {
 
@@ -45,9 +46,11 @@ constexpr int kMaxFrames = 60 * 180;  // an attempt longer than three minutes co
 constexpr int kStartFrames = 600;     // the level must be playing by then
 
 // Opens the level on a fresh engine the way the game does: the profile is set
-// to the level and the gameplay scene is loaded; false when it never starts.
+// to the level and the gameplay scene is loaded; false when it never starts. A
+// player who has come this far has been asked for a rating already.
 bool StartLevel(Engine& engine, int level) {
   if (Profile* p = Profile::Instance(); p && p->Level() != level) p->SetLevel(level);
+  if (Statistics* s = Statistics::Instance()) s->SetRatingRequestShown(true);
   engine.LoadSceneAsync("Gameplay", LoadSceneMode::Single);
   for (int i = 0; i < kStartFrames; ++i) {
     engine.Tick();
