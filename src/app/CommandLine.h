@@ -17,6 +17,8 @@ struct CommandLine {
   std::string screenshot;  // write the last of --frames frames as a PNG here
   bool stats = false;      // measure drawing and print the figures at the end
   int levels = -1;         // with --autoplay: stop after this many levels won
+  std::string record;      // write a replay of the run here
+  std::string replay;      // play this replay back
 };
 
 // Parses argv; on a bad option returns nothing and sets `error`.
