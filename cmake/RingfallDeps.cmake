@@ -14,6 +14,8 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 if(RINGFALL_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # A loopback web server for the network tests.
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(RINGFALL_BUILD_BENCH)
   find_package(benchmark REQUIRED)

@@ -70,7 +70,18 @@ void Session::LateUpdate() {
     if (auto* screens = SceneManager::Instance()) screens->ReloadScene(SceneID::Gameplay);
     return;
   }
-  if (autoplay) bot.Drive(*g, Engine::Current().input());
+  if (!autoplay) return;
+  // A popup over the game (the rating request) is sent away the way a player
+  // would: with the back key, then play goes on.
+  SceneManager* screens = SceneManager::Instance();
+  if (screens && !screens->VisiblePopups().empty()) {
+    if (!screens->Busy() && frames % 20 == 0) {
+      Engine::Current().input().KeyDown(KeyCode::Escape);
+      Engine::Current().input().KeyUp(KeyCode::Escape);
+    }
+    return;
+  }
+  bot.Drive(*g, Engine::Current().input());
 }
 
 void PrintAttempt(const Attempt& a) {

@@ -19,6 +19,7 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Debug.h"
+#include "services/ServiceOptions.h"
 
 using namespace ringfall;
 using namespace ringfall::platform;
@@ -79,6 +80,7 @@ int RunHeadless(const app::CommandLine& cl) {
   opt.headless = true;
   app::RunRecorder recorder;
   Engine engine(opt, Recorded(recorder, cl, std::make_unique<HeadlessBackend>(opt.fixedFrameTime)));
+  services::Configure(engine, app::ServiceOptionsFor(cl));
   content::RegisterGameContent(engine);
   if (!BeginRecording(recorder, cl, engine)) return 1;
   if (cl.autoplay && cl.levels > 0) {
@@ -142,6 +144,7 @@ int RunScreenshot(const app::CommandLine& cl) {
   EngineOptions opt = BaseOptions(cl);
   opt.headless = false;
   Engine engine(opt, std::move(backend));
+  services::Configure(engine, app::ServiceOptionsFor(cl));
   content::RegisterGameContent(engine);
   app::Session::Begin(cl.autoplay);
   int frames = cl.frames > 0 ? cl.frames : 120;
@@ -176,6 +179,7 @@ int RunNoDisplayDemo(const app::CommandLine& cl) {
   EngineOptions opt = BaseOptions(demo);
   {
     Engine engine(opt);
+    services::Configure(engine, app::ServiceOptionsFor(demo));
     content::RegisterGameContent(engine);
     app::RunHeadlessAutoplay(engine, 3);
   }
@@ -207,6 +211,7 @@ int RunWindow(const app::CommandLine& cl) {
   opt.headless = false;
   app::RunRecorder recorder;
   Engine engine(opt, Recorded(recorder, cl, std::move(backend)));
+  services::Configure(engine, app::ServiceOptionsFor(cl));
   content::RegisterGameContent(engine);
   if (!BeginRecording(recorder, cl, engine)) return 1;
   app::Session::Begin(cl.autoplay);

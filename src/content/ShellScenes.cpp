@@ -6,6 +6,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
+#include "shell/GameManager.h"
 #include "shell/LoadingShield.h"
 #include "shell/PopupAnimation.h"
 #include "shell/SceneManager.h"
@@ -13,6 +14,7 @@
 #include "shell/screens/LevelEndStandIn.h"
 #include "shell/screens/UIExit.h"
 #include "shell/screens/UIHome.h"
+#include "shell/screens/UIRate.h"
 
 namespace ringfall::content {
 
@@ -61,7 +63,9 @@ void BuildBootScene() {
   manager->popupShield = shield;
   manager->loadingShield = loading;
   root->SetActive(true);
-  manager->LoadMainScene();
+
+  // Starts the services; the end of the remote configuration opens the main scene.
+  CreateObject("GameManager")->AddComponent<GameManager>();
 }
 
 // ---- home ----
@@ -145,6 +149,40 @@ void BuildExit() {
   exit->gameObject()->SetActive(true);
 }
 
+void BuildRate() {
+  Image* card = nullptr;
+  auto* rate = PopupRoot<UIRate>("Rate", {940, 980}, &card);
+  Transform* c = card->transform();
+  Label(c, "Title", "ENJOYING RINGFALL?", 68, kCentre, {0, 350}, {860, 110});
+  Label(c, "Body", "Tap a star to rate the game", 46, kCentre, {0, 250}, {860, 80}, false);
+  for (int i = 0; i < 5; ++i) {
+    GameObject* star = MakeUI("Star" + std::to_string(i), c);
+    Place(star, kCentre, {static_cast<float>(i - 2) * 168.f, 70}, {150, 150});
+    auto* img = star->AddComponent<Image>();
+    img->SetSprite(Icons::Get(Icons::Kind::Star));
+    img->SetPreserveAspect(true);
+    img->SetColor(rate->gray);
+    auto* b = star->AddComponent<Button>();
+    b->SetTargetGraphic(img);
+    b->SetPressedScale(0.9f);
+    Ref<UIRate> ref(rate);
+    b->onClick.AddListener([ref, i] {
+      if (UIRate* r = ref.Get()) r->ClickStar(i);
+    });
+    rate->stars[static_cast<size_t>(i)] = img;
+  }
+  Button* send = TextButton(c, "RateButton", "RATE", kCentre, {0, -230}, {620, 170});
+  Button* thanks = TextButton(c, "ThankButton", "THANK YOU!", kCentre, {0, -230}, {620, 170}, {kGold, false});
+  Button* close =
+      IconButton(c, "CloseButton", Icons::Get(Icons::Kind::Close), kTopRight, {-80, -80}, 132, {kObstacleDark, false});
+  OnClick(send, rate, &UIRate::Rate);
+  OnClick(close, rate, &UIRate::Close);
+  rate->rateButton = send;
+  rate->thankButton = thanks;
+  rate->closeButton = close;
+  rate->gameObject()->SetActive(true);
+}
+
 // ---- stand-ins for the end of a level ----
 
 void BuildStandIn(const char* name, float delay) {
@@ -161,6 +199,7 @@ void RegisterShellScenes(Engine& engine) {
   engine.RegisterScene("GameManager", BuildBootScene);
   engine.RegisterScene("Home", BuildHome);
   engine.RegisterScene("Exit", BuildExit);
+  engine.RegisterScene("Rate", BuildRate);
   engine.RegisterScene("Complete", [] { BuildStandIn("Complete", 0.f); });
   engine.RegisterScene("Revive", [] { BuildStandIn("Revive", 1.2f); });
 }

@@ -12,6 +12,7 @@
 #include "player/Preference.h"
 #include "player/Profile.h"
 #include "player/Statistics.h"
+#include "services/Analytics.h"
 #include "shell/SceneManager.h"
 #include "shell/SoundManager.h"
 
@@ -108,8 +109,8 @@ void Gameplay::HideScore() {
 }
 
 void Gameplay::LevelEvent(const char* what) const {
-  std::string name = "level_" + std::to_string(ProfileLevel()) + "_" + what;
-  if (LogEvent) LogEvent(name);
+  if (Analytics* analytics = Analytics::Instance())
+    analytics->LogEvent("level_" + std::to_string(ProfileLevel()) + "_" + what);
 }
 
 void Gameplay::OpenScreen(SceneID screen) const {

@@ -140,6 +140,9 @@ void SceneManager::HideSplash() {
   Transform* layer = splash->transform()->parent();
   if (!layer || !layer->gameObject()->activeSelf()) return;
   GameObject* layerObj = layer->gameObject();
+  // What is drawn on the splash (a title, a logo) fades with it.
+  for (Graphic* g : splash->gameObject()->GetComponentsInChildren<Graphic>())
+    if (g != splash) Tween::Fade(g, 0.f, 0.2f);
   Tween::Fade(splash, 0.f, 0.2f).OnComplete([layerObj] { layerObj->SetActive(false); });
 }
 

@@ -8,7 +8,9 @@
 #include "platform/device/Device.h"
 #include "platform/ui/EventSystem.h"
 #include "player/Statistics.h"
+#include "services/ServiceHost.h"
 #include "shell/EventManager.h"
+#include "shell/GameManager.h"
 
 using namespace ringfall;
 using namespace ringfall::platform;
@@ -232,9 +234,26 @@ TEST_F(GameplayTest, InputTakesTheFirstTouchOutsideTheUIAndTheSpaceKey) {
   EXPECT_TRUE(game().Touched());
 }
 
+// Keeps the names of the events the primary sink is given.
+class RecordingSink : public services::PrimaryAnalyticsSink {
+ public:
+  explicit RecordingSink(std::vector<std::string>& out) : out_(out) {}
+  void LogEvent(const std::string& name) override { out_.push_back(name); }
+  void LogEvent(const std::string& name, const std::vector<services::AnalyticsParameter>&) override {
+    out_.push_back(name);
+  }
+  void SetUserProperty(const std::string&, const std::string&) override {}
+  void SetUserId(const std::string&) override {}
+  void SetAnalyticsCollectionEnabled(bool) override {}
+
+ private:
+  std::vector<std::string>& out_;
+};
+
 TEST_F(GameplayTest, LevelEventsAndScreensAreNamedForTheLevelPlayed) {
   std::vector<std::string> events;
-  Gameplay::LogEvent = [&](const std::string& e) { events.push_back(e); };
+  services::ServiceHost::Of(*engine).SetPrimarySink(std::make_unique<RecordingSink>(events));
+  GameManager::ServicesReady = true;
   StartLevel(10);
   EXPECT_EQ(events, (std::vector<std::string>{"level_10_start"}));
   // Level 10 reaches the rating threshold: the rating request is made once per installation.
@@ -245,10 +264,10 @@ TEST_F(GameplayTest, LevelEventsAndScreensAreNamedForTheLevelPlayed) {
   MakeTopRings(1, FragmentType::Obstacle);
   Press();
   ASSERT_TRUE(RunUntil([&] { return game().IsLost(); }, 300));
-  EXPECT_TRUE(RunUntil([&] { return Screens().GetLoadedScene(SceneID::Revive) != nullptr; }, 5));
+  EXPECT_TRUE(RunUntil([&] { return Screens().GetLoadedScene(SceneID::Revive) != nullptr; }, 90));
   game().Revive();
   EXPECT_EQ(events, (std::vector<std::string>{"level_10_start", "level_10_failed", "level_10_revive"}));
-  Gameplay::LogEvent = nullptr;
+  GameManager::ServicesReady = false;
 }
 
 TEST_F(GameplayTest, TheLevelCompleteScreenIsAskedForAfterOneAndAHalfSecondsOfRealTime) {

@@ -397,6 +397,10 @@ class Application {
   static std::string persistentDataPath() { return Engine::Current().dataDir().string(); }
   static void Quit() { Engine::Current().RequestQuit(); }
   static bool isHeadless() { return Engine::Current().backend().IsHeadless(); }
+  // Device::OpenURL: http, https and market addresses only.
+  static bool OpenURL(const std::string& address);
+  // The package identifier of the app (a build setting).
+  static std::string identifier();
 };
 
 }  // namespace ringfall::platform
