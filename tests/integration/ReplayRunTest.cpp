@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -135,4 +136,32 @@ TEST_F(ReplayRunTest, ACutShortRecordingPlaysAsFarAsItGoes) {
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("cut short"), std::string::npos) << r.out;
   EXPECT_GE(AttemptLines(r.out).size(), 1u) << r.out;
+}
+
+// The remote values a run got (here from a file, which is gone when the replay
+// plays) reach the replayed game at the same frames: the towers come out the
+// same, though these values make them shorter than the defaults would.
+TEST(ReplayRemoteValues, ReachTheReplayAtTheSameFrames) {
+  ringfall::testing::TempDir dir;
+  const auto values = dir.path() / "remote.json", file = dir.path() / "remote.replay";
+  WriteBytes(values, R"({"min_layers": 30, "max_layers": 80})");
+  GameRun recorded = RunGame("--headless --autoplay --levels 2 --seed 5 --remote-config " + values.string() +
+                             " --data-dir " + (dir.path() / "data").string() + " --record " + file.string());
+  ASSERT_EQ(recorded.code, 0) << recorded.out;
+  std::filesystem::remove(values);
+  Replay r;
+  ASSERT_EQ(ReadReplayFile(file, r).status, ReplayReadStatus::Ok);
+  ASSERT_EQ(r.notes.size(), 2u);
+  EXPECT_EQ(r.notes[1].name, "remote-config.activated");
+  ASSERT_NE(r.notes[1].Value("value.min_layers"), nullptr);
+  EXPECT_EQ(*r.notes[1].Value("value.min_layers"), "30");
+
+  GameRun replay = RunGame("--replay " + file.string() + " --headless");
+  EXPECT_EQ(replay.code, 0) << replay.out;
+  std::vector<std::string> played = AttemptLines(replay.out);
+  ASSERT_EQ(played.size(), 2u) << replay.out;
+  EXPECT_EQ(played, AttemptLines(recorded.out));
+  int rings = 0;
+  ASSERT_EQ(std::sscanf(played[0].c_str(), "level %*d won rings %d", &rings), 1) << played[0];
+  EXPECT_LT(rings, 40);  // a default first tower has about 47 rings
 }

@@ -33,6 +33,7 @@ Replay Sample() {
     r.frames.push_back(f);
   }
   r.marks = {{0, "start"}, {640, "level 1 won"}, {1500, "end"}};
+  r.notes = {{31, "remote-config.fetched", {{"status", "0"}}}, {31, "remote-config.activated", {{"value.x", "2.5"}}}};
   r.complete = true;
   return r;
 }
@@ -76,6 +77,10 @@ TEST(Replay, WrittenAndReadBackUnchanged) {
   ASSERT_EQ(back.marks.size(), 3u);
   EXPECT_EQ(back.marks[1].frame, 640);
   EXPECT_EQ(back.marks[1].digest, "level 1 won");
+  ASSERT_EQ(back.notes.size(), 2u);
+  EXPECT_EQ(back.notes[1].frame, 31);
+  EXPECT_EQ(back.notes[1].name, "remote-config.activated");
+  EXPECT_EQ(back.notes[1].values, original.notes[1].values);
   ASSERT_EQ(back.frames.size(), original.frames.size());
   ExpectSameFrames(original.frames, back.frames, original.frames.size());
 }

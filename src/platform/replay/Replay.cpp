@@ -23,7 +23,7 @@ constexpr int kMaxFrames = 50'000'000;
 constexpr int kFramesPerBlock = 600;  // frames are written at least every ten seconds of play
 constexpr double kMaxDelta = 60.0;
 
-enum RecordType : uint8_t { kStart = 1, kFrames = 2, kMark = 3, kEnd = 4 };
+enum RecordType : uint8_t { kStart = 1, kFrames = 2, kMark = 3, kEnd = 4, kNote = 5 };
 
 uint32_t Crc32(const char* data, size_t n, uint32_t crc = 0) {
   static const std::array<uint32_t, 256> table = [] {
@@ -213,17 +213,36 @@ bool ReadEvent(Reader& r, InputEvent& e) {
   return false;
 }
 
+void PutPairs(std::string& out, const std::vector<std::pair<std::string, std::string>>& pairs) {
+  PutVarint(out, pairs.size());
+  for (auto& [k, v] : pairs) {
+    PutString(out, k);
+    PutString(out, v);
+  }
+}
+
+bool ReadPairs(Reader& r, std::vector<std::pair<std::string, std::string>>& pairs) {
+  size_t n = r.Count(2);
+  for (size_t i = 0; i < n && r.ok(); ++i) {
+    std::string name = r.String();
+    pairs.emplace_back(std::move(name), r.String());
+  }
+  return r.ok();
+}
+
+const std::string* FindValue(const std::vector<std::pair<std::string, std::string>>& pairs, const std::string& name) {
+  for (auto& [k, v] : pairs)
+    if (k == name) return &v;
+  return nullptr;
+}
+
 bool ReadStart(Reader& r, ReplayStart& s) {
   s.buildId = r.String();
   s.seed = r.U32();
   uint8_t smooth = r.U8();
   if (smooth > 1) return false;
   s.smoothFrameTime = smooth == 1;
-  size_t values = r.Count(2);
-  for (size_t i = 0; i < values && r.ok(); ++i) {
-    std::string name = r.String();
-    s.values.emplace_back(std::move(name), r.String());
-  }
+  if (!ReadPairs(r, s.values)) return false;
   size_t files = r.Count(2);
   for (size_t i = 0; i < files && r.ok(); ++i) {
     std::string name = r.String();
@@ -267,11 +286,13 @@ ReplayReadResult Fail(ReplayReadStatus status, std::string message, uint16_t for
 
 }  // namespace
 
-const std::string* ReplayStart::Value(const std::string& name) const {
-  for (auto& [k, v] : values)
-    if (k == name) return &v;
-  return nullptr;
+uint32_t ReplayRecordChecksum(uint8_t type, const char* payload, size_t size) {
+  const char t = static_cast<char>(type);
+  return Crc32(payload, size, Crc32(&t, 1));
 }
+
+const std::string* ReplayStart::Value(const std::string& name) const { return FindValue(values, name); }
+const std::string* ReplayNote::Value(const std::string& name) const { return FindValue(values, name); }
 
 ReplayReadResult ParseReplay(const std::string& bytes, Replay& out) {
   out = Replay{};
@@ -302,7 +323,7 @@ ReplayReadResult ParseReplay(const std::string& bytes, Replay& out) {
     uint32_t stored = 0;
     for (int i = 0; i < 4; ++i)
       stored |= static_cast<uint32_t>(static_cast<uint8_t>(payload[length + static_cast<uint32_t>(i)])) << (8 * i);
-    if (Crc32(payload, length, Crc32(bytes.data() + pos, 1)) != stored)
+    if (ReplayRecordChecksum(type, payload, length) != stored)
       return Fail(ReplayReadStatus::Damaged,
                   "record " + std::to_string(index) + " at byte " + std::to_string(pos) + " is damaged (checksum)");
     auto bad = [&](const char* what) {
@@ -328,6 +349,16 @@ ReplayReadResult ParseReplay(const std::string& bytes, Replay& out) {
         m.frame = static_cast<int>(frame);
         if (!out.marks.empty() && m.frame < out.marks.back().frame) return bad("marks out of order");
         out.marks.push_back(std::move(m));
+        break;
+      }
+      case kNote: {
+        ReplayNote n;
+        uint64_t frame = r.Varint();
+        n.name = r.String();
+        if (!r.ok() || frame > static_cast<uint64_t>(kMaxFrames) || !ReadPairs(r, n.values) || !r.AtEnd())
+          return bad("note");
+        n.frame = static_cast<int>(frame);
+        out.notes.push_back(std::move(n));
         break;
       }
       case kEnd: {
@@ -377,16 +408,8 @@ bool ReplayWriter::Open(const std::filesystem::path& path, const ReplayStart& st
   PutString(payload, start.buildId);
   PutU32(payload, start.seed);
   PutU8(payload, start.smoothFrameTime ? 1 : 0);
-  PutVarint(payload, start.values.size());
-  for (auto& [k, v] : start.values) {
-    PutString(payload, k);
-    PutString(payload, v);
-  }
-  PutVarint(payload, start.files.size());
-  for (auto& [k, v] : start.files) {
-    PutString(payload, k);
-    PutString(payload, v);
-  }
+  PutPairs(payload, start.values);
+  PutPairs(payload, start.files);
   WriteRecord(kStart, payload);
   frames_ = 0;
   pendingCount_ = 0;
@@ -435,6 +458,16 @@ void ReplayWriter::Mark(int frame, const std::string& digest) {
   WriteRecord(kMark, payload);
 }
 
+void ReplayWriter::Note(const ReplayNote& note) {
+  if (!file_) return;
+  WriteFrames();
+  std::string payload;
+  PutVarint(payload, static_cast<uint64_t>(std::max(0, note.frame)));
+  PutString(payload, note.name);
+  PutPairs(payload, note.values);
+  WriteRecord(kNote, payload);
+}
+
 void ReplayWriter::Close() {
   if (!file_) return;
   WriteFrames();
@@ -454,6 +487,7 @@ void ReplayWriter::Abandon() {
 bool WriteReplayFile(const Replay& replay, const std::filesystem::path& path, std::string& error) {
   ReplayWriter w;
   if (!w.Open(path, replay.start, error)) return false;
+  for (const ReplayNote& n : replay.notes) w.Note(n);
   size_t mark = 0;
   auto marksAt = [&](size_t frame) {
     for (; mark < replay.marks.size() && static_cast<size_t>(replay.marks[mark].frame) <= frame; ++mark)
@@ -477,7 +511,7 @@ void ReplayWriter::WriteRecord(uint8_t type, const std::string& payload) {
   PutU8(rec, type);
   PutU32(rec, static_cast<uint32_t>(payload.size()));
   rec += payload;
-  PutU32(rec, Crc32(payload.data(), payload.size(), Crc32(rec.data(), 1)));
+  PutU32(rec, ReplayRecordChecksum(type, payload.data(), payload.size()));
   std::fwrite(rec.data(), 1, rec.size(), file_);
   std::fflush(file_);  // a crash keeps every record written so far
   size_ += static_cast<long long>(rec.size());

@@ -6,10 +6,11 @@
 // The file: "RFREPLAY", the format version (2 bytes, little-endian), then
 // records, each a type byte, a 4-byte length, the payload and a CRC-32 of type
 // and payload. The first record is the start (build id, seed, named values,
-// files of the data folder); then blocks of frames and marks (digests of the
-// game at moments the game chooses, such as the end of a level), written as the
-// run goes and flushed at every mark; an end record closes a complete file. A
-// file cut short (a crash) is read up to its last whole record.
+// files of the data folder); then blocks of frames, marks (digests of the game
+// at moments the game chooses, such as the end of a level) and notes (what came
+// from outside, such as remote values), written as the run goes and flushed at
+// every mark and note; an end record closes a complete file. A file cut short
+// (a crash) is read up to its last whole record.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -48,11 +49,21 @@ struct ReplayMark {
   std::string digest;
 };
 
+// What a run got from outside the game at a frame, for instance the remote
+// values a service delivered: the replay hands the same at the same frame.
+struct ReplayNote {
+  int frame = 0;  // the engine's frame count when it happened
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> values;
+  const std::string* Value(const std::string& key) const;
+};
+
 struct Replay {
   ReplayStart start;
   std::vector<ReplayFrame> frames;
   std::vector<ReplayMark> marks;
-  bool complete = false;  // the end record was read: the recording was closed
+  std::vector<ReplayNote> notes;  // in the order they happened
+  bool complete = false;          // the end record was read: the recording was closed
 };
 
 enum class ReplayReadStatus {
@@ -67,6 +78,10 @@ struct ReplayReadResult {
   std::string message;  // what is wrong, for the user
   uint16_t format = 0;
 };
+
+// A record's checksum: the CRC-32 of its type byte and payload (for tools
+// that make replay files by hand, and the fuzzer).
+uint32_t ReplayRecordChecksum(uint8_t type, const char* payload, size_t size);
 
 // Reads a replay from memory. Never trusts the bytes: any input gives a status.
 ReplayReadResult ParseReplay(const std::string& bytes, Replay& out);
@@ -90,6 +105,8 @@ class ReplayWriter {
   void AddFrame(const ReplayFrame& frame);
   // Writes the frames so far and the mark, and flushes the file.
   void Mark(int frame, const std::string& digest);
+  // Writes the frames so far and the note, and flushes the file.
+  void Note(const ReplayNote& note);
   // Writes what is left and the end record; the writer is closed after.
   void Close();
   // Closes the file without the end record, as a crash would leave it.
