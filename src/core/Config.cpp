@@ -6,6 +6,7 @@
 #include "platform/log/Debug.h"
 #include "player/Preference.h"
 #include "services/Guarded.h"
+#include "services/MiniXPromoManager.h"
 #include "services/ServiceHost.h"
 #include "shell/EventManager.h"
 #include "shell/SceneManager.h"
@@ -152,6 +153,7 @@ void Config::UpdateUserProperties() {
 }
 
 void Config::ContinueStartUp() {
+  if (MiniXPromoEnabled()) MiniXPromoManager::StartFromRemoteConfig(Initialized());
   if (Preference* preference = Preference::Instance()) preference->SetMusicToDefault();
   if (EventManager* events = EventManager::Instance()) events->Annouce(EventType::ConfigsLoaded);
   if (SceneManager* scenes = SceneManager::Instance()) scenes->LoadMainScene();
