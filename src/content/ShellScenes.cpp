@@ -2,6 +2,7 @@
 
 #include "content/Icons.h"
 #include "content/UiKit.h"
+#include "content/XPromoContent.h"
 #include "platform/scene/GameObject.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/CanvasGroup.h"
@@ -229,6 +230,8 @@ void BuildComplete() {
   Button* use =
       TextButton(fresh->transform(), "UseNowButton", "USE NOW", kCentre, {0, -290}, {520, 150}, {kGold, false});
   OnClick(use, complete, &UIComplete::UseNow);
+
+  complete->miniXPromoView = BuildMiniXPromoView(root->transform());
 
   Button* next2 = TextButton(root->transform(), "NextButton", "NEXT", kBottom, {0, 300}, {680, 180});
   OnClick(next2, complete, &UIComplete::Next);
