@@ -35,7 +35,7 @@ void VideoPlayer::Reset() {
   ++generation_;
   frames_.clear();
   preparing_ = prepared_ = failed_ = decodeDone_ = playing_ = false;
-  time_ = 0;
+  time_ = duration_ = 0;
   shown_ = -1;
   error_.clear();
 }
@@ -101,8 +101,9 @@ void VideoPlayer::Prepare() {
       ok = false;
       if (error.empty()) error = "no picture could be decoded from " + path;
     }
-    poster.Post([self, gen, ok, error] {
-      if (VideoPlayer* p = self.Get()) p->OnDecodeEnd(gen, ok, error);
+    double duration = decoder ? decoder->info().duration : 0.0;
+    poster.Post([self, gen, ok, error, duration] {
+      if (VideoPlayer* p = self.Get()) p->OnDecodeEnd(gen, ok, error, duration);
     });
   });
 }
@@ -119,9 +120,10 @@ void VideoPlayer::OnFrame(uint64_t generation, std::shared_ptr<VideoFrame> frame
   }
 }
 
-void VideoPlayer::OnDecodeEnd(uint64_t generation, bool ok, std::string error) {
+void VideoPlayer::OnDecodeEnd(uint64_t generation, bool ok, std::string error, double duration) {
   if (generation != generation_) return;
   decodeDone_ = true;
+  duration_ = duration;
   if (worker_.joinable()) worker_.join();
   job_.reset();
   if (ok) return;
@@ -160,7 +162,9 @@ void VideoPlayer::Update() {
   const VideoFrame& last = *frames_.back();
   double step = frames_.size() > 1 ? (last.time - frames_.front()->time) / static_cast<double>(frames_.size() - 1)
                                    : 1.0 / 25.0;
-  double end = last.time + std::max(step, 1e-3);
+  // A clip's last pictures may repeat the one before and decode to nothing:
+  // the file's own length, when it says, keeps the loop's timing.
+  double end = std::max(last.time + std::max(step, 1e-3), duration_);
   if (decodeDone_ && time_ >= end) {
     if (!isLooping) {
       playing_ = false;

@@ -77,7 +77,7 @@ class VideoPlayer : public Behaviour {
   void Reset();
   void StopWorker();
   void OnFrame(uint64_t generation, std::shared_ptr<VideoFrame> frame);
-  void OnDecodeEnd(uint64_t generation, bool ok, std::string error);
+  void OnDecodeEnd(uint64_t generation, bool ok, std::string error, double duration);
   void Show(int index);
   std::string SourcePath() const;
 
@@ -93,6 +93,7 @@ class VideoPlayer : public Behaviour {
   bool preparing_ = false, prepared_ = false, failed_ = false, decodeDone_ = false;
   bool playing_ = false;
   double time_ = 0;
+  double duration_ = 0;  // the file's length, once decoded (0: unknown)
   int shown_ = -1;
   std::string error_;
 };
