@@ -59,6 +59,8 @@ void BuildBootScene() {
   Picture(splash->transform(), "Ring", Sprites::Ring(512, 56), {1.f, 0.55f, 0.25f, 1.f}, kCentre, {0, 140}, {360, 360});
   Picture(splash->transform(), "Ball", Sprites::Circle(256), Color::White(), kCentre, {0, 400}, {110, 110});
   Label(splash->transform(), "Title", "RINGFALL", 130, kCentre, {0, -180}, {1000, 220});
+  // The deep link, and its activity indicator above every other layer.
+  BuildDeepLink(root->transform());
 
   auto* manager = root->AddComponent<SceneManager>();
   manager->loadingScreen = splash;
