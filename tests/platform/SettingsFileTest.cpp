@@ -80,6 +80,12 @@ TEST_F(SettingsFile, EveryWellFormedEntryIsKeptAndTheBadOnesDroppedWithOneWarnin
   EXPECT_EQ(PlayerPrefs::GetString("name"), "ring");
   EXPECT_EQ(logs.Count(LogLevel::Warning, "has 1 bad entry (ints)"), 1);
 
+  // A hostile key name does not flood the log.
+  logs.Clear();
+  RestartOn(R"({"ints": {")" + std::string(100000, 'k') + R"(": "x"}})");
+  ASSERT_EQ(logs.Count(LogLevel::Warning), 1);
+  EXPECT_LT(logs.Entries()[0].message.size(), 300u);
+
   // The next write leaves the bad entries out.
   PlayerPrefs::SetInt("good", 8);
   logs.Clear();

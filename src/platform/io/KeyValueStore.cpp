@@ -121,10 +121,20 @@ class SettingsReader : public nlohmann::json_sax<json> {
   std::string sectionName_, key_;
 };
 
+// The first few names, each cut short: the file, not the log, is where they live.
 std::string Listed(const std::vector<std::string>& names) {
+  constexpr size_t kShown = 5, kLongest = 40;
   std::string out;
-  for (size_t i = 0; i < names.size() && i < 5; ++i) out += (i ? ", " : "") + names[i];
-  if (names.size() > 5) out += ", ...";
+  for (size_t i = 0; i < names.size() && i < kShown; ++i) {
+    if (i) out += ", ";
+    size_t cut = names[i].size();
+    if (cut > kLongest) {
+      cut = kLongest;
+      while (cut > 0 && (static_cast<unsigned char>(names[i][cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    }
+    out += names[i].substr(0, cut) + (cut < names[i].size() ? "..." : "");
+  }
+  if (names.size() > kShown) out += ", ...";
   return out;
 }
 
