@@ -198,8 +198,17 @@ bool KeyValueStore::Save() {
       doc["strings"][k] = std::get<std::string>(v);
   }
   // Bytes that are not UTF-8 become U+FFFD rather than failing the write.
+  const std::string text = doc.dump(1, ' ', false, json::error_handler_t::replace);
+  // The reader refuses a larger file whole: keep the last one that fits instead.
+  if (text.size() > kMaxFileBytes) {
+    if (!failureReported_)
+      Debug::LogWarning("The settings have outgrown the settings file's limit of " + std::to_string(kMaxFileBytes) +
+                        " bytes: they are not written, and " + file_.string() + " keeps the last ones that fitted");
+    failureReported_ = true;
+    return false;
+  }
   int error = 0;
-  if (!Files::WriteText(file_, doc.dump(1, ' ', false, json::error_handler_t::replace), &error)) {
+  if (!Files::WriteText(file_, text, &error)) {
     if (!failureReported_)
       Debug::LogWarning("The settings file " + file_.string() + " cannot be written (" + std::strerror(error) +
                         "); settings changed from now on may not be kept");
