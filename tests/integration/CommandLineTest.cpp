@@ -13,6 +13,7 @@
 #include "app/CommandLine.h"
 #include "integration/RunGame.h"
 #include "support/EngineFixture.h"
+#include "support/OtherCopy.h"
 
 using ringfall::testing::GameRun;
 using ringfall::testing::RunGame;
@@ -35,6 +36,22 @@ TEST(CommandLine, HeadlessRunOfNFramesExitsCleanly) {
   GameRun r = RunGame("--headless --frames 30 --seed 5 --data-dir " + dir.path().string());
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("ran 30 frames"), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, ASecondCopyOnTheDataFolderSaysSoAndWritesNothing) {
+  ringfall::testing::TempDir dir;
+  const std::string args = "--headless --frames 30 --seed 5 --data-dir " + dir.path().string();
+  {
+    ringfall::testing::OtherCopy first(dir.path());
+    ASSERT_TRUE(first.Locked());
+    GameRun r = RunGame(args);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("Another copy of the game is running on the data folder"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "save.dat"));
+  }
+  GameRun alone = RunGame(args);
+  EXPECT_EQ(alone.out.find("Another copy"), std::string::npos) << alone.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "save.dat"));
 }
 
 TEST(CommandLine, ServiceOptionsAreCheckedAndHandedToTheServices) {
