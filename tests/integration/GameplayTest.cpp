@@ -280,3 +280,28 @@ TEST_F(GameplayTest, TheLevelCompleteScreenIsAskedForAfterOneAndAHalfSecondsOfRe
   EXPECT_NE(Screens().GetLoadedScene(SceneID::Complete), nullptr);
   engine->SetTimeScale(1.f);
 }
+
+// A press on the very frame the last ring breaks must not win the level twice.
+TEST_F(GameplayTest, APressOnTheWinningFrameWinsOnce) {
+  std::vector<std::string> events;
+  services::ServiceHost::Of(*engine).SetPrimarySink(std::make_unique<RecordingSink>(events));
+  GameManager::ServicesReady = true;
+  StartLevel(1);
+  MakeTopRings(static_cast<int>(level().Layers.size()), FragmentType::Glass);
+  for (int i = 0; i < 60 * 30 && !game().IsWon(); ++i) {
+    engine->input().KeyDown(KeyCode::Space);
+    engine->input().KeyUp(KeyCode::Space);
+    Frames(1);
+  }
+  ASSERT_TRUE(game().IsWon());
+  for (int i = 0; i < 80; ++i) {
+    engine->input().KeyDown(KeyCode::Space);
+    engine->input().KeyUp(KeyCode::Space);
+    Frames(1);
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"level_1_start", "level_1_complete"}));
+  EXPECT_EQ(Profile::Instance()->Level(), 2);
+  game().Revive();
+  EXPECT_TRUE(game().IsWon()) << "a won level cannot be revived into play";
+  GameManager::ServicesReady = false;
+}

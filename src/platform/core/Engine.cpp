@@ -496,7 +496,8 @@ void Engine::StepPhysics() {
   while (physicsAccumulator_ >= kFixedDeltaTime - 1e-7 && steps < kMaxPhysicsStepsPerFrame) {
     physicsAccumulator_ -= kFixedDeltaTime;
     ++steps;
-    for (auto& [id, fn] : fixedHooks_) Guarded("a fixed step", nullptr, [&] { fn(kFixedDeltaTime); });
+    // clang before 16 cannot capture a structured binding: name the hook.
+    for (auto& hook : fixedHooks_) Guarded("a fixed step", nullptr, [&] { hook.second(kFixedDeltaTime); });
   }
   if (steps == kMaxPhysicsStepsPerFrame) physicsAccumulator_ = 0;
 }

@@ -122,7 +122,8 @@ void Engine::ProcessSceneLoads() {
       const SceneInfo info = *GetScene(handle);
       std::vector<GameObject*> roots = SceneRoots(handle);
       auto listeners = sceneLoadedListeners_;
-      for (auto& [id, fn] : listeners) Guarded("a scene-loaded listener", nullptr, [&] { fn(info, roots); });
+      for (auto& listener : listeners)
+        Guarded("a scene-loaded listener", nullptr, [&] { listener.second(info, roots); });
     }
     auto done = std::move(p.op->completed);
     for (auto& fn : done) Guarded("a scene load's completion", nullptr, fn);
