@@ -94,8 +94,6 @@ class Ads : public Singleton<Ads> {
   // The pending request waits for the SDK's "opened" until this time (unscaled
   // seconds); negative when no time-out runs.
   float openDeadline = -1.f;
-  // Bumped by every request and outcome, so a stale subscription or delayed load never acts.
-  unsigned generation = 0;
 };
 
 }  // namespace ringfall
