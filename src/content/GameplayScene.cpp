@@ -4,6 +4,7 @@
 
 #include "content/Icons.h"
 #include "content/ShellScenes.h"
+#include "content/ShopScenes.h"
 #include "content/SkinCatalogue.h"
 #include "content/SoundAssets.h"
 #include "content/Tower.h"
@@ -285,6 +286,7 @@ void RegisterGameContent(Engine& engine) {
   RegisterSounds(engine.resources());
   RegisterGameplayScene(engine);
   RegisterShellScenes(engine);
+  RegisterShopScenes(engine);
 }
 
 }  // namespace ringfall::content

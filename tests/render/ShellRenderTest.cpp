@@ -9,6 +9,7 @@
 #include "content/ShellScenes.h"
 #include "core/Gameplay.h"
 #include "platform/backend/sdl/SdlBackend.h"
+#include "player/ShopManager.h"
 #include "shell/SceneManager.h"
 #include "support/EngineFixture.h"
 
@@ -77,6 +78,32 @@ TEST_F(ShellRender, HomeOverTheLevelThenTheExitPopupDimsIt) {
   engine->RunFrames(60);
   EXPECT_TRUE(screens->VisiblePopups().empty()) << "the back key closes the exit popup";
   EXPECT_NE(screens->GetLoadedScene(SceneID::Home), nullptr) << "home stays";
+}
+
+// The shop over home: the header and 21 slots, the first skin in use, the level
+// skins locked; then the popup that teases a skin, which dims the level.
+TEST_F(ShellRender, TheShopGridAndTheItemPopup) {
+  engine->RunFrames(62);
+  SceneManager* screens = SceneManager::Instance();
+  ASSERT_NE(screens, nullptr);
+  Picture home = Shot("home-before-shop.png");
+  screens->OpenScene(SceneID::Shop);
+  engine->RunFrames(40);
+  ASSERT_NE(screens->GetLoadedScene(SceneID::Shop), nullptr);
+  Picture shop = Shot("shop.png");
+  // The backdrop darkens the level; the first slot's plate is drawn solid.
+  EXPECT_LT(Brightness(shop.At(20, 100)), Brightness(home.At(20, 100)) * 0.5f);
+  EXPECT_GT(shop.At(100, 155).a, 0.99f);
+  Back();
+  engine->RunFrames(40);
+
+  const ShopItemData* near = ShopManager::Instance()->GetNearItem(1);
+  ASSERT_NE(near, nullptr);
+  screens->OpenPopup(SceneID::ShowItemPopup, ShopItemData(*near));
+  engine->RunFrames(60);
+  ASSERT_EQ(screens->VisiblePopups().size(), 1u);
+  Picture popup = Shot("item-popup.png");
+  EXPECT_LT(Brightness(popup.At(20, 100)), Brightness(home.At(20, 100)) * 0.5f);
 }
 
 }  // namespace
