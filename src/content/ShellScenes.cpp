@@ -136,7 +136,7 @@ void BuildRate() {
   Image* card = nullptr;
   auto* rate = PopupRoot<UIRate>("Rate", {940, 980}, &card);
   Transform* c = card->transform();
-  Label(c, "Title", "ENJOYING RINGFALL?", 68, kCentre, {0, 350}, {860, 110});
+  Label(c, "Title", "ENJOYING RINGFALL?", 60, kCentre, {-20, 340}, {720, 110});
   Label(c, "Body", "Tap a star to rate the game", 46, kCentre, {0, 250}, {860, 80}, false);
   for (int i = 0; i < 5; ++i) {
     GameObject* star = MakeUI("Star" + std::to_string(i), c);
