@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "content/AdCreatives.h"
 #include "content/Icons.h"
 #include "content/ShellScenes.h"
 #include "content/SkinCatalogue.h"
@@ -284,6 +285,8 @@ void RegisterGameContent(Engine& engine) {
   RegisterSounds(engine.resources());
   RegisterGameplayScene(engine);
   RegisterShellScenes(engine);
+  std::optional<std::vector<SkinEntry>> skins = LoadSkinTable();
+  RegisterAdCreatives(engine.resources(), skins ? std::move(*skins) : std::vector<SkinEntry>{});
 }
 
 }  // namespace ringfall::content
