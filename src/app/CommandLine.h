@@ -16,13 +16,16 @@ struct CommandLine {
   std::string dataDir;
   bool autoplay = false;
   int windowWidth = 540, windowHeight = 960;
-  std::string screenshot;                                   // write the last of --frames frames as a PNG here
-  bool stats = false;                                       // measure drawing and print the figures at the end
-  int levels = -1;                                          // with --autoplay: stop after this many levels won
-  bool servicesAvailable = true;                            // --services available|unavailable
-  std::string remoteConfig;                                 // --remote-config URL|FILE (empty: the build setting)
-  std::string analyticsUrl;                                 // --analytics-url URL (empty: the build setting)
-  services::AdsBehaviour ads = services::AdsBehaviour::Ok;  // --ads ok|none|fail-load|fail-show
+  std::string screenshot;         // write the last of --frames frames as a PNG here
+  bool stats = false;             // measure drawing and print the figures at the end
+  int levels = -1;                // with --autoplay: stop after this many levels won
+  bool servicesAvailable = true;  // --services available|unavailable
+  std::string remoteConfig;       // --remote-config URL|FILE (empty: the build setting)
+  std::string analyticsUrl;       // --analytics-url URL (empty: the build setting)
+  std::string record;             // write a replay of the run here
+  std::string replay;             // play this replay back
+  // --ads ok|none|fail-load|fail-show: what the local ad network does.
+  services::AdsBehaviour ads = services::AdsBehaviour::Ok;
 };
 
 // The services of a run as the command line sets them; what it leaves out comes

@@ -41,6 +41,7 @@ void Session::Finish(bool won) {
   a.frames = frames;
   attempts.push_back(a);
   if (onAttempt) onAttempt(a);
+  if (AttemptObserver) AttemptObserver(a);
   if (autoplay && bot.Holding()) {
     Engine::Current().input().FingerUp(0, {0, 0});
   }
@@ -113,14 +114,17 @@ void Session::TapButton(SceneBase* screen, std::string_view name) {
   screenFrames = 0;
 }
 
+void PrintAttempt(const Attempt& a) {
+  std::printf("level %3d  %-4s  rings %3d  frames %5d  memory %5.1f MB\n", a.level, a.won ? "won" : "lost", a.rings,
+              a.frames, static_cast<double>(ResidentMemoryBytes()) / (1024.0 * 1024.0));
+}
+
 int RunHeadlessAutoplay(Engine& engine, int levels, bool quiet) {
   Session* session = Session::Begin(true);
   int played = 0;
   session->onAttempt = [&](const Attempt& a) {
     if (a.won) ++played;
-    if (!quiet)
-      std::printf("level %3d  %-4s  rings %3d  frames %5d  memory %5.1f MB\n", a.level, a.won ? "won" : "lost", a.rings,
-                  a.frames, static_cast<double>(ResidentMemoryBytes()) / (1024.0 * 1024.0));
+    if (!quiet) PrintAttempt(a);
   };
   // Losses are retried, so bound the whole run as well.
   const long long frameBudget = static_cast<long long>(levels) * 60 * 600;

@@ -28,6 +28,9 @@ class Session : public platform::MonoBehaviour {
   int maxFrames = 60 * 180;
   // Called once per finished attempt.
   std::function<void(const Attempt&)> onAttempt;
+  // Called once per finished attempt of any session, after onAttempt (a replay
+  // being recorded or played takes its digest here).
+  static inline std::function<void(const Attempt&)> AttemptObserver;
 
   const std::vector<Attempt>& Attempts() const { return attempts; }
   int Wins() const;
@@ -54,6 +57,9 @@ class Session : public platform::MonoBehaviour {
   int level = 0;
   platform::ObjectHandle finished;  // the controller of the last attempt
 };
+
+// The line printed for an attempt by the bot's runs and by replays.
+void PrintAttempt(const Attempt& a);
 
 // `ringfall --headless --autoplay --levels N`: plays N levels with the bot and
 // prints one line per attempt and a summary. Returns the process exit status.

@@ -119,24 +119,6 @@ void BuildHome() {
 
 // ---- popups ----
 
-// A popup's root: a canvas holding the screen, and the panel that flies in from below.
-template <class T>
-T* PopupRoot(const std::string& name, Vector2 cardSize, Image** card) {
-  GameObject* root = MakeCanvas(name);
-  root->SetActive(false);
-  auto* popup = root->AddComponent<T>();
-  GameObject* panel = MakeUI("Panel", root->transform());
-  panel->GetComponent<RectTransform>()->Stretch();
-  *card = Card(panel->transform(), "Card", cardSize, {0.12f, 0.13f, 0.2f, 0.97f});
-  auto* fly = root->AddComponent<PopupFlyingAnimation>();
-  fly->popup = popup;
-  fly->target = panel->transform();
-  fly->from = {0, -2100};
-  fly->to = {0, 0};
-  popup->animation = fly;
-  return popup;
-}
-
 void BuildExit() {
   Image* card = nullptr;
   auto* exit = PopupRoot<UIExit>("Exit", {900, 640}, &card);

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/math/Math.h"
@@ -16,6 +18,16 @@ struct Touch {
 
 enum class KeyCode { Space, Escape };
 
+// One raw input event as it is fed to the input state (replays keep these).
+struct InputEvent {
+  enum class Kind : uint8_t { FingerDown, FingerMove, FingerUp, KeyDown, KeyUp, ScreenSize };
+  Kind kind = Kind::FingerDown;
+  int finger = 0;
+  Vector2 position;  // fingers
+  KeyCode key = KeyCode::Space;
+  int width = 0, height = 0;  // ScreenSize
+};
+
 // Raw events from a backend (or a test script) are folded into per-frame touch
 // phases: a finger that went down this frame is Began, one that moved is Moved,
 // one held still is Stationary, one that went up is Ended (and gone next frame).
@@ -26,7 +38,12 @@ class InputState {
   void FingerUp(int fingerId, Vector2 pos);
   void KeyDown(KeyCode key);
   void KeyUp(KeyCode key);
-  void SetScreenSize(int w, int h) { screenW_ = w, screenH_ = h; }
+  void SetScreenSize(int w, int h);
+  // Feeds one event, as the calls above do.
+  void Apply(const InputEvent& e);
+  // Called with every event fed (the screen size only when it changes), before it
+  // takes effect. One observer at a time; null removes it.
+  void SetObserver(std::function<void(const InputEvent&)> fn) { observer_ = std::move(fn); }
 
   // Called once at the start of every frame, after the backend fed its events.
   void BeginFrame();
@@ -67,6 +84,7 @@ class InputState {
   bool pendingDown_[2] = {}, pendingUp_[2] = {};
   int taken_[2] = {};
   int screenW_ = 1080, screenH_ = 1920;
+  std::function<void(const InputEvent&)> observer_;
 };
 
 // Read access for game code, on the running engine's input.
