@@ -59,19 +59,21 @@ TEST(CommandLine, ServiceOptionsAreCheckedAndHandedToTheServices) {
   std::string file = (dir.path() / "remote.json").string();
   { std::ofstream(file) << "{}"; }
   std::string error;
-  auto cl = ringfall::app::ParseCommandLine(
-      {"--services", "unavailable", "--remote-config", file, "--analytics-url", "https://collect.example.org/events"},
-      error);
+  auto cl = ringfall::app::ParseCommandLine({"--services", "unavailable", "--remote-config", file, "--analytics-url",
+                                             "https://collect.example.org/events", "--ads", "fail-show"},
+                                            error);
   ASSERT_TRUE(cl) << error;
   ringfall::services::ServiceOptions o = ringfall::app::ServiceOptionsFor(*cl);
   EXPECT_FALSE(o.servicesAvailable);
   EXPECT_EQ(o.remoteConfig, file);
   EXPECT_EQ(o.analyticsUrl, "https://collect.example.org/events");
+  EXPECT_EQ(o.ads, ringfall::services::AdsBehaviour::FailShow);
 
   auto plain = ringfall::app::ParseCommandLine({"--remote-config", "http://127.0.0.1:9/c.json"}, error);
   ASSERT_TRUE(plain) << error;
   EXPECT_TRUE(ringfall::app::ServiceOptionsFor(*plain).servicesAvailable);
   EXPECT_EQ(ringfall::app::ServiceOptionsFor(*plain).analyticsUrl, ringfall::build::kAnalyticsUrl);
+  EXPECT_EQ(ringfall::app::ServiceOptionsFor(*plain).ads, ringfall::services::AdsBehaviour::Ok);
 
   const std::vector<std::vector<std::string>> bad = {
       {"--services"},
@@ -81,6 +83,8 @@ TEST(CommandLine, ServiceOptionsAreCheckedAndHandedToTheServices) {
       {"--remote-config", dir.path().string()},
       {"--analytics-url", "file:///tmp/x"},
       {"--analytics-url", "collect.example.org"},
+      {"--ads"},
+      {"--ads", "sometimes"},
   };
   for (const auto& args : bad) {
     error.clear();
