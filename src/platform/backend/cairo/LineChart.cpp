@@ -1,6 +1,7 @@
 #include "platform/backend/cairo/LineChart.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -241,19 +242,35 @@ Color ChartImage::At(int x, int y) const {
   return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
 }
 
+// Cairo and the font library behind it keep caches for the life of the process;
+// the charts are drawn seldom, so they are let go of after each one (nothing else
+// in the game draws with Cairo or looks fonts up through fontconfig; it starts
+// again by itself when it is next used).
+void ReleaseCaches() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
 bool DrawLineChart(const LineChart& chart, ChartImage& image, std::string* error) {
-  Surface s = Draw(chart, error);
-  if (!s) return false;
-  CopyPixels(s.get(), image);
+  {
+    Surface s = Draw(chart, error);
+    if (!s) return false;
+    CopyPixels(s.get(), image);
+  }
+  ReleaseCaches();
   return true;
 }
 
 bool WriteLineChartPng(const LineChart& chart, const std::filesystem::path& png, std::string* error,
                        ChartImage* image) {
-  Surface s = Draw(chart, error);
-  if (!s) return false;
-  if (image) CopyPixels(s.get(), *image);
-  cairo_status_t st = cairo_surface_write_to_png(s.get(), png.string().c_str());
+  cairo_status_t st = CAIRO_STATUS_SUCCESS;
+  {
+    Surface s = Draw(chart, error);
+    if (!s) return false;
+    if (image) CopyPixels(s.get(), *image);
+    st = cairo_surface_write_to_png(s.get(), png.string().c_str());
+  }
+  ReleaseCaches();
   if (st != CAIRO_STATUS_SUCCESS) {
     if (error) *error = "cannot write " + png.string() + ": " + cairo_status_to_string(st);
     return false;
