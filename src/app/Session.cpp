@@ -6,6 +6,7 @@
 #include "core/Gameplay.h"
 #include "platform/core/ProcessInfo.h"
 #include "platform/log/Debug.h"
+#include "platform/ui/RectTransform.h"
 #include "player/Profile.h"
 #include "shell/SceneManager.h"
 
@@ -48,9 +49,13 @@ void Session::Finish(bool won) {
 }
 
 void Session::LateUpdate() {
+  if (autoplay && tapPending) {
+    // The second half of the bot's tap on a screen's button.
+    Engine::Current().input().FingerUp(kTapFinger, tapAt);
+    tapPending = false;
+  }
   Gameplay* g = Gameplay::Instance();
-  if (!g) return;
-  if (!running && g->IsPlaying() && !(g->Handle() == finished)) {
+  if (g && !running && g->IsPlaying() && !(g->Handle() == finished)) {
     // A new attempt has started.
     running = true;
     frames = 0;
@@ -58,30 +63,55 @@ void Session::LateUpdate() {
     Profile* p = Profile::Instance();
     level = p ? p->Level() : 0;
   }
-  if (!running) return;
-  ++frames;
-  if (g->IsWon() || g->IsLost()) {
-    Finish(g->IsWon());
-    return;
-  }
-  if (frames > maxFrames) {
-    Debug::LogWarning("Session: an attempt ran out of time; the level starts again");
-    Finish(false);
-    if (auto* screens = SceneManager::Instance()) screens->ReloadScene(SceneID::Gameplay);
-    return;
+  if (running && g) {
+    ++frames;
+    if (g->IsWon() || g->IsLost()) {
+      Finish(g->IsWon());
+    } else if (frames > maxFrames) {
+      Debug::LogWarning("Session: an attempt ran out of time; the level starts again");
+      Finish(false);
+      if (auto* screens = SceneManager::Instance()) screens->ReloadScene(SceneID::Gameplay);
+    }
   }
   if (!autoplay) return;
-  // A popup over the game (the rating request) is sent away the way a player
-  // would: with the back key, then play goes on.
+  if (DriveScreens()) return;
+  if (running && g) bot.Drive(*g, Engine::Current().input());
+}
+
+// The bot on the screens over the game, as a player: a popup (the rating
+// request) is sent away with the back key; on the level-complete screen, after
+// a moment to look at it, the button that leads on is pressed. True while a
+// screen has the bot's attention.
+bool Session::DriveScreens() {
   SceneManager* screens = SceneManager::Instance();
-  if (screens && !screens->VisiblePopups().empty()) {
-    if (!screens->Busy() && frames % 20 == 0) {
+  if (!screens) return false;
+  ++screenFrames;
+  if (!screens->VisiblePopups().empty()) {
+    if (!screens->Busy() && screenFrames % 20 == 0) {
       Engine::Current().input().KeyDown(KeyCode::Escape);
       Engine::Current().input().KeyUp(KeyCode::Escape);
     }
-    return;
+    return true;
   }
-  bot.Drive(*g, Engine::Current().input());
+  SceneBase* complete = screens->GetLoadedScene(SceneID::Complete);
+  if (complete && complete->gameObject()->activeInHierarchy()) {
+    if (screenFrames > kLookAtScreenFrames && !screens->Busy()) TapButton(complete, "NextButton");
+    return true;
+  }
+  screenFrames = 0;
+  return false;
+}
+
+void Session::TapButton(SceneBase* screen, std::string_view name) {
+  Transform* t = screen->transform()->Find(name);
+  auto* rt = t ? t->gameObject()->GetComponent<RectTransform>() : nullptr;
+  if (!rt || tapPending) return;
+  Vector3 c[4];
+  rt->GetScreenCorners(c);
+  tapAt = {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+  Engine::Current().input().FingerDown(kTapFinger, tapAt);
+  tapPending = true;
+  screenFrames = 0;
 }
 
 void PrintAttempt(const Attempt& a) {

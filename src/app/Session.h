@@ -9,6 +9,7 @@
 #include "app/Bot.h"
 #include "core/Gameplay.h"
 #include "platform/core/Engine.h"
+#include "shell/SceneBase.h"
 
 namespace ringfall::app {
 
@@ -40,10 +41,17 @@ class Session : public platform::MonoBehaviour {
   void LateUpdate() override;
 
  private:
+  static constexpr int kTapFinger = 0;
+  static constexpr int kLookAtScreenFrames = 40;
   void Finish(bool won);
+  bool DriveScreens();
+  void TapButton(SceneBase* screen, std::string_view name);
   std::vector<Attempt> attempts;
   Bot bot;
   bool running = false;  // an attempt is being played
+  int screenFrames = 0;  // frames the current screen has been up
+  bool tapPending = false;
+  platform::Vector2 tapAt;
   int frames = 0;
   int startScore = 0;
   int level = 0;

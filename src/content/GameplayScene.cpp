@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "content/Icons.h"
 #include "content/ShellScenes.h"
 #include "content/SkinCatalogue.h"
 #include "content/SoundAssets.h"
 #include "content/Tower.h"
 #include "content/TowerGeometry.h"
+#include "content/UiKit.h"
 #include "core/Ball.h"
 #include "core/CameraController.h"
 #include "core/Gameplay.h"
@@ -25,6 +27,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 #include "shell/screens/GameplayScene.h"
@@ -248,6 +251,22 @@ void BuildGameplayScene() {
   ball->comboProgress = gauge;
   ball->progressIndicator = indicator;
   gauge->SetActive(false);
+
+  // The restart button, and the badge of a skin that unlocks soon (hidden off the right edge).
+  auto* hud = screen->GetComponent<Velmar::GameplayScene>();
+  Button* restart = ui::IconButton(canvasObj->transform(), "RestartButton", Icons::Get(Icons::Kind::Restart),
+                                   ui::kTopRight, {-130, -190}, 140);
+  ui::OnClick(restart, hud, &Velmar::GameplayScene::Restart);
+  hud->restartButton = restart->gameObject();
+  Button* badge = ui::IconButton(canvasObj->transform(), "AvaibleItem", nullptr, ui::kTopRight,
+                                 Velmar::GameplayScene::kBadgeHidden, 190);
+  hud->avaibleItemRT = badge->gameObject()->GetComponent<RectTransform>();
+  hud->avaibleItemImage =
+      ui::Picture(badge->transform(), "Skin", nullptr, Color::White(), ui::kCentre, {0, 0}, {150, 150});
+  Image* tag =
+      ui::Picture(badge->transform(), "LevelsLeft", Sprites::Circle(128), ui::kGold, {0.f, 0.f}, {22, 22}, {76, 76});
+  hud->avaibleItemText = ui::Label(tag->transform(), "Count", "", 44, ui::kCentre, {0, 2}, {76, 76});
+  ui::OnClick(badge, hud, &Velmar::GameplayScene::OnAvaibleItemClicked);
 
   screen->SetActive(true);
 }

@@ -12,6 +12,7 @@
 #include "shell/SceneManager.h"
 #include "shell/SceneShield.h"
 #include "shell/screens/LevelEndStandIn.h"
+#include "shell/screens/UIComplete.h"
 #include "shell/screens/UIExit.h"
 #include "shell/screens/UIHome.h"
 #include "shell/screens/UIRate.h"
@@ -183,6 +184,57 @@ void BuildRate() {
   rate->gameObject()->SetActive(true);
 }
 
+// ---- level complete ----
+
+void BuildComplete() {
+  GameObject* root = MakeCanvas("Complete");
+  root->SetActive(false);
+  auto* complete = root->AddComponent<UIComplete>();
+  Cover(root->transform(), "Dim", {0, 0, 0, 0.55f})->SetRaycastTarget(false);
+
+  GameObject* block = MakeUI("CompleteBlock", root->transform());
+  complete->completeRT = Place(block, kTop, {0, -890}, {1000, 300});
+  complete->levelText = Label(block->transform(), "LevelText", "LEVEL 1", 110, kCentre, {0, 60}, {1000, 140});
+  Text* done = Label(block->transform(), "Complete", "COMPLETE!", 96, kCentre, {0, -70}, {1000, 130});
+  done->SetColor(kGold);
+
+  GameObject* score = MakeUI("Score", root->transform());
+  complete->scoreRT = Place(score, kCentre, {0, 100}, {800, 300});
+  Label(score->transform(), "Caption", "SCORE", 52, kCentre, {0, 90}, {800, 80});
+  complete->scoreText = Label(score->transform(), "ScoreText", "0", 170, kCentre, {0, -40}, {800, 200});
+
+  // The skin the next level unlocks: its picture on a plate, and the level to reach.
+  GameObject* next = MakeUI("NextBall", root->transform());
+  complete->nextBall = Place(next, kCentre, {0, 20}, {900, 560});
+  Image* plate = Picture(next->transform(), "Plate", Sprites::Circle(256), kObstacleDark, kCentre, {0, 60}, {340, 340});
+  plate->gameObject()->AddComponent<Velmar::ThemeTint>()->shade = 0.8f;
+  Image* nextImg = Picture(plate->transform(), "Skin", nullptr, {0.25f, 0.25f, 0.3f, 1.f}, kCentre, {0, 0}, {280, 280});
+  complete->nextBallImage = nextImg;
+  Picture(plate->transform(), "Lock", Icons::Get(Icons::Kind::Lock), Color::White(), kCentre, {0, 0}, {110, 110});
+  complete->nextBallText =
+      Label(next->transform(), "NextBallText", "COMPLETE LEVEL 2 TO UNLOCK", 44, kCentre, {0, -200}, {900, 80});
+
+  // A skin unlocked just now: shine behind it, and a button to take it.
+  GameObject* fresh = MakeUI("NewBall", root->transform());
+  complete->newBall = Place(fresh, kCentre, {0, 20}, {900, 620});
+  Image* shine =
+      Picture(fresh->transform(), "Shine", Icons::Shine(), {1.f, 0.85f, 0.3f, 0.85f}, kCentre, {0, 80}, {620, 620});
+  complete->shineRT = shine->gameObject()->GetComponent<RectTransform>();
+  Image* freshPlate =
+      Picture(fresh->transform(), "Plate", Sprites::Circle(256), kObstacleDark, kCentre, {0, 80}, {340, 340});
+  freshPlate->gameObject()->AddComponent<Velmar::ThemeTint>();
+  complete->newBallImage =
+      Picture(freshPlate->transform(), "Skin", nullptr, Color::White(), kCentre, {0, 0}, {280, 280});
+  Label(fresh->transform(), "Unlocked", "NEW BALL UNLOCKED!", 56, kCentre, {0, -150}, {900, 80});
+  Button* use =
+      TextButton(fresh->transform(), "UseNowButton", "USE NOW", kCentre, {0, -290}, {520, 150}, {kGold, false});
+  OnClick(use, complete, &UIComplete::UseNow);
+
+  Button* next2 = TextButton(root->transform(), "NextButton", "NEXT", kBottom, {0, 300}, {680, 180});
+  OnClick(next2, complete, &UIComplete::Next);
+  root->SetActive(true);
+}
+
 // ---- stand-ins for the end of a level ----
 
 void BuildStandIn(const char* name, float delay) {
@@ -200,7 +252,7 @@ void RegisterShellScenes(Engine& engine) {
   engine.RegisterScene("Home", BuildHome);
   engine.RegisterScene("Exit", BuildExit);
   engine.RegisterScene("Rate", BuildRate);
-  engine.RegisterScene("Complete", [] { BuildStandIn("Complete", 0.f); });
+  engine.RegisterScene("Complete", BuildComplete);
   engine.RegisterScene("Revive", [] { BuildStandIn("Revive", 1.2f); });
 }
 

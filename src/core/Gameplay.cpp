@@ -88,17 +88,22 @@ void Gameplay::Pause() { stateManager.ChangeState(&pauseState); }
 void Gameplay::Resume() { stateManager.ChangeState(&playState); }
 
 void Gameplay::Win() {
+  // A level is won or lost once: a second call (a smash that starts on the
+  // winning frame, a late contact) changes nothing.
+  if (!IsPlaying()) return;
   LevelEvent("complete");
   if (auto* t = levelText.Get()) t->gameObject()->SetActive(false);
   stateManager.ChangeState(&winState);
 }
 
 void Gameplay::Lose() {
+  if (!IsPlaying()) return;
   LevelEvent("failed");
   stateManager.ChangeState(&loseState);
 }
 
 void Gameplay::Revive() {
+  if (!IsLost()) return;  // only a lost run comes back
   LevelEvent("revive");
   if (auto* b = ball.Get()) b->Revive();
   Play();
@@ -195,6 +200,8 @@ void Gameplay::ReadInput() {
 void Gameplay::UpdatePlay() {
   Ball* b = ball.Get();
   if (b) b->UpdateFrame();
+  // Won or lost in this step: the rest of the frame belongs to the new state.
+  if (!IsPlaying()) return;
   Spin();
   ReadInput();
   if (pitch > 1.f && (!b || b->State() != BallState::Smashing)) pitch -= 0.05f;
@@ -235,9 +242,9 @@ void WinState::Enter() {
   Profile* profile = Profile::Instance();
   if (profile) {
     profile->SetScore(gameplay.Score());
-    profile->SetLevel(profile->Level() + 1);
+    profile->AdvanceLevel();
   }
-  if (Statistics* stats = Statistics::Instance()) stats->SetPlayCount(stats->PlayCount() + 1);
+  if (Statistics* stats = Statistics::Instance()) stats->CountLevelWon();
   if (auto* fx = gameplay.winEffect.Get()) fx->Play();
   Sfx("level_completed", 1.f);
   Gameplay* g = &gameplay;

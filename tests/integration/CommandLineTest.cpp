@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <array>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -65,4 +70,29 @@ TEST(CommandLine, ServiceOptionsAreCheckedAndHandedToTheServices) {
     EXPECT_FALSE(ringfall::app::ParseCommandLine(args, error)) << args.back();
     EXPECT_NE(error.find(args.front()), std::string::npos) << error;
   }
+}
+
+TEST(CommandLine, TheServiceOptionsReachTheStartUp) {
+  ringfall::testing::TempDir dir;
+  std::string remote = (dir.path() / "remote.json").string();
+  { std::ofstream(remote) << R"({"new_level_design": true})"; }
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  auto ready = dir.path() / "ready";
+  GameRun r = RunGame("--headless --frames 120 --seed 5 --remote-config " + remote + " --data-dir " + ready.string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::string primary = read(ready / "analytics" / "primary.jsonl");
+  EXPECT_NE(primary.find("\"level_1_start\""), std::string::npos) << primary;
+  EXPECT_NE(primary.find("\"level_design\":\"new\""), std::string::npos) << primary;
+
+  auto unavailable = dir.path() / "unavailable";
+  r = RunGame("--headless --frames 120 --seed 5 --services unavailable --data-dir " + unavailable.string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("UnavailableMissing"), std::string::npos) << r.out;
+  EXPECT_EQ(read(unavailable / "analytics" / "primary.jsonl"), "") << "the primary sink is never set up";
+  EXPECT_NE(read(unavailable / "analytics" / "app-events.jsonl").find("\"level_1_start\""), std::string::npos)
+      << "the level still starts";
 }

@@ -33,6 +33,25 @@ TEST_F(GameplayTest, AWinRaisesTheLevelCarriesTheScoreAndCountsThePlay) {
   EXPECT_EQ(Profile::Instance()->Score(), rings);
 }
 
+TEST_F(GameplayTest, AWinAtTheTopOfTheCountersKeepsThemThere) {
+  constexpr int kTop = 2147483647;
+  Profile::Instance()->SetScore(kTop - 3);
+  Statistics::Instance()->SetPlayCount(kTop);
+  StartLevel(kTop);
+  EXPECT_GT(level().Layers.size(), 100u) << "the tallest tower";
+  MakeTopRings(static_cast<int>(level().Layers.size()), FragmentType::Glass);
+  Press();
+  ASSERT_TRUE(RunUntil([&] { return game().IsWon(); }, 60 * 60));
+  EXPECT_EQ(game().Score(), kTop);
+  EXPECT_EQ(Profile::Instance()->Level(), kTop) << "the last level stays the last";
+  EXPECT_EQ(Statistics::Instance()->PlayCount(), kTop);
+  Frames(2);
+  Restart();
+  content::RegisterGameContent(*engine);
+  EXPECT_EQ(Profile::Instance()->Level(), kTop);
+  EXPECT_EQ(Profile::Instance()->Score(), kTop);
+}
+
 TEST_F(GameplayTest, ALossResetsTheScoreAndKeepsTheLevel) {
   Profile::Instance()->SetScore(17);
   StartLevel(8);
@@ -279,4 +298,29 @@ TEST_F(GameplayTest, TheLevelCompleteScreenIsAskedForAfterOneAndAHalfSecondsOfRe
   Frames(10);
   EXPECT_NE(Screens().GetLoadedScene(SceneID::Complete), nullptr);
   engine->SetTimeScale(1.f);
+}
+
+// A press on the very frame the last ring breaks must not win the level twice.
+TEST_F(GameplayTest, APressOnTheWinningFrameWinsOnce) {
+  std::vector<std::string> events;
+  services::ServiceHost::Of(*engine).SetPrimarySink(std::make_unique<RecordingSink>(events));
+  GameManager::ServicesReady = true;
+  StartLevel(1);
+  MakeTopRings(static_cast<int>(level().Layers.size()), FragmentType::Glass);
+  for (int i = 0; i < 60 * 30 && !game().IsWon(); ++i) {
+    engine->input().KeyDown(KeyCode::Space);
+    engine->input().KeyUp(KeyCode::Space);
+    Frames(1);
+  }
+  ASSERT_TRUE(game().IsWon());
+  for (int i = 0; i < 80; ++i) {
+    engine->input().KeyDown(KeyCode::Space);
+    engine->input().KeyUp(KeyCode::Space);
+    Frames(1);
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"level_1_start", "level_1_complete"}));
+  EXPECT_EQ(Profile::Instance()->Level(), 2);
+  game().Revive();
+  EXPECT_TRUE(game().IsWon()) << "a won level cannot be revived into play";
+  GameManager::ServicesReady = false;
 }

@@ -496,6 +496,7 @@ void Engine::StepPhysics() {
   while (physicsAccumulator_ >= kFixedDeltaTime - 1e-7 && steps < kMaxPhysicsStepsPerFrame) {
     physicsAccumulator_ -= kFixedDeltaTime;
     ++steps;
+    // clang before 16 cannot capture a structured binding: name the hook.
     for (auto& hook : fixedHooks_) Guarded("a fixed step", nullptr, [&] { hook.second(kFixedDeltaTime); });
   }
   if (steps == kMaxPhysicsStepsPerFrame) physicsAccumulator_ = 0;
