@@ -22,6 +22,7 @@ struct ContextDeleter {
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
+constexpr double kPi = 3.14159265358979323846;
 constexpr double kMarginLeft = 90, kMarginRight = 30, kTitleHeight = 80, kAxisHeight = 60, kPanelGap = 40;
 
 void SetColor(cairo_t* cr, const Color& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
@@ -112,7 +113,7 @@ void DrawPanel(cairo_t* cr, const ChartPanel& panel, Range xr, double left, doub
   // The y label, turned up the left side.
   cairo_save(cr);
   cairo_translate(cr, 22, top + h / 2);
-  cairo_rotate(cr, -M_PI / 2);
+  cairo_rotate(cr, -kPi / 2);
   Text(cr, panel.yLabel, 0, 0, 15, 0.5, 0.5);
   cairo_restore(cr);
 
@@ -142,7 +143,7 @@ void DrawPanel(cairo_t* cr, const ChartPanel& panel, Range xr, double left, doub
     cairo_set_dash(cr, nullptr, 0, 0);
     for (auto& p : s.points) {
       if (std::isnan(p.second)) continue;
-      cairo_arc(cr, px(p.first), py(p.second), 3.0, 0, 2 * M_PI);
+      cairo_arc(cr, px(p.first), py(p.second), 3.0, 0, 2 * kPi);
       cairo_fill(cr);
     }
   }
