@@ -12,7 +12,7 @@ PACKAGES=(
   libbullet-dev libopenal-dev libasound2-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev xvfb xauth
   # The studio tools' report charts.
-  libcairo2-dev
+  libcairo2-dev libfontconfig-dev
   # Drawing without a GPU or a display: Mesa's EGL and its software renderer.
   libegl-mesa0 libgl1-mesa-dri
 )
