@@ -1,0 +1,85 @@
+// The game in a browser: the page passes its address's settings as arguments
+// (?seed=7 -> --seed 7), the save lives in the browser's storage (mounted by
+// the page at kDataFolder), and the browser runs the frames.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/Session.h"
+#include "content/GameplayScene.h"
+#include "core/Gameplay.h"
+#include "platform/backend/web/WebBackend.h"
+#include "platform/core/Engine.h"
+#include "platform/log/Debug.h"
+#include "player/Profile.h"
+
+using namespace ringfall;
+using namespace ringfall::platform;
+
+namespace {
+
+// Where the page mounts the browser's persistent storage (web/pre.js).
+constexpr const char* kDataFolder = "/ringfall";
+
+std::unique_ptr<Engine> g_engine;
+std::string g_status;
+
+}  // namespace
+
+// The game's state for the page and its tests, as JSON.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ringfall_status() {
+  WebStats stats;
+  if (g_engine) GetWebStats(g_engine->backend(), stats);
+  Gameplay* g = Gameplay::Instance();
+  Profile* p = Profile::Instance();
+  const char* state = !g ? "none" : g->IsPlaying() ? "playing" : g->IsWon() ? "won" : g->IsLost() ? "lost" : "other";
+  char buf[512];
+  std::snprintf(buf, sizeof buf,
+                "{\"frame\":%d,\"level\":%d,\"score\":%d,\"state\":\"%s\",\"fps\":%.1f,\"width\":%d,\"height\":%d,"
+                "\"samples\":%d}",
+                g_engine ? g_engine->frameCount() : 0, p ? p->Level() : 0, g ? g->Score() : 0, state,
+                stats.framesPerSecond, stats.width, stats.height, stats.samples);
+  g_status = buf;
+  return g_status.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ringfall_renderer() {
+  static std::string renderer;
+  WebStats stats;
+  if (g_engine) GetWebStats(g_engine->backend(), stats);
+  renderer = stats.renderer;
+  return renderer.c_str();
+}
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto cl = app::ParseCommandLine(args, error);
+  if (!cl) {
+    std::fprintf(stderr, "ringfall: %s (the page's address settings are ignored)\n", error.c_str());
+    cl = app::CommandLine{};
+  }
+  auto backend = MakeWebBackend(WebOptions{}, &error);
+  if (!backend) {
+    std::fprintf(stderr, "ringfall: cannot draw: %s\n", error.c_str());
+    EM_ASM(
+        {
+          if (Module.onNoWebGL) Module.onNoWebGL(UTF8ToString($0));
+        },
+        error.c_str());
+    return 1;
+  }
+  EngineOptions opt;
+  opt.seed = cl->seed.value_or(0);
+  opt.dataDir = cl->dataDir.empty() ? kDataFolder : cl->dataDir;
+  opt.headless = false;
+  g_engine = std::make_unique<Engine>(opt, std::move(backend));
+  content::RegisterGameContent(*g_engine);
+  app::Session::Begin(cl->autoplay);
+  RunInBrowser(*g_engine);
+  return 0;
+}
