@@ -11,10 +11,12 @@
 #include "app/CommandLine.h"
 #include "app/Session.h"
 #include "content/GameplayScene.h"
+#include "core/Ball.h"
 #include "core/Gameplay.h"
 #include "platform/backend/web/WebBackend.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Debug.h"
+#include "platform/render/Camera.h"
 #include "player/Profile.h"
 
 using namespace ringfall;
@@ -28,6 +30,19 @@ constexpr const char* kDataFolder = "/ringfall";
 std::unique_ptr<Engine> g_engine;
 std::string g_status;
 
+// Where the main camera shows a world point, in picture pixels from the top left;
+// false when it is behind the camera or there is no camera.
+bool OnPicture(Vector3 world, const WebStats& stats, float& x, float& y) {
+  Camera* cam = Camera::main();
+  if (!cam || stats.width <= 0) return false;
+  Vector3 view = cam->worldToCameraMatrix().MultiplyPoint(world);
+  if (view.z <= 0.f) return false;
+  Vector3 ndc = cam->projectionMatrix().MultiplyPoint(view);
+  x = (ndc.x * 0.5f + 0.5f) * static_cast<float>(stats.width);
+  y = (0.5f - ndc.y * 0.5f) * static_cast<float>(stats.height);
+  return true;
+}
+
 }  // namespace
 
 // The game's state for the page and its tests, as JSON.
@@ -35,14 +50,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ringfall_status() {
   WebStats stats;
   if (g_engine) GetWebStats(g_engine->backend(), stats);
   Gameplay* g = Gameplay::Instance();
+  float ballX = -1.f, ballY = -1.f;
+  if (g && g->GetBall() && !OnPicture(g->GetBall()->transform()->position(), stats, ballX, ballY)) ballX = ballY = -1.f;
   Profile* p = Profile::Instance();
   const char* state = !g ? "none" : g->IsPlaying() ? "playing" : g->IsWon() ? "won" : g->IsLost() ? "lost" : "other";
   char buf[512];
   std::snprintf(buf, sizeof buf,
                 "{\"frame\":%d,\"level\":%d,\"score\":%d,\"state\":\"%s\",\"fps\":%.1f,\"width\":%d,\"height\":%d,"
-                "\"samples\":%d}",
+                "\"samples\":%d,\"ballX\":%.1f,\"ballY\":%.1f}",
                 g_engine ? g_engine->frameCount() : 0, p ? p->Level() : 0, g ? g->Score() : 0, state,
-                stats.framesPerSecond, stats.width, stats.height, stats.samples);
+                stats.framesPerSecond, stats.width, stats.height, stats.samples, ballX, ballY);
   g_status = buf;
   return g_status.c_str();
 }

@@ -1,0 +1,210 @@
+// The game's page in headless Chromium: it loads with WebGL 2 and draws the level,
+// a held touch wins level 1, the profile survives a reload and a browser restart,
+// and the service worker starts the game with the server gone.
+//
+//   node --test web/tests     (after the web preset is built; RINGFALL_SITE and
+//                              CHROMIUM name another page folder or browser)
+"use strict";
+const {test, before, after} = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const {execFileSync} = require("child_process");
+const {chromium} = require("playwright-core");
+const {PNG} = require("pngjs");
+const {serve} = require("../serve.js");
+
+const SITE = process.env.RINGFALL_SITE || path.join(__dirname, "..", "..", "build", "web", "site");
+const VIEW = {width: 540, height: 960};
+const SEED = 7;
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], {encoding: "utf8"}).trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error("no Chromium on PATH (Debian package chromium), or set CHROMIUM");
+}
+const CHROMIUM = findChromium();
+// Without these, Chromium reaches for Google's servers, which a closed network refuses.
+const ARGS = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+              "--disable-component-update", "--disable-sync"];
+
+let server, origin;
+before(async () => {
+  assert.ok(fs.existsSync(path.join(SITE, "index.html")), `no page in ${SITE}: build the web preset first`);
+  server = await serve(SITE, {port: 0, host: "127.0.0.1"});
+  origin = `http://127.0.0.1:${server.address().port}`;
+});
+after(() => server && server.close());
+
+// A browser profile of its own in a fresh folder, kept until the test removes it.
+async function openProfile(dir) {
+  const context = await chromium.launchPersistentContext(dir, {
+    executablePath: CHROMIUM, args: ARGS, viewport: VIEW, hasTouch: true, headless: true,
+  });
+  const page = context.pages()[0] || (await context.newPage());
+  const problems = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  return {context, page, problems};
+}
+
+async function withProfile(fn) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "ringfall-browser-"));
+  try {
+    await fn(dir);
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+async function status(page) {
+  return JSON.parse(await page.evaluate(() => Module.UTF8ToString(Module._ringfall_status())));
+}
+
+async function waitFor(page, what, check, timeoutMs = 30000) {
+  const start = Date.now();
+  let last;
+  while (Date.now() - start < timeoutMs) {
+    last = await status(page);
+    if (check(last)) return last;
+    await page.waitForTimeout(100);
+  }
+  assert.fail(`timed out waiting for ${what}; the game's state: ${JSON.stringify(last)}`);
+}
+
+// Each touch is a new finger to the browser, as on a phone.
+let touchId = 0;
+async function touch(cdp, type, x, y) {
+  if (type === "touchStart") ++touchId;
+  await cdp.send("Input.dispatchTouchEvent",
+                 {type, touchPoints: type === "touchEnd" ? [] : [{x, y, id: touchId, radiusX: 4, radiusY: 4}]});
+}
+
+// Opens the page and goes on into play: a screen in front of the level (the home
+// screen) is closed by a tap, as a player would.
+async function startGame(page, cdp, url = `${origin}/?seed=${SEED}`) {
+  await page.goto(url);
+  await page.waitForFunction(() => typeof Module !== "undefined" && Module.calledRun && Module._ringfall_status,
+                             null, {timeout: 60000});
+  const start = Date.now();
+  for (;;) {
+    const s = await status(page);
+    if (s.state === "playing" && s.frame > 30) return s;
+    // Three seconds of frames without play: a screen waits for a tap.
+    if (s.frame > 180 && s.state !== "playing") {
+      await touch(cdp, "touchStart", VIEW.width / 2, VIEW.height * 0.6);
+      await touch(cdp, "touchEnd");
+    }
+    assert.ok(Date.now() - start < 60000, `the level never started: ${JSON.stringify(s)}`);
+    await page.waitForTimeout(200);
+  }
+}
+
+function distance(a, b) {
+  return Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+test("the page draws the level with WebGL 2: backdrop gradient, tower below the ball", async () => {
+  await withProfile(async (dir) => {
+    const {context, page, problems} = await openProfile(dir);
+    try {
+      const cdp = await context.newCDPSession(page);
+      const s = await startGame(page, cdp);
+      // The game's context is a WebGL 2 one: asking the canvas for it again gives it back.
+      assert.equal(await page.evaluate(() => !!document.getElementById("canvas").getContext("webgl2")), true);
+      assert.equal(s.width, VIEW.width);
+      assert.equal(s.height, VIEW.height);
+      assert.ok(s.ballX > 0 && s.ballY > 0, `the ball is on the picture: ${JSON.stringify(s)}`);
+
+      // The frames stop while the picture is taken, so the ball stays where the game says.
+      await page.evaluate(() => Module.pauseMainLoop());
+      const ball = await status(page);
+      const shot = PNG.sync.read(await page.screenshot());
+      await page.evaluate(() => Module.resumeMainLoop());
+      const at = (x, y) => {
+        const i = (Math.round(y) * shot.width + Math.round(x)) * 4;
+        return [shot.data[i], shot.data[i + 1], shot.data[i + 2]];
+      };
+      const top = at(10, 10), bottom = at(10, VIEW.height - 10);
+      assert.ok(distance(top, bottom) > 20, `the backdrop is a gradient: top ${top}, bottom ${bottom}`);
+      // The tower stands in the middle, below the ball, in a colour of its own.
+      const towerY = Math.min(VIEW.height - 20, ball.ballY + 250);
+      const tower = at(VIEW.width / 2, towerY), beside = at(10, towerY);
+      assert.ok(distance(tower, beside) > 40, `the tower stands out from the backdrop: ${tower} vs ${beside}`);
+      const centre = at(ball.ballX, ball.ballY);
+      assert.ok(distance(centre, at(10, ball.ballY)) > 40 && distance(centre, tower) > 40,
+                `the ball is drawn where the game has it: ${centre} at ${ball.ballX},${ball.ballY}`);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+test("a held touch wins level 1, and the level reached is kept across a reload and a browser restart",
+     async () => {
+  await withProfile(async (dir) => {
+    let session = await openProfile(dir);
+    try {
+      const cdp = await session.context.newCDPSession(session.page);
+      const s = await startGame(session.page, cdp);
+      assert.equal(s.level, 1, "a fresh profile starts at level 1");
+      await touch(cdp, "touchStart", VIEW.width / 2, VIEW.height * 0.7);
+      const won = await waitFor(session.page, "level 1 won", (x) => x.level >= 2, 60000);
+      await touch(cdp, "touchEnd");
+      assert.equal(won.level, 2);
+      // The save is written out to the browser's storage after each save.
+      await session.page.waitForFunction(() => Module.ringfallStorage.flushes > 0 && !Module.ringfallStorage.busy);
+      await session.page.reload();
+      const reloaded = await startGame(session.page, cdp);
+      assert.equal(reloaded.level, 2, "the reloaded page goes on from level 2");
+      assert.deepEqual(session.problems, []);
+    } finally {
+      await session.context.close();
+    }
+    session = await openProfile(dir);
+    try {
+      const cdp = await session.context.newCDPSession(session.page);
+      const restarted = await startGame(session.page, cdp);
+      assert.equal(restarted.level, 2, "a new browser on the same profile goes on from level 2");
+    } finally {
+      await session.context.close();
+    }
+  });
+});
+
+test("after one visit the service worker starts the game with the server stopped", async () => {
+  const own = await serve(SITE, {port: 0, host: "127.0.0.1"});
+  const url = `http://127.0.0.1:${own.address().port}/?seed=${SEED}`;
+  await withProfile(async (dir) => {
+    const {context, page, problems} = await openProfile(dir);
+    try {
+      const cdp = await context.newCDPSession(page);
+      await startGame(page, cdp, url);
+      // Installed: every file of the page is in its cache.
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(async () => {
+        const names = await caches.keys();
+        const cache = names.length && (await caches.open(names[0]));
+        return !!(cache && (await cache.match("ringfall.wasm")) && (await cache.match("ringfall.data")));
+      });
+      await new Promise((resolve) => own.close(resolve));
+      own.closeAllConnections?.();
+      const offline = await fetch(url).then(() => "reached", () => "refused");
+      assert.equal(offline, "refused", "the server is gone");
+      await page.reload();
+      const s = await startGame(page, cdp, url);
+      assert.ok(s.frame > 30);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+      own.close();
+    }
+  });
+});
