@@ -12,6 +12,18 @@ PACKAGES=(
   libegl-mesa0 libgl1-mesa-dri
 )
 
+# `install-deps.sh web`: what the browser build needs besides (tools/web/build-web.sh):
+# the WebAssembly compiler, Chromium for its tests, the tools that fetch and unpack
+# Debian's source packages, the font cutter, and the headers and sources it reuses.
+if [ "${1:-}" = web ]; then
+  PACKAGES=(
+    emscripten chromium dpkg-dev python3-fonttools fonts-dejavu-core cmake ninja-build
+    libgtest-dev libgmock-dev nlohmann-json3-dev libstb-dev
+  )
+  # npm comes with a Node.js from elsewhere; with Debian's Node.js it is a package.
+  command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
