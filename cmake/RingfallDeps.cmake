@@ -13,9 +13,13 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+# The studio tools draw their report charts with Cairo.
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 if(RINGFALL_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # A loopback web server for the network tests.
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(RINGFALL_BUILD_BENCH)
   find_package(benchmark REQUIRED)

@@ -1,7 +1,13 @@
-# Our own code builds with warnings as errors; third-party headers come in as
-# system includes so their warnings stay theirs.
+# Our own code builds with every warning on; third-party headers come in as
+# system includes so their warnings stay theirs. Warnings are errors where the
+# option is on: in every preset, which CI and developers use. A plain build on
+# another compiler warns but still builds.
+option(RINGFALL_WERROR "Treat compiler warnings as errors" OFF)
 add_library(ringfall_warnings INTERFACE)
-target_compile_options(ringfall_warnings INTERFACE -Wall -Wextra -Werror)
+target_compile_options(ringfall_warnings INTERFACE -Wall -Wextra)
+if(RINGFALL_WERROR)
+  target_compile_options(ringfall_warnings INTERFACE -Werror)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ 12 reports false positives on coroutine frames and std::variant.
   target_compile_options(ringfall_warnings INTERFACE -Wno-maybe-uninitialized)
@@ -11,11 +17,12 @@ endif()
 function(ringfall_layer name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/backend/")
-  # Each build takes its own primitives: OpenSSL natively, mbedtls in the browser.
+  # Each build takes its own crypto primitives and web transport: OpenSSL and
+  # libcurl natively, mbedtls and the browser's fetch in the browser build.
   if(EMSCRIPTEN)
-    list(FILTER srcs EXCLUDE REGEX "/OpenSslCrypto\\.cpp$")
+    list(FILTER srcs EXCLUDE REGEX "/(OpenSslCrypto|CurlTransport)\\.cpp$")
   else()
-    list(FILTER srcs EXCLUDE REGEX "/MbedTlsCrypto\\.cpp$")
+    list(FILTER srcs EXCLUDE REGEX "/(MbedTlsCrypto|FetchTransport)\\.cpp$")
   endif()
   if(NOT srcs)
     return()

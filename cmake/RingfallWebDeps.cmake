@@ -9,6 +9,9 @@ if(NOT EXISTS "${web_sysroot}/lib/libSDL2.a")
   message(FATAL_ERROR "No web libraries in ${web_sysroot}: run tools/web/build-web-deps.sh first")
 endif()
 set(web_shims "${PROJECT_SOURCE_DIR}/cmake/web/include")
+# The small headers that stand in for what emscripten lacks (<coroutine>, libepoxy's
+# header, OpenAL Soft's extension names) come before the system's own.
+include_directories(BEFORE SYSTEM ${web_shims})
 
 # Exceptions are on (the game catches them on damaged saves), as WebAssembly's own.
 add_compile_options(-fwasm-exceptions)
@@ -54,7 +57,10 @@ ringfall_web_library(PkgConfig::SDL2 LIBS SDL2 INCLUDES ${web_sysroot}/include $
 ringfall_web_library(PkgConfig::SDL2TTF LIBS SDL2_ttf freetype INCLUDES ${web_sysroot}/include)
 ringfall_web_library(PkgConfig::EPOXY INCLUDES ${web_shims}
   OPTIONS -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1)
+# Neither Cairo (report charts) nor a loopback web server (the network tests) in the browser.
+ringfall_web_library(PkgConfig::CAIRO)
 if(RINGFALL_BUILD_TESTS)
+  ringfall_web_library(PkgConfig::HTTPLIB)
   ringfall_web_library(GTest::gtest LIBS gtest INCLUDES ${web_sysroot}/include)
   ringfall_web_library(GTest::gmock LIBS gmock INCLUDES ${web_sysroot}/include)
 endif()

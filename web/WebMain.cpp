@@ -1,5 +1,5 @@
 // The game in a browser: the page passes its address's settings as arguments
-// (?seed=7 -> --seed 7), the save lives in the browser's storage (mounted by
+// (?seed=7&remote-config=URL -> --seed 7 --remote-config URL), the save lives in the browser's storage (mounted by
 // the page at kDataFolder), and the browser runs the frames.
 #include <emscripten/emscripten.h>
 
@@ -17,7 +17,10 @@
 #include "platform/core/Engine.h"
 #include "platform/log/Debug.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/EventSystem.h"
 #include "player/Profile.h"
+#include "services/ServiceOptions.h"
+#include "shell/SceneManager.h"
 
 using namespace ringfall;
 using namespace ringfall::platform;
@@ -43,6 +46,27 @@ bool OnPicture(Vector3 world, const WebStats& stats, float& x, float& y) {
   return true;
 }
 
+// The screens shown, bottom to top ("Gameplay,Home"), popups last.
+std::string VisibleScreens() {
+  std::string out;
+  auto* manager = Velmar::SceneManager::Instance();
+  if (!manager) return out;
+  auto add = [&out](const Velmar::SceneBase* s) {
+    if (!s) return;
+    if (!out.empty()) out += ",";
+    out += Velmar::SceneNames::GetSceneName(s->id);
+  };
+  for (const auto& s : manager->VisibleScenes()) add(s.Get());
+  for (const auto& p : manager->VisiblePopups()) add(p.Get());
+  return out;
+}
+
+// A screen is opening or closing (touches then go to its shield, not the game).
+bool ScreensBusy() {
+  auto* manager = Velmar::SceneManager::Instance();
+  return manager && (manager->Busy() || manager->QueuedActions() > 0);
+}
+
 }  // namespace
 
 // The game's state for the page and its tests, as JSON.
@@ -57,11 +81,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ringfall_status() {
   char buf[512];
   std::snprintf(buf, sizeof buf,
                 "{\"frame\":%d,\"level\":%d,\"score\":%d,\"state\":\"%s\",\"fps\":%.1f,\"width\":%d,\"height\":%d,"
-                "\"samples\":%d,\"ballX\":%.1f,\"ballY\":%.1f}",
+                "\"samples\":%d,\"ballX\":%.1f,\"ballY\":%.1f,\"screens\":\"%s\",\"busy\":%s}",
                 g_engine ? g_engine->frameCount() : 0, p ? p->Level() : 0, g ? g->Score() : 0, state,
-                stats.framesPerSecond, stats.width, stats.height, stats.samples, ballX, ballY);
+                stats.framesPerSecond, stats.width, stats.height, stats.samples, ballX, ballY, VisibleScreens().c_str(),
+                ScreensBusy() ? "true" : "false");
   g_status = buf;
   return g_status.c_str();
+}
+
+// Whether the interface takes a touch at a point of the picture (pixels from the
+// top left): a touch there presses a button or lands on a label, not the game.
+extern "C" EMSCRIPTEN_KEEPALIVE int ringfall_ui_at(float x, float y) {
+  WebStats stats;
+  if (!g_engine || !GetWebStats(g_engine->backend(), stats)) return 0;
+  return EventSystem::RaycastGraphic({x, static_cast<float>(stats.height) - y}) != nullptr;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* ringfall_renderer() {
@@ -95,6 +128,7 @@ int main(int argc, char** argv) {
   opt.dataDir = cl->dataDir.empty() ? kDataFolder : cl->dataDir;
   opt.headless = false;
   g_engine = std::make_unique<Engine>(opt, std::move(backend));
+  services::Configure(*g_engine, app::ServiceOptionsFor(*cl));
   content::RegisterGameContent(*g_engine);
   app::Session::Begin(cl->autoplay);
   RunInBrowser(*g_engine);

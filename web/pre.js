@@ -1,12 +1,14 @@
 // Runs inside the game's module before it starts (linked with --pre-js).
 
-// The page's address settings become the game's command line: ?seed=7&autoplay=1
-// -> --seed 7 --autoplay.
+// The page's address settings become the game's command line:
+// ?seed=7&autoplay=1&remote-config=URL -> --seed 7 --autoplay --remote-config URL.
 (function () {
   if (typeof location === "undefined") return;
   var query = new URLSearchParams(location.search);
   var args = [];
-  if (query.has("seed")) args.push("--seed", query.get("seed"));
+  ["seed", "remote-config", "analytics-url"].forEach(function (name) {
+    if (query.has(name)) args.push("--" + name, query.get(name));
+  });
   if (query.get("autoplay") === "1") args.push("--autoplay");
   Module["arguments"] = (Module["arguments"] || []).concat(args);
 })();

@@ -1,8 +1,10 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <filesystem>
 
 #include "platform/backend/sdl/SdlBackend.h"
+#include "platform/net/HttpRequest.h"
 
 namespace ringfall::app {
 
@@ -29,6 +31,12 @@ const char* Usage() {
          "                      print the median frame time and draw calls at the end\n"
          "  --autoplay          let the bot play (in the window, a demo)\n"
          "  --levels N          with --autoplay: stop after N levels won, then print a summary\n"
+         "  --services S        'available' (default) or 'unavailable': how the service platform's\n"
+         "                      dependency check answers (unavailable: no remote values, no analytics setup)\n"
+         "  --remote-config R   an http(s) address or a local JSON file holding the remote tuning values\n"
+         "                      (default: the build's RINGFALL_REMOTE_CONFIG_URL, none when empty)\n"
+         "  --analytics-url U   upload the analytics events to this http(s) address by POST\n"
+         "                      (default: the build's RINGFALL_ANALYTICS_URL; they stay in the data folder)\n"
          "  --help              show this text\n"
          "\n"
          "       ringfall tower --level N [--seed S] [--new-design]\n"
@@ -100,6 +108,31 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.dataDir = *v;
+    } else if (a == "--services") {
+      const std::string* v = value("--services");
+      if (!v) return std::nullopt;
+      if (*v != "available" && *v != "unavailable") {
+        error = "--services takes 'available' or 'unavailable', not '" + *v + "'";
+        return std::nullopt;
+      }
+      cl.servicesAvailable = *v == "available";
+    } else if (a == "--remote-config") {
+      const std::string* v = value("--remote-config");
+      if (!v) return std::nullopt;
+      std::error_code ec;
+      if (!platform::IsWebAddress(*v) && !std::filesystem::is_regular_file(*v, ec)) {
+        error = "--remote-config takes an http(s) address or an existing file, not '" + *v + "'";
+        return std::nullopt;
+      }
+      cl.remoteConfig = *v;
+    } else if (a == "--analytics-url") {
+      const std::string* v = value("--analytics-url");
+      if (!v) return std::nullopt;
+      if (!platform::IsWebAddress(*v)) {
+        error = "--analytics-url takes an http or https address, not '" + *v + "'";
+        return std::nullopt;
+      }
+      cl.analyticsUrl = *v;
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;
@@ -114,6 +147,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     return std::nullopt;
   }
   return cl;
+}
+
+services::ServiceOptions ServiceOptionsFor(const CommandLine& cl) {
+  services::ServiceOptions o;
+  o.servicesAvailable = cl.servicesAvailable;
+  if (!cl.remoteConfig.empty()) o.remoteConfig = cl.remoteConfig;
+  if (!cl.analyticsUrl.empty()) o.analyticsUrl = cl.analyticsUrl;
+  return o;
 }
 
 }  // namespace ringfall::app

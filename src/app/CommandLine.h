@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "services/ServiceOptions.h"
+
 namespace ringfall::app {
 
 struct CommandLine {
@@ -14,10 +16,17 @@ struct CommandLine {
   std::string dataDir;
   bool autoplay = false;
   int windowWidth = 540, windowHeight = 960;
-  std::string screenshot;  // write the last of --frames frames as a PNG here
-  bool stats = false;      // measure drawing and print the figures at the end
-  int levels = -1;  // with --autoplay: stop after this many levels won
+  std::string screenshot;         // write the last of --frames frames as a PNG here
+  bool stats = false;             // measure drawing and print the figures at the end
+  int levels = -1;                // with --autoplay: stop after this many levels won
+  bool servicesAvailable = true;  // --services available|unavailable
+  std::string remoteConfig;       // --remote-config URL|FILE (empty: the build setting)
+  std::string analyticsUrl;       // --analytics-url URL (empty: the build setting)
 };
+
+// The services of a run as the command line sets them; what it leaves out comes
+// from the build settings. Hand them to services::Configure before the boot scene.
+services::ServiceOptions ServiceOptionsFor(const CommandLine& cl);
 
 // Parses argv; on a bad option returns nothing and sets `error`.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "content/ShellScenes.h"
 #include "core/Gameplay.h"
 #include "platform/core/ProcessInfo.h"
 #include "platform/log/Debug.h"
 #include "player/Profile.h"
+#include "shell/SceneManager.h"
 
 namespace ringfall::app {
 
@@ -16,6 +18,7 @@ Session* Session::Begin(bool autoplay) {
   DontDestroyOnLoad(obj);
   auto* s = obj->AddComponent<Session>();
   s->autoplay = autoplay;
+  content::LoadBootScene(Engine::Current());
   return s;
 }
 
@@ -23,24 +26,6 @@ int Session::Wins() const {
   int n = 0;
   for (auto& a : attempts) n += a.won ? 1 : 0;
   return n;
-}
-
-void Session::Start() {
-  // The controller asks for the next screens; with none built yet the session
-  // itself goes on to the next attempt once a level is won or lost.
-  Gameplay::RequestScreen = [this](const std::string& screen) {
-    if (screen == "Complete" && running) Finish(true);
-  };
-  LoadLevel();
-}
-
-void Session::OnDestroy() { Gameplay::RequestScreen = nullptr; }
-
-void Session::LoadLevel() {
-  bot.Reset();
-  running = false;
-  reloadPending = false;
-  Engine::Current().LoadSceneAsync("Gameplay", LoadSceneMode::Single);
 }
 
 void Session::Finish(bool won) {
@@ -57,19 +42,14 @@ void Session::Finish(bool won) {
   if (onAttempt) onAttempt(a);
   if (autoplay && bot.Holding()) {
     Engine::Current().input().FingerUp(0, {0, 0});
-    bot.Reset();
   }
-  if (!reloadPending) {
-    reloadPending = true;
-    Engine::Current().Invoke(
-        this, won ? 0.f : reloadDelay, [this] { LoadLevel(); }, /*realtime=*/true);
-  }
+  bot.Reset();
 }
 
 void Session::LateUpdate() {
   Gameplay* g = Gameplay::Instance();
   if (!g) return;
-  if (!running && !reloadPending && g->IsPlaying() && !(g->Handle() == finished)) {
+  if (!running && g->IsPlaying() && !(g->Handle() == finished)) {
     // A new attempt has started.
     running = true;
     frames = 0;
@@ -79,16 +59,17 @@ void Session::LateUpdate() {
   }
   if (!running) return;
   ++frames;
-  if (g->IsLost()) {
-    Finish(false);
+  if (g->IsWon() || g->IsLost()) {
+    Finish(g->IsWon());
     return;
   }
   if (frames > maxFrames) {
-    Debug::LogWarning("Session: an attempt ran out of time");
+    Debug::LogWarning("Session: an attempt ran out of time; the level starts again");
     Finish(false);
+    if (auto* screens = SceneManager::Instance()) screens->ReloadScene(SceneID::Gameplay);
     return;
   }
-  if (autoplay && !g->IsWon()) bot.Drive(*g, Engine::Current().input());
+  if (autoplay) bot.Drive(*g, Engine::Current().input());
 }
 
 int RunHeadlessAutoplay(Engine& engine, int levels, bool quiet) {

@@ -1,7 +1,7 @@
 #pragma once
-// Runs the game from level to level: loads the gameplay scene, and when a level
-// is won or lost loads it again (the profile then holds the next level, or the
-// same one). Optionally lets the bot play. Lives outside the scenes it reloads.
+// Starts the game through its boot scene and watches it from level to level:
+// one record per attempt (won or lost), the screens doing the rest. Optionally
+// lets the bot play. Lives outside the scenes that come and go.
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,9 +23,6 @@ class Session : public platform::MonoBehaviour {
   RF_COMPONENT(Session)
  public:
   bool autoplay = false;
-  // Seconds between the end of an attempt and the reload (the win waits for its
-  // level-complete moment first).
-  float reloadDelay = 1.5f;
   // An attempt that lasts longer than this many frames counts as lost.
   int maxFrames = 60 * 180;
   // Called once per finished attempt.
@@ -34,20 +31,16 @@ class Session : public platform::MonoBehaviour {
   const std::vector<Attempt>& Attempts() const { return attempts; }
   int Wins() const;
 
-  // Makes the session object (kept across scene loads) and loads the first level.
+  // Makes the session object (kept across scene loads) and loads the boot scene.
   static Session* Begin(bool autoplay);
 
-  void Start() override;
   void LateUpdate() override;
-  void OnDestroy() override;
 
  private:
-  void LoadLevel();
   void Finish(bool won);
   std::vector<Attempt> attempts;
   Bot bot;
   bool running = false;  // an attempt is being played
-  bool reloadPending = false;
   int frames = 0;
   int startScore = 0;
   int level = 0;

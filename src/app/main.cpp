@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Difficulty.h"
 #include "app/Session.h"
 #include "content/GameplayScene.h"
 #include "content/TowerView.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Debug.h"
+#include "services/ServiceOptions.h"
 
 using namespace ringfall;
 using namespace ringfall::platform;
@@ -57,6 +59,7 @@ int RunHeadless(const app::CommandLine& cl) {
   EngineOptions opt = BaseOptions(cl);
   opt.headless = true;
   Engine engine(opt);
+  services::Configure(engine, app::ServiceOptionsFor(cl));
   content::RegisterGameContent(engine);
   if (cl.autoplay && cl.levels > 0) return app::RunHeadlessAutoplay(engine, cl.levels);
   app::Session::Begin(cl.autoplay);
@@ -114,6 +117,7 @@ int RunScreenshot(const app::CommandLine& cl) {
   EngineOptions opt = BaseOptions(cl);
   opt.headless = false;
   Engine engine(opt, std::move(backend));
+  services::Configure(engine, app::ServiceOptionsFor(cl));
   content::RegisterGameContent(engine);
   app::Session::Begin(cl.autoplay);
   int frames = cl.frames > 0 ? cl.frames : 120;
@@ -148,6 +152,7 @@ int RunNoDisplayDemo(const app::CommandLine& cl) {
   EngineOptions opt = BaseOptions(demo);
   {
     Engine engine(opt);
+    services::Configure(engine, app::ServiceOptionsFor(demo));
     content::RegisterGameContent(engine);
     app::RunHeadlessAutoplay(engine, 3);
   }
@@ -178,6 +183,7 @@ int RunWindow(const app::CommandLine& cl) {
   EngineOptions opt = BaseOptions(cl);
   opt.headless = false;
   Engine engine(opt, std::move(backend));
+  services::Configure(engine, app::ServiceOptionsFor(cl));
   content::RegisterGameContent(engine);
   app::Session::Begin(cl.autoplay);
   FrameFigures figures;
@@ -194,6 +200,7 @@ int RunWindow(const app::CommandLine& cl) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "tower") == 0) return RunTowerView(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "difficulty") == 0) return app::RunDifficulty(argc, argv);
 
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;

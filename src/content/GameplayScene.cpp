@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "content/ShellScenes.h"
 #include "content/SkinCatalogue.h"
 #include "content/SoundAssets.h"
 #include "content/Tower.h"
@@ -22,11 +23,11 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
+#include "shell/screens/GameplayScene.h"
 
 namespace ringfall::content {
 
@@ -35,6 +36,8 @@ using namespace platform;
 namespace {
 
 constexpr int kShardCount = 12;
+// The combo gauge's ring, painted once per engine and shared by every level.
+const char* const kComboRingSprite = "Sprites/ComboRing";
 
 // A small irregular chunk: an octahedron with its corners pulled in and out.
 std::shared_ptr<Mesh> ShardMesh(int variant) {
@@ -140,21 +143,23 @@ void ConfigureConfetti(ParticleSystem& fx) {
 }
 
 void BuildGameplayScene() {
-  GameObject* events = CreateObject("EventSystem");
-  events->AddComponent<EventSystem>();
+  // One root: the screen, with everything of the game below it.
+  GameObject* screen = CreateObject("Gameplay");
+  screen->SetActive(false);  // wired first, woken at the end
+  screen->AddComponent<Velmar::GameplayScene>();
+  Transform* top = screen->transform();
 
   // Colours first: the controller's level start reads the themes.
-  GameObject* colors = CreateObject("ColorManager");
+  GameObject* colors = CreateObject("ColorManager", top);
   ApplyColorThemes(*colors->AddComponent<ColorManager>());
 
-  GameObject* root = CreateObject("Gameplay");
+  GameObject* root = CreateObject("Game", top);
   root->SetLayer(Layers::Gameplay);
-  root->SetActive(false);  // wired first, woken at the end
   auto* gameplay = root->AddComponent<Gameplay>();
   gameplay->patterns = TowerPatterns();
 
   // Background camera: orthographic, draws only the gradient, first.
-  GameObject* bgCam = CreateObject("BackgroundCamera");
+  GameObject* bgCam = CreateObject("BackgroundCamera", top);
   auto* bgCamera = bgCam->AddComponent<Camera>();
   bgCamera->orthographic = true;
   bgCamera->orthographicSize = 5.f;
@@ -166,7 +171,7 @@ void BuildGameplayScene() {
   gameplay->background = background;
 
   // Game camera: perspective, looking at the ball's side of the tower from -z.
-  GameObject* rig = CreateObject("CameraRig");
+  GameObject* rig = CreateObject("CameraRig", top);
   rig->transform()->SetLocalPosition({0, kCameraHeightAboveTarget, -kCameraDistance});
   GameObject* cam = CreateObject("MainCamera", rig->transform());
   cam->SetTag("MainCamera");
@@ -217,7 +222,7 @@ void BuildGameplayScene() {
   gameplay->winEffect = confetti;
 
   // The HUD: level and score labels and the combo gauge.
-  GameObject* canvasObj = MakeUI("Canvas", nullptr);
+  GameObject* canvasObj = MakeUI("Canvas", top);
   canvasObj->AddComponent<Canvas>();
   canvasObj->GetComponent<RectTransform>()->Stretch();
   gameplay->levelText = MakeLabel("LevelText", canvasObj->transform(), {0, -200}, 120);
@@ -225,14 +230,15 @@ void BuildGameplayScene() {
 
   GameObject* gauge = MakeUI("ComboProgress", canvasObj->transform());
   gauge->GetComponent<RectTransform>()->Place({0.5f, 1.f}, {0.5f, 0.5f}, {0, -470}, {150, 150});
+  const std::shared_ptr<Sprite> ring = Engine::Current().resources().LoadShared<Sprite>(kComboRingSprite);
   auto* back = gauge->AddComponent<Image>();
-  back->SetSprite(Sprites::Ring(256, 34));
+  back->SetSprite(ring);
   back->SetColor({1, 1, 1, 0.25f});
   back->SetRaycastTarget(false);
   GameObject* fill = MakeUI("Fill", gauge->transform());
   fill->GetComponent<RectTransform>()->Stretch();
   auto* indicator = fill->AddComponent<Image>();
-  indicator->SetSprite(Sprites::Ring(256, 34));
+  indicator->SetSprite(ring);
   indicator->SetType(ImageType::Filled);
   indicator->SetFillMethod(FillMethod::Radial360);
   indicator->SetFillOrigin(FillOrigin::Top);
@@ -243,18 +249,22 @@ void BuildGameplayScene() {
   ball->progressIndicator = indicator;
   gauge->SetActive(false);
 
-  root->SetActive(true);
+  screen->SetActive(true);
 }
 
 }  // namespace
 
-void RegisterGameplayScene(Engine& engine) { engine.RegisterScene("Gameplay", BuildGameplayScene); }
+void RegisterGameplayScene(Engine& engine) {
+  engine.resources().AddFactory<Sprite>(kComboRingSprite, [] { return Sprites::Ring(256, 34); });
+  engine.RegisterScene("Gameplay", BuildGameplayScene);
+}
 
 void RegisterGameContent(Engine& engine) {
   RegisterTower(engine.resources());
   RegisterSkins(engine.resources());
   RegisterSounds(engine.resources());
   RegisterGameplayScene(engine);
+  RegisterShellScenes(engine);
 }
 
 }  // namespace ringfall::content

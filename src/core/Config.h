@@ -1,9 +1,11 @@
 #pragma once
 // The game's tuning values. Every field starts at the default below; the remote
 // configuration step replaces some of them once at start-up.
+#include <map>
 #include <string>
 
 #include "BuildSettings.h"
+#include "services/ServiceInterfaces.h"
 #include "shell/Singleton.h"
 
 namespace ringfall {
@@ -48,6 +50,19 @@ class Config : public Singleton<Config> {
   // The cross-promotion is switched off in this game.
   bool MiniXPromoEnabled() const { return false; }
 
+  // The remote key that carries AdAppKey.
+  static inline const std::string AD_APP_KEY_REMOTE_KEY = "ad_app_key";
+  // Every remote key with the default registered for it.
+  static std::map<std::string, services::RemoteDefault> RemoteDefaults();
+
+  // Registers the remote defaults and starts the fetch; returns at once. When the
+  // fetch ends, whatever its outcome, the remote values are copied in and the
+  // start-up goes on (music option, ConfigsLoaded, the main scene). Once per run.
+  void Init();
+  // The start-up goes on the same way without any remote values (the service
+  // platform is unavailable): the fields keep their constructor values.
+  void StartWithoutRemote();
+
  protected:
   void SetInitialized(bool v) { initialized_ = v; }
   void SetInterstitialAsRewadedVideo(bool v) { interstitialAsRewadedVideo_ = v; }
@@ -58,6 +73,12 @@ class Config : public Singleton<Config> {
   void SetMiniXPromoHeight(int v) { miniXPromoHeight_ = v; }
 
  private:
+  void OnFetchComplete(services::FetchStatus status);
+  void CopyRemoteValues(const services::RemoteConfigService& remote);
+  void UpdateUserProperties();
+  void ContinueStartUp();
+
+  bool started_ = false;
   bool initialized_ = false;
   bool interstitialAsRewadedVideo_ = false;
   int gamesForRating_ = 10;

@@ -12,6 +12,7 @@
 #include "player/Preference.h"
 #include "player/Profile.h"
 #include "player/Statistics.h"
+#include "shell/SceneManager.h"
 #include "shell/SoundManager.h"
 
 namespace ringfall {
@@ -111,8 +112,13 @@ void Gameplay::LevelEvent(const char* what) const {
   if (LogEvent) LogEvent(name);
 }
 
-void Gameplay::OpenScreen(const std::string& screen) const {
-  if (RequestScreen) RequestScreen(screen);
+void Gameplay::OpenScreen(SceneID screen) const {
+  SceneManager* screens = SceneManager::Instance();
+  if (!screens) return;
+  if (screen == SceneID::Rate)
+    screens->OpenPopup(screen);
+  else
+    screens->OpenScene(screen, {}, SceneOpenType::Additive);
 }
 
 void Gameplay::ABTestShowScore() {
@@ -202,15 +208,19 @@ void Gameplay::UpdateWin() {
 // ---- states ----
 
 void InitState::Enter() {
-  gameplay.OpenScreen("Home");
+  gameplay.OpenScreen(SceneID::Home);
   gameplay.Init();
+  if (SceneManager* screens = SceneManager::Instance()) {
+    screens->HideSplash();
+    screens->HideLoading();
+  }
   gameplay.Play();
   Profile* profile = Profile::Instance();
   Config* config = Config::Instance();
   Statistics* stats = Statistics::Instance();
   if (profile && config && stats && profile->Level() >= config->GamesForRating() && !stats->RatingRequestShown()) {
     stats->SetRatingRequestShown(true);
-    gameplay.OpenScreen("Rate");
+    gameplay.OpenScreen(SceneID::Rate);
   }
 }
 
@@ -231,7 +241,7 @@ void WinState::Enter() {
   Sfx("level_completed", 1.f);
   Gameplay* g = &gameplay;
   Engine::Current().Invoke(
-      g, 1.5f, [g] { g->OpenScreen("Complete"); }, /*realtime=*/true);
+      g, 1.5f, [g] { g->OpenScreen(SceneID::Complete); }, /*realtime=*/true);
 }
 
 void WinState::Execute() { gameplay.UpdateWin(); }
@@ -244,7 +254,7 @@ void LoseState::Enter() {
   if (Gameplay* g = Gameplay::Instance()) {
     if (Ball* b = g->GetBall()) b->Explode();
   }
-  gameplay.OpenScreen("Revive");
+  gameplay.OpenScreen(SceneID::Revive);
 }
 
 }  // namespace ringfall

@@ -16,6 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/effects/ParticleSystem.h"
 #include "platform/ui/Text.h"
+#include "shell/SceneID.h"
 
 namespace ringfall {
 
@@ -104,9 +105,6 @@ class Gameplay : public platform::MonoBehaviour {
   bool IsLost() const { return stateManager.State() == &loseState; }
   GameStateManager& StateManager() { return stateManager; }
 
-  // Screens this controller asks for ("Home", "Rate", "Complete", "Revive"); the
-  // screen manager listens here. Unset, nothing opens.
-  static inline std::function<void(const std::string& screen)> RequestScreen;
   // Where the game's analytics events go ("level_3_start", ...). Unset, they are only named.
   static inline std::function<void(const std::string& event)> LogEvent;
 
@@ -125,7 +123,7 @@ class Gameplay : public platform::MonoBehaviour {
   void Spin();
   void ReadInput();
   void LevelEvent(const char* what) const;
-  void OpenScreen(const std::string& screen) const;
+  void OpenScreen(SceneID screen) const;
 
   // Each copy of the controller gets its own states (the copy constructor leaves
   // them to these initialisers).

@@ -54,6 +54,8 @@ void EventManager::Dispatch() {
     for (auto& cb : callbacks) cb(e.data);
   } catch (const std::exception& ex) {
     Debug::LogError(std::string("Event delivery failed: ") + ex.what());
+  } catch (...) {
+    Debug::LogError("Event delivery failed with an exception of an unknown type");
   }
 }
 

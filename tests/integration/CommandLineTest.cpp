@@ -3,8 +3,12 @@
 #include <sys/wait.h>
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "BuildSettings.h"
+#include "app/CommandLine.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -46,4 +50,39 @@ TEST(CommandLine, HeadlessRunOfNFramesExitsCleanly) {
   GameRun r = RunGame("--headless --frames 30 --seed 5 --data-dir " + dir.path().string());
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("ran 30 frames"), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, ServiceOptionsAreCheckedAndHandedToTheServices) {
+  ringfall::testing::TempDir dir;
+  std::string file = (dir.path() / "remote.json").string();
+  { std::ofstream(file) << "{}"; }
+  std::string error;
+  auto cl = ringfall::app::ParseCommandLine(
+      {"--services", "unavailable", "--remote-config", file, "--analytics-url", "https://collect.example.org/events"},
+      error);
+  ASSERT_TRUE(cl) << error;
+  ringfall::services::ServiceOptions o = ringfall::app::ServiceOptionsFor(*cl);
+  EXPECT_FALSE(o.servicesAvailable);
+  EXPECT_EQ(o.remoteConfig, file);
+  EXPECT_EQ(o.analyticsUrl, "https://collect.example.org/events");
+
+  auto plain = ringfall::app::ParseCommandLine({"--remote-config", "http://127.0.0.1:9/c.json"}, error);
+  ASSERT_TRUE(plain) << error;
+  EXPECT_TRUE(ringfall::app::ServiceOptionsFor(*plain).servicesAvailable);
+  EXPECT_EQ(ringfall::app::ServiceOptionsFor(*plain).analyticsUrl, ringfall::build::kAnalyticsUrl);
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"--services"},
+      {"--services", "maybe"},
+      {"--remote-config", (dir.path() / "missing.json").string()},
+      {"--remote-config", "ftp://example.org/c.json"},
+      {"--remote-config", dir.path().string()},
+      {"--analytics-url", "file:///tmp/x"},
+      {"--analytics-url", "collect.example.org"},
+  };
+  for (const auto& args : bad) {
+    error.clear();
+    EXPECT_FALSE(ringfall::app::ParseCommandLine(args, error)) << args.back();
+    EXPECT_NE(error.find(args.front()), std::string::npos) << error;
+  }
 }

@@ -10,7 +10,9 @@
 #include "core/Gameplay.h"
 #include "core/Layer.h"
 #include "levelgen/Level.h"
+#include "platform/ui/EventSystem.h"
 #include "player/Profile.h"
+#include "shell/SceneManager.h"
 #include "support/EngineFixture.h"
 
 namespace ringfall::testing {
@@ -20,6 +22,10 @@ class GameTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     content::RegisterGameContent(*engine);
+    // The event system lives in the boot scene, which these tests leave out.
+    platform::GameObject* events = engine->CreateObject("EventSystem");
+    events->AddComponent<platform::EventSystem>();
+    engine->DontDestroyOnLoad(events);
   }
   // Loads the gameplay scene and runs until the ball is playing.
   void StartLevel(int level = 1) {
@@ -30,6 +36,7 @@ class GameTest : public EngineTest {
     ASSERT_TRUE(Gameplay::Instance()->IsPlaying());
   }
   Gameplay& game() { return *Gameplay::Instance(); }
+  SceneManager& Screens() { return *SceneManager::Instance(); }
   Ball& ball() { return *game().GetBall(); }
   Level& level() { return *game().GetLevel(); }
   // Gives every fragment of the top `count` rings the type.

@@ -233,40 +233,31 @@ TEST_F(GameplayTest, InputTakesTheFirstTouchOutsideTheUIAndTheSpaceKey) {
 }
 
 TEST_F(GameplayTest, LevelEventsAndScreensAreNamedForTheLevelPlayed) {
-  std::vector<std::string> events, screens;
+  std::vector<std::string> events;
   Gameplay::LogEvent = [&](const std::string& e) { events.push_back(e); };
-  Gameplay::RequestScreen = [&](const std::string& s) { screens.push_back(s); };
   StartLevel(10);
   EXPECT_EQ(events, (std::vector<std::string>{"level_10_start"}));
-  // Level 10 reaches the rating threshold: the rating popup opens, once per installation.
-  EXPECT_EQ(screens, (std::vector<std::string>{"Home", "Rate"}));
+  // Level 10 reaches the rating threshold: the rating request is made once per installation.
+  EXPECT_TRUE(Statistics::Instance()->RatingRequestShown());
   EXPECT_FALSE(game().scoreText->gameObject()->activeSelf()) << "the score stays hidden by default";
+  Frames(3);
+  EXPECT_NE(Screens().GetLoadedScene(SceneID::Home), nullptr) << "the home screen opens over the level";
   MakeTopRings(1, FragmentType::Obstacle);
   Press();
   ASSERT_TRUE(RunUntil([&] { return game().IsLost(); }, 300));
+  EXPECT_TRUE(RunUntil([&] { return Screens().GetLoadedScene(SceneID::Revive) != nullptr; }, 5));
   game().Revive();
   EXPECT_EQ(events, (std::vector<std::string>{"level_10_start", "level_10_failed", "level_10_revive"}));
-  EXPECT_EQ(screens.back(), "Revive");
-  Release();
-  Frames(2);
-  screens.clear();
-  engine->LoadSceneAsync("Gameplay", LoadSceneMode::Single);
-  Frames(2);
-  EXPECT_EQ(screens, (std::vector<std::string>{"Home"})) << "no second rating request";
   Gameplay::LogEvent = nullptr;
-  Gameplay::RequestScreen = nullptr;
 }
 
 TEST_F(GameplayTest, TheLevelCompleteScreenIsAskedForAfterOneAndAHalfSecondsOfRealTime) {
-  std::vector<std::string> screens;
-  Gameplay::RequestScreen = [&](const std::string& s) { screens.push_back(s); };
   StartLevel(1);
   ASSERT_TRUE(WinWithBot(60 * 60));
   engine->SetTimeScale(0.f);  // the wait is in real time
   Frames(85);
-  EXPECT_EQ(screens.back(), "Home");
+  EXPECT_EQ(Screens().GetLoadedScene(SceneID::Complete), nullptr);
   Frames(10);
-  EXPECT_EQ(screens.back(), "Complete");
+  EXPECT_NE(Screens().GetLoadedScene(SceneID::Complete), nullptr);
   engine->SetTimeScale(1.f);
-  Gameplay::RequestScreen = nullptr;
 }

@@ -15,9 +15,15 @@ namespace {
 std::string Describe(const std::vector<ShapeDescription>& d) {
   std::string s;
   for (auto& e : d) {
-    s += "(" + std::to_string(e.SegmentCount);
-    for (auto& p : *e.Prefixes) s += " " + p;
-    s += ")";
+    // Appended piece by piece: g++ 12 at -O3 takes `"(" + std::to_string(n)` for an
+    // overlapping copy (-Wrestrict, a false positive).
+    s += '(';
+    s += std::to_string(e.SegmentCount);
+    for (auto& p : *e.Prefixes) {
+      s += ' ';
+      s += p;
+    }
+    s += ')';
   }
   return s;
 }

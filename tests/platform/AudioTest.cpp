@@ -320,6 +320,47 @@ TEST(AudioDeviceTest, SilentDeviceKeepsTimeWithTheFrames) {
   EXPECT_EQ(device->ActiveOneShots(), 0u);
 }
 
+TEST(AudioDeviceTest, SilentDeviceEndsSoundsAtTheirPitchLoopAndPause) {
+  auto device = AudioDevice::OpenSilent();
+  ASSERT_TRUE(device);
+  Voice fast = device->CreateVoice(), looped = device->CreateVoice();
+  fast.SetClip(Sine(440.f, 0.1f));
+  fast.SetPitch(2.f);
+  fast.Play();  // 0.05 s at twice the speed
+  looped.SetClip(Sine(440.f, 0.1f));
+  looped.SetLoop(true);
+  looped.Play();
+  device->Update(0.04f);
+  EXPECT_TRUE(fast.IsPlaying());
+  device->SetPaused(true);
+  device->Update(1.f);  // paused: time stands still for the sounds
+  device->SetPaused(false);
+  EXPECT_TRUE(fast.IsPlaying());
+  device->Update(0.02f);
+  EXPECT_FALSE(fast.IsPlaying());
+  for (int frame = 0; frame < 30; ++frame) device->Update(1.f / 60.f);
+  EXPECT_TRUE(looped.IsPlaying());
+  looped.SetLoop(false);  // 0.56 s in: the pass it is in ends 0.04 s later
+  device->Update(0.03f);
+  EXPECT_TRUE(looped.IsPlaying());
+  device->Update(0.02f);
+  EXPECT_FALSE(looped.IsPlaying());
+}
+
+TEST(AudioDeviceTest, SilentDeviceRendersFromWhereItsSoundsAre) {
+  auto device = AudioDevice::OpenSilent();
+  ASSERT_TRUE(device);
+  Voice v = device->CreateVoice();
+  v.SetClip(Sine(440.f, 0.1f));
+  v.Play();
+  device->Update(0.08f);
+  std::vector<float> rest = device->Render(Rate / 10);
+  // 0.02 s of tone left, then silence.
+  EXPECT_GT(Rms(Seconds(rest, 0.f, 0.015f)), 0.3f);
+  EXPECT_LT(Rms(Seconds(rest, 0.025f, 0.1f)), 1e-6f);
+  EXPECT_FALSE(v.IsPlaying());
+}
+
 TEST(AudioDeviceTest, OpenFallsBackToSilenceWithOneWarning) {
   LogCapture log;
   auto device = AudioDevice::Open();

@@ -48,6 +48,49 @@ TEST_F(PhysicsTest, DynamicBodyFallsWithGravityInFixedSteps) {
   EXPECT_NEAR(go->transform()->position().y, -9.81f * 0.0004f * 1275.f, 0.01f);
 }
 
+TEST_F(PhysicsTest, BodiesUnderMovedParentsLandWhereTheSimulationPutsThem) {
+  // Pieces of one turned, scaled, shifted parent, and a falling body with falling
+  // bodies of its own inside: each must fall straight down in the world.
+  GameObject* parent = CreateObject("parent");
+  parent->transform()->SetPosition({4, 1, -2});
+  parent->transform()->SetRotation(Quaternion::Euler({10, 70, -25}));
+  parent->transform()->SetLocalScale({2, 0.5f, 3});
+  std::vector<GameObject*> bodies;
+  for (Vector3 at : {Vector3{1, 0, 0}, Vector3{0, 2, 1}}) {
+    GameObject* piece = Body(at, false);
+    piece->transform()->SetParent(parent->transform());
+    bodies.push_back(piece);
+  }
+  // A body made before its falling parent is dragged along by the parent's own move
+  // (the simulation knows nothing of the hierarchy); one made after it lands right.
+  GameObject* early = Body({-3, 6, 1}, false);
+  GameObject* outer = Body({-3, 5, 0}, false);
+  outer->transform()->SetParent(parent->transform());
+  outer->transform()->SetRotation(Quaternion::Euler({0, 30, 0}));
+  early->transform()->SetParent(outer->transform());
+  GameObject* inner = Body({-3, 7, 1}, false);
+  inner->transform()->SetParent(outer->transform());
+  bodies.push_back(outer);
+  bodies.push_back(inner);
+
+  std::vector<Vector3> start;
+  std::vector<Quaternion> turn;
+  for (GameObject* b : bodies) {
+    start.push_back(b->transform()->position());
+    turn.push_back(b->transform()->rotation());
+  }
+  Frames(50);
+  const float fall = 9.81f * 0.0004f * 1275.f;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    SCOPED_TRACE(i);
+    Vector3 p = bodies[i]->transform()->position();
+    EXPECT_NEAR(p.x, start[i].x, 1e-3f);
+    EXPECT_NEAR(p.y, start[i].y - fall, 1e-3f);
+    EXPECT_NEAR(p.z, start[i].z, 1e-3f);
+    EXPECT_NEAR(std::fabs(Quaternion::Dot(bodies[i]->transform()->rotation(), turn[i])), 1.f, 1e-4f);
+  }
+}
+
 TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndIgnoresForces) {
   GameObject* go = Body({1, 2, 3}, true);
   Rigidbody* rb = go->GetComponent<Rigidbody>();

@@ -29,10 +29,10 @@ struct VectorRecord {
   }
 };
 
-// Reads RINGFALL_VECTORS_DIR/<fileName>. A missing or unreadable file, a malformed line or
+// Reads tests/data/vectors/<fileName>. A missing or unreadable file, a malformed line or
 // a file without records fails the calling test (never a silent skip).
 inline std::vector<VectorRecord> ReadVectorFile(const std::string& fileName) {
-  std::filesystem::path path = std::filesystem::path(RINGFALL_VECTORS_DIR) / fileName;
+  std::filesystem::path path = std::filesystem::path(RINGFALL_TEST_DATA_DIR) / "vectors" / fileName;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     ADD_FAILURE() << "known-answer vector file missing or unreadable: " << path;

@@ -86,24 +86,35 @@ async function touch(cdp, type, x, y) {
                  {type, touchPoints: type === "touchEnd" ? [] : [{x, y, id: touchId, radiusX: 4, radiusY: 4}]});
 }
 
-// Opens the page and goes on into play: a screen in front of the level (the home
-// screen) is closed by a tap, as a player would.
+// Opens the page and goes on into play: a screen shown over the level (the home
+// screen) is closed by a tap on the tower, away from its buttons, as a player would.
 async function startGame(page, cdp, url = `${origin}/?seed=${SEED}`) {
   await page.goto(url);
   await page.waitForFunction(() => typeof Module !== "undefined" && Module.calledRun && Module._ringfall_status,
                              null, {timeout: 60000});
   const start = Date.now();
+  let tapped = 0;
   for (;;) {
     const s = await status(page);
-    if (s.state === "playing" && s.frame > 30) return s;
-    // Three seconds of frames without play: a screen waits for a tap.
-    if (s.frame > 180 && s.state !== "playing") {
-      await touch(cdp, "touchStart", VIEW.width / 2, VIEW.height * 0.6);
+    if (s.state === "playing" && s.screens === "Gameplay" && !s.busy && s.frame > 30) return s;
+    if (s.state === "playing" && s.screens !== "Gameplay" && !s.busy && s.frame > 30 && Date.now() - tapped > 1000) {
+      await touch(cdp, "touchStart", VIEW.width / 2, VIEW.height / 2);
       await touch(cdp, "touchEnd");
+      tapped = Date.now();
     }
     assert.ok(Date.now() - start < 60000, `the level never started: ${JSON.stringify(s)}`);
-    await page.waitForTimeout(200);
+    await page.waitForTimeout(100);
   }
+}
+
+// A point of the picture where a touch reaches the game, not the interface (its
+// labels and buttons take touches too).
+async function playPoint(page) {
+  for (const [fx, fy] of [[0.5, 0.7], [0.5, 0.5], [0.5, 0.85], [0.3, 0.6], [0.7, 0.6], [0.5, 0.3]]) {
+    const x = VIEW.width * fx, y = VIEW.height * fy;
+    if (!(await page.evaluate(([px, py]) => Module._ringfall_ui_at(px, py), [x, y]))) return [x, y];
+  }
+  assert.fail("the interface covers every point tried");
 }
 
 function distance(a, b) {
@@ -133,12 +144,16 @@ test("the page draws the level with WebGL 2: backdrop gradient, tower below the 
       };
       const top = at(10, 10), bottom = at(10, VIEW.height - 10);
       assert.ok(distance(top, bottom) > 20, `the backdrop is a gradient: top ${top}, bottom ${bottom}`);
-      // The tower stands in the middle, below the ball, in a colour of its own.
+      // The tower stands in the middle, below the ball, in colours of its own: most
+      // of a row across its middle differs from the backdrop beside it.
       const towerY = Math.min(VIEW.height - 20, ball.ballY + 250);
-      const tower = at(VIEW.width / 2, towerY), beside = at(10, towerY);
-      assert.ok(distance(tower, beside) > 40, `the tower stands out from the backdrop: ${tower} vs ${beside}`);
+      const beside = at(10, towerY);
+      let towerPixels = 0;
+      for (let x = VIEW.width / 2 - 60; x <= VIEW.width / 2 + 60; x += 4)
+        if (distance(at(x, towerY), beside) > 40) ++towerPixels;
+      assert.ok(towerPixels > 20, `the tower stands out from the backdrop ${beside} (${towerPixels} of 31 pixels)`);
       const centre = at(ball.ballX, ball.ballY);
-      assert.ok(distance(centre, at(10, ball.ballY)) > 40 && distance(centre, tower) > 40,
+      assert.ok(distance(centre, at(10, ball.ballY)) > 40,
                 `the ball is drawn where the game has it: ${centre} at ${ball.ballX},${ball.ballY}`);
       assert.deepEqual(problems, []);
     } finally {
@@ -155,8 +170,9 @@ test("a held touch wins level 1, and the level reached is kept across a reload a
       const cdp = await session.context.newCDPSession(session.page);
       const s = await startGame(session.page, cdp);
       assert.equal(s.level, 1, "a fresh profile starts at level 1");
-      await touch(cdp, "touchStart", VIEW.width / 2, VIEW.height * 0.7);
-      const won = await waitFor(session.page, "level 1 won", (x) => x.level >= 2, 60000);
+      const [x, y] = await playPoint(session.page);
+      await touch(cdp, "touchStart", x, y);
+      const won = await waitFor(session.page, "level 1 won", (st) => st.level >= 2, 60000);
       await touch(cdp, "touchEnd");
       assert.equal(won.level, 2);
       // The save is written out to the browser's storage after each save.

@@ -226,6 +226,7 @@ void DeviceState::Play(std::uint32_t slot, const std::shared_ptr<const AudioClip
   alSourcef(s.main, AL_GAIN, ClampGain(volume));
   alSourceRewind(s.main);
   alSourcePlay(s.main);
+  StartSilentPlay(s.main, *clip);
 }
 
 void DeviceState::Stop(std::uint32_t slot) {
@@ -248,6 +249,7 @@ void DeviceState::PlayOneShot(std::uint32_t slot, const std::shared_ptr<const Au
   alSourcef(source, AL_PITCH, pitch);
   alSourcef(source, AL_GAIN, ClampGain(volume * volumeScale));
   alSourcePlay(source);
+  StartSilentPlay(source, *clip);
   slots[slot].oneShots.push_back(OneShot{source, clip, volumeScale, nextOrder++});
 }
 
@@ -285,24 +287,65 @@ void DeviceState::RenderInto(float* out, int frames) {
     std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * channels, 0.f);
     return;
   }
+  if (output != AudioOutput::Silent) {
+    renderSamples(device, out, frames);
+    return;
+  }
+  // A silent device's sources stand at the start of their clips as far as OpenAL
+  // knows: put them where they are, mix, and keep the clock from there.
+  for (auto& [source, play] : silentPlays) alSourcef(source, AL_SEC_OFFSET, static_cast<float>(play.position));
   renderSamples(device, out, frames);
+  for (auto it = silentPlays.begin(); it != silentPlays.end();) {
+    if (!IsActive(it->first)) {
+      it = silentPlays.erase(it);
+      continue;
+    }
+    ALfloat offset = 0.f;
+    alGetSourcef(it->first, AL_SEC_OFFSET, &offset);
+    it->second.position = offset;
+    ++it;
+  }
+}
+
+void DeviceState::StartSilentPlay(ALuint source, const AudioClip& clip) {
+  if (output == AudioOutput::Silent) silentPlays[source] = SilentPlay{0.0, static_cast<double>(clip.Length())};
+}
+
+void DeviceState::AdvanceSilentPlays(double seconds) {
+  for (auto it = silentPlays.begin(); it != silentPlays.end();) {
+    const ALuint source = it->first;
+    SilentPlay& play = it->second;
+    ALint state = AL_STOPPED, looping = AL_FALSE;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) {
+      // Stopped or handed back to the pool since; a paused source keeps its place.
+      if (state == AL_PAUSED) {
+        ++it;
+      } else {
+        it = silentPlays.erase(it);
+      }
+      continue;
+    }
+    ALfloat pitch = 1.f;
+    alGetSourcef(source, AL_PITCH, &pitch);
+    alGetSourcei(source, AL_LOOPING, &looping);
+    play.position += seconds * static_cast<double>(pitch);
+    if (play.position < play.length) {
+      ++it;
+    } else if (looping && play.length > 0) {
+      play.position = std::fmod(play.position, play.length);
+      ++it;
+    } else {
+      alSourceStop(source);
+      it = silentPlays.erase(it);
+    }
+  }
 }
 
 void DeviceState::Update(float deltaSeconds) {
   MakeCurrent();
-  if (output == AudioOutput::Silent && !paused && deltaSeconds > 0.f) {
-    pendingFrames =
-        std::min(pendingFrames + static_cast<double>(deltaSeconds) * sampleRate, static_cast<double>(sampleRate));
-    constexpr int Chunk = 1024;
-    scratch.resize(static_cast<std::size_t>(Chunk * channels));
-    int frames = static_cast<int>(pendingFrames);
-    pendingFrames -= frames;
-    while (frames > 0) {
-      int n = std::min(frames, Chunk);
-      renderSamples(device, scratch.data(), n);
-      frames -= n;
-    }
-  }
+  if (output == AudioOutput::Silent && !paused && deltaSeconds > 0.f)
+    AdvanceSilentPlays(std::min(static_cast<double>(deltaSeconds), 1.0));
   if (output == AudioOutput::System && canCheckConnection && !warnedDisconnected) {
     ALCint connected = ALC_TRUE;
     alcGetIntegerv(device, ALC_CONNECTED, 1, &connected);

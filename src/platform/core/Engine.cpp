@@ -432,114 +432,6 @@ void Engine::FlushDestroyed() {
   if (holes_ > 64 && holes_ * 2 > objects_.size()) CompactObjects();
 }
 
-// -- scenes --
-
-void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
-
-std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
-  if (!builders_.count(name)) {
-    Debug::LogError("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
-    return nullptr;
-  }
-  auto op = std::make_shared<AsyncOperation>();
-  op->sceneName = name;
-  pendingLoads_.push_back({name, mode, op, NextFrameNumber()});
-  return op;
-}
-
-std::shared_ptr<AsyncOperation> Engine::UnloadSceneAsync(const std::string& name) {
-  const SceneInfo* s = GetSceneByName(name);
-  if (!s || s->handle == kDontDestroyOnLoadScene) {
-    Debug::LogWarning("Unload: scene '" + name + "' is not loaded");
-    return nullptr;
-  }
-  auto op = std::make_shared<AsyncOperation>();
-  op->sceneName = name;
-  op->sceneHandle = s->handle;
-  pendingUnloads_.push_back({s->handle, op});
-  return op;
-}
-
-const SceneInfo* Engine::GetSceneByName(const std::string& name) const {
-  for (auto& s : scenes_)
-    if (s.name == name && s.handle != kDontDestroyOnLoadScene) return &s;
-  return nullptr;
-}
-
-const SceneInfo* Engine::GetScene(int handle) const {
-  for (auto& s : scenes_)
-    if (s.handle == handle) return &s;
-  return nullptr;
-}
-
-int Engine::sceneCount() const { return static_cast<int>(scenes_.size()) - 1; }
-
-std::vector<GameObject*> Engine::SceneRoots(int handle) const {
-  std::vector<GameObject*> roots;
-  for (GameObject* o : objects_)
-    if (o && o->scene() == handle && !o->transform()->parent() && !o->IsDestroyed()) roots.push_back(o);
-  return roots;
-}
-
-int Engine::AddSceneLoadedListener(SceneLoadedListener fn) {
-  int id = nextListenerId_++;
-  sceneLoadedListeners_.emplace_back(id, std::move(fn));
-  return id;
-}
-
-void Engine::RemoveSceneLoadedListener(int id) {
-  std::erase_if(sceneLoadedListeners_, [&](auto& p) { return p.first == id; });
-}
-
-void Engine::UnloadSceneNow(int handle) {
-  for (GameObject* r : SceneRoots(handle)) Destroy(r);
-  FlushDestroyed();
-  std::erase_if(scenes_, [&](const SceneInfo& s) { return s.handle == handle; });
-  if (activeScene_ == handle) {
-    activeScene_ = 1;
-    for (auto& s : scenes_)
-      if (s.handle != kDontDestroyOnLoadScene) activeScene_ = s.handle;
-    if (!GetScene(activeScene_)) {
-      scenes_.push_back({1, "", true});
-      activeScene_ = 1;
-    }
-  }
-  if (creationScene_ == handle) creationScene_ = activeScene_;
-}
-
-void Engine::ProcessSceneLoads() {
-  std::vector<PendingLoad> ready;
-  std::vector<PendingLoad> later;
-  for (auto& p : pendingLoads_) (p.readyFrame <= frameCount_ ? ready : later).push_back(std::move(p));
-  pendingLoads_ = std::move(later);
-  for (auto& p : ready) {
-    if (p.mode == LoadSceneMode::Single) {
-      std::vector<int> old;
-      for (auto& s : scenes_)
-        if (s.handle != kDontDestroyOnLoadScene) old.push_back(s.handle);
-      for (int h : old) UnloadSceneNow(h);
-    }
-    int handle = nextSceneHandle_++;
-    scenes_.push_back({handle, p.name, true});
-    if (p.mode == LoadSceneMode::Single || activeScene_ == 1) {
-      if (p.mode == LoadSceneMode::Single) std::erase_if(scenes_, [](const SceneInfo& s) { return s.handle == 1; });
-      activeScene_ = handle;
-    }
-    int saved = creationScene_;
-    creationScene_ = handle;
-    builders_[p.name]();
-    creationScene_ = saved == 1 && !GetScene(1) ? activeScene_ : saved;
-    p.op->isDone = true;
-    p.op->sceneHandle = handle;
-    const SceneInfo info = *GetScene(handle);
-    std::vector<GameObject*> roots = SceneRoots(handle);
-    auto listeners = sceneLoadedListeners_;
-    for (auto& [id, fn] : listeners) fn(info, roots);
-    auto done = std::move(p.op->completed);
-    for (auto& fn : done) fn();
-  }
-}
-
 // -- delayed calls and hooks --
 
 void Engine::Invoke(const Object* owner, float delay, std::function<void()> fn, bool realtime) {
@@ -559,8 +451,10 @@ void Engine::RunDelayedCalls() {
         ++it;
       }
     }
-    for (auto& d : due)
-      if (!d.hasOwner || table_.Get(d.owner)) d.fn();
+    for (auto& d : due) {
+      if (d.hasOwner && !table_.Get(d.owner)) continue;
+      Guarded("a delayed call", d.hasOwner ? table_.Get(d.owner) : nullptr, d.fn);
+    }
   }
   if (!delayedDestroys_.empty()) {
     std::vector<ObjectHandle> due;
@@ -602,7 +496,7 @@ void Engine::StepPhysics() {
   while (physicsAccumulator_ >= kFixedDeltaTime - 1e-7 && steps < kMaxPhysicsStepsPerFrame) {
     physicsAccumulator_ -= kFixedDeltaTime;
     ++steps;
-    for (auto& [id, fn] : fixedHooks_) fn(kFixedDeltaTime);
+    for (auto& hook : fixedHooks_) Guarded("a fixed step", nullptr, [&] { hook.second(kFixedDeltaTime); });
   }
   if (steps == kMaxPhysicsStepsPerFrame) physicsAccumulator_ = 0;
 }
@@ -619,7 +513,7 @@ void Engine::CallStarts() {
     c->inPendingStart_ = false;
     if (c->started_ || !c->running_) continue;
     c->started_ = true;
-    c->Start();
+    Guarded("Start", c, [c] { c->Start(); });
   }
 }
 
@@ -642,11 +536,11 @@ void Engine::CallUpdates(bool late) {
     if (!c->started_) continue;
     if (late) {
       if (!c->wantsLateUpdate_) continue;
-      c->LateUpdate();
+      Guarded("LateUpdate", c, [c] { c->LateUpdate(); });
       if (!c->wantsLateUpdate_) stale = true;
     } else {
       if (!c->wantsUpdate_) continue;
-      c->Update();
+      Guarded("Update", c, [c] { c->Update(); });
       if (!c->wantsUpdate_) stale = true;
     }
   }
@@ -692,7 +586,7 @@ void Engine::Tick() {
   // 8. end of frame
   {
     auto hooks = endOfFrameHooks_;
-    for (auto& [id, fn] : hooks) fn();
+    for (auto& [id, fn] : hooks) Guarded("the end of the frame", nullptr, fn);
   }
   FlushDestroyed();
   if (!pendingUnloads_.empty()) {
@@ -702,7 +596,7 @@ void Engine::Tick() {
       UnloadSceneNow(u.handle);
       u.op->isDone = true;
       auto done = std::move(u.op->completed);
-      for (auto& fn : done) fn();
+      for (auto& fn : done) Guarded("a scene unload's completion", nullptr, fn);
     }
   }
   ++frameCount_;
@@ -710,6 +604,15 @@ void Engine::Tick() {
   // 9. draw
   backend_->Present(*this);
   if (backend_->QuitRequested()) RequestQuit();
+}
+
+void Engine::ReportCallbackError(const char* what, const Object* owner, const char* error) {
+  std::string where;
+  if (auto* c = dynamic_cast<const Component*>(owner); c && c->gameObject())
+    where = std::string(" of ") + c->TypeName() + " on '" + c->gameObject()->name() + "'";
+  else if (auto* o = dynamic_cast<const GameObject*>(owner))
+    where = " on '" + o->name() + "'";
+  Debug::LogError(std::string("Error in ") + what + where + ": " + error);
 }
 
 bool Engine::QuitRequested() const { return quitRequested_; }

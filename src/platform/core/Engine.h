@@ -1,6 +1,7 @@
 #pragma once
 // The engine: owns every object, runs the frame loop, loads engine scenes and
 // holds the per-run services (time, input, resources, tweens, routines, store).
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -80,6 +81,9 @@ struct SceneInfo {
 // Progress of a scene load or unload; done on a later frame than the request.
 struct AsyncOperation {
   bool isDone = false;
+  // A load whose builder failed: done, with nothing loaded, and why.
+  bool failed = false;
+  std::string error;
   std::string sceneName;
   int sceneHandle = 0;
   std::vector<std::function<void()>> completed;
@@ -161,6 +165,8 @@ class Engine {
   std::shared_ptr<AsyncOperation> UnloadSceneAsync(const std::string& name);
   const SceneInfo* GetSceneByName(const std::string& name) const;
   const SceneInfo* GetScene(int handle) const;
+  // The loaded scenes, 0 to sceneCount() - 1, in the order they were loaded.
+  const SceneInfo* GetSceneAt(int index) const;
   int sceneCount() const;
   int activeScene() const { return activeScene_; }
   std::vector<GameObject*> SceneRoots(int handle) const;
@@ -283,6 +289,11 @@ class Engine {
   void RunDelayedCalls();
   void StepPhysics();
   void UnloadSceneNow(int handle);
+  // Runs a callback of the game's; an error it throws is logged with what was
+  // running and on which object, and the frame goes on.
+  template <class F>
+  void Guarded(const char* what, const Object* owner, F&& f);
+  void ReportCallbackError(const char* what, const Object* owner, const char* error);
   static void InsertSorted(std::vector<Entry>& list, Component* c);
   void CompactObjects();
 
@@ -333,6 +344,17 @@ class Engine {
   bool inTick_ = false;
 };
 
+template <class F>
+void Engine::Guarded(const char* what, const Object* owner, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    ReportCallbackError(what, owner, e.what());
+  } catch (...) {
+    ReportCallbackError(what, owner, "an exception of an unknown type");
+  }
+}
+
 // Free functions in the engine's usual spelling, on the running engine.
 GameObject* CreateObject(std::string name = "GameObject", Transform* parent = nullptr);
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
@@ -371,6 +393,10 @@ class Application {
   static std::string persistentDataPath() { return Engine::Current().dataDir().string(); }
   static void Quit() { Engine::Current().RequestQuit(); }
   static bool isHeadless() { return Engine::Current().backend().IsHeadless(); }
+  // Device::OpenURL: http, https and market addresses only.
+  static bool OpenURL(const std::string& address);
+  // The package identifier of the app (a build setting).
+  static std::string identifier();
 };
 
 }  // namespace ringfall::platform

@@ -1,11 +1,54 @@
 #include "platform/device/Device.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <random>
+
+#include "BuildSettings.h"
+#include "platform/core/Engine.h"
+#include "platform/crypto/SecureRandom.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/log/Debug.h"
+#include "platform/net/HttpRequest.h"
 
 namespace ringfall::platform {
 
 namespace {
 int g_vibrations = 0;
 std::function<void()> g_handler;
+std::function<bool(const std::string&)> g_openUrl;
+std::vector<std::string> g_opened;
+
+bool IsGuid(const std::string& s) {
+  if (s.size() != 36) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? s[i] != '-' : !std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+  }
+  return true;
+}
+
+std::string NewGuidText() {
+  std::array<uint8_t, 16> g{};
+  if (!crypto::FillSecureRandom(g)) {
+    // Not the game's seeded source either: the seed must keep replaying the same game.
+    Debug::LogWarning("device: the secure random source failed; the device identifier comes from the system's entropy");
+    std::random_device rd;
+    for (auto& b : g) b = static_cast<uint8_t>(rd());
+  }
+  g[6] = static_cast<uint8_t>((g[6] & 0x0F) | 0x40);  // version 4
+  g[8] = static_cast<uint8_t>((g[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < g.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+    out += kHex[g[i] >> 4];
+    out += kHex[g[i] & 0xF];
+  }
+  return out;
+}
 }  // namespace
 
 void Device::Vibrate() {
@@ -15,5 +58,46 @@ void Device::Vibrate() {
 
 int Device::VibrateCount() { return g_vibrations; }
 void Device::SetVibrateHandler(std::function<void()> handler) { g_handler = std::move(handler); }
+
+bool Device::IsOpenableURL(const std::string& address) {
+  if (IsWebAddress(address, kMaxUrlLength)) return true;
+  if (address.size() > kMaxUrlLength) return false;
+  std::string scheme = address.substr(0, 9);
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](char c) { return std::tolower(c); });
+  if (scheme != "market://" || address.size() == 9) return false;
+  return std::all_of(address.begin(), address.end(), [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u > 0x20 && u < 0x7f;
+  });
+}
+
+bool Device::OpenURL(const std::string& address) {
+  if (!IsOpenableURL(address)) {
+    Debug::LogWarning("device: refused to open an address that is not http, https or market (or is malformed)");
+    return false;
+  }
+  g_opened.push_back(address);
+  Debug::Log("device: open " + address);
+  if (!g_openUrl) return true;
+  bool taken = g_openUrl(address);
+  if (!taken) Debug::LogWarning("device: the system could not open " + address);
+  return taken;
+}
+
+const std::vector<std::string>& Device::OpenedURLs() { return g_opened; }
+void Device::ClearOpenedURLs() { g_opened.clear(); }
+void Device::SetOpenURLHandler(std::function<bool(const std::string&)> handler) { g_openUrl = std::move(handler); }
+
+std::string SystemInfo::deviceUniqueIdentifier() {
+  KeyValueStore& store = Engine::Current().store();
+  std::string id = store.GetString(kDeviceIdKey);
+  if (IsGuid(id)) return id;
+  id = NewGuidText();
+  store.SetString(kDeviceIdKey, id);  // written through at once
+  return id;
+}
+
+bool Application::OpenURL(const std::string& address) { return Device::OpenURL(address); }
+std::string Application::identifier() { return build::kPackageId; }
 
 }  // namespace ringfall::platform

@@ -43,6 +43,14 @@ std::optional<std::string> Files::ReadText(const fs::path& p, size_t maxBytes) {
 
 bool Files::WriteText(const fs::path& p, const std::string& text) { return WriteBytes(p, text.data(), text.size()); }
 
+bool Files::AppendText(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary | std::ios::app);
+  if (!out) return false;
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.flush();
+  return static_cast<bool>(out);
+}
+
 bool Files::WriteBytes(const fs::path& p, const void* data, size_t size) {
   fs::path tmp = p;
   tmp += ".tmp";

@@ -20,6 +20,9 @@ class Files {
   // Atomic replace; false (and the old file untouched) on failure.
   static bool WriteText(const std::filesystem::path& p, const std::string& text);
   static bool WriteBytes(const std::filesystem::path& p, const void* data, size_t size);
+  // Appends to the end of the file (made when missing), not atomically: a crash
+  // may leave the last piece cut short. For logs read back line by line.
+  static bool AppendText(const std::filesystem::path& p, const std::string& text);
   static bool Exists(const std::filesystem::path& p);
   static bool IsDirectory(const std::filesystem::path& p);
   static bool Delete(const std::filesystem::path& p);

@@ -46,6 +46,71 @@ btTransform PoseOf(const Transform* t) {
   Quaternion q = t->rotation().Normalized();
   return btTransform(btQuaternion(q.x, q.y, q.z, q.w), ToBt(t->position()));
 }
+
+// The world pose of the parents of the bodies, worked out once per pass over the
+// bodies instead of once per body: the pieces of a ring all hang from the ring, and
+// every ring from the tower. Each value is computed exactly as Transform computes it,
+// so a body ends up where SetPosition / SetRotation would have put it.
+class ParentPoses {
+ public:
+  struct Pose {
+    Matrix4x4 toWorld;
+    Quaternion rotation;
+    bool hasInverse = false;
+    Matrix4x4 toLocal;  // valid once hasInverse
+    Quaternion inverseRotation;
+  };
+
+  // The cached values describe the transforms as they were: call it when one moved.
+  void Clear() {
+    poses_.clear();
+    last_ = nullptr;
+  }
+
+  btTransform WorldPoseOf(const Transform* t) {
+    const Transform* parent = t->parent();
+    if (!parent) return PoseOf(t);
+    const Pose& p = Of(parent);
+    Quaternion q = (p.rotation * t->localRotation()).Normalized();
+    return btTransform(btQuaternion(q.x, q.y, q.z, q.w), ToBt(p.toWorld.MultiplyPoint(t->localPosition())));
+  }
+
+  // Places `t` at a world position and rotation. Moving a transform moves its
+  // children, so the cache is dropped when `t` has any.
+  void PlaceAt(Transform* t, Vector3 position, Quaternion rotation) {
+    if (const Transform* parent = t->parent()) {
+      Pose& p = Of(parent);
+      if (!p.hasInverse) {
+        p.toLocal = p.toWorld.Inverse();
+        p.inverseRotation = Quaternion::Inverse(p.rotation);
+        p.hasInverse = true;
+      }
+      t->SetLocalPosition(p.toLocal.MultiplyPoint(position));
+      t->SetLocalRotation(p.inverseRotation * rotation);
+    } else {
+      t->SetLocalPosition(position);
+      t->SetLocalRotation(rotation);
+    }
+    if (t->childCount() > 0) Clear();
+  }
+
+ private:
+  Pose& Of(const Transform* parent) {
+    if (parent == last_) return *lastPose_;
+    auto [it, made] = poses_.try_emplace(parent);
+    if (made) {
+      it->second.toWorld = parent->localToWorldMatrix();
+      it->second.rotation = parent->rotation();
+    }
+    last_ = parent;
+    lastPose_ = &it->second;
+    return it->second;
+  }
+
+  std::unordered_map<const Transform*, Pose> poses_;
+  const Transform* last_ = nullptr;
+  Pose* lastPose_ = nullptr;
+};
 }  // namespace
 
 struct Body {
@@ -74,6 +139,7 @@ struct PhysicsImpl {
   std::vector<int> dirty;
   std::vector<int> active;
   std::unordered_map<ShapeKey, std::unique_ptr<btConvexHullShape>, ShapeKeyHash> shapes;
+  ParentPoses parentPoses;
   int steps = 0;
 
   PhysicsImpl() { world.setGravity(btVector3(0, -9.81f, 0)); }
@@ -349,6 +415,8 @@ void PhysicsWorld::Step(float dt) {
   auto& im = *impl_;
   im.SyncAll();
   auto* table = &detail::CurrentTable();
+  detail::ParentPoses& poses = im.parentPoses;
+  poses.Clear();
   for (int slot : im.active) {
     detail::Body& b = im.bodies[static_cast<size_t>(slot)];
     btRigidBody* rb = b.rb.get();
@@ -356,7 +424,7 @@ void PhysicsWorld::Step(float dt) {
     if (!owner) continue;
     if (!b.dynamic) {
       // Kinematic and static bodies follow their transform; shapeless ones touch nothing.
-      if (b.solid) rb->setWorldTransform(detail::PoseOf(owner->transform()));
+      if (b.solid) rb->setWorldTransform(poses.WorldPoseOf(owner->transform()));
       if (b.isRigidbody) {
         auto* body = static_cast<Rigidbody*>(owner);
         body->pendingImpulse_ = body->pendingVelocity_ = {};
@@ -397,6 +465,7 @@ void PhysicsWorld::Step(float dt) {
     rb->updateInertiaTensor();
   }
   ++im.steps;
+  poses.Clear();  // the write-back below starts from the transforms as they are now
   for (int slot : im.active) {
     detail::Body& b = im.bodies[static_cast<size_t>(slot)];
     if (!b.dynamic) continue;
@@ -408,10 +477,9 @@ void PhysicsWorld::Step(float dt) {
     if (len > body->maxAngularVelocity && len > 0) rb->setAngularVelocity(w * (body->maxAngularVelocity / len));
     const btTransform& t = rb->getWorldTransform();
     btQuaternion q = t.getRotation();
-    Transform* tr = body->transform();
-    tr->SetPosition(detail::FromBt(t.getOrigin()));
-    tr->SetRotation(Quaternion(q.x(), q.y(), q.z(), q.w()));
+    poses.PlaceAt(body->transform(), detail::FromBt(t.getOrigin()), Quaternion(q.x(), q.y(), q.z(), q.w()));
   }
+  poses.Clear();
 }
 
 // ---- Rigidbody ----

@@ -65,6 +65,8 @@ class Component : public Object {
 
   // Behaviours can be switched off; plain components are always enabled.
   virtual bool IsBehaviour() const { return false; }
+  // Place in the order components were made (a transform: its object's).
+  uint64_t CreationOrder() const { return sequence_; }
   bool IsActiveAndEnabled() const { return running_; }
 
   // Lifecycle hooks; the base versions do nothing.

@@ -1,5 +1,9 @@
 #include "platform/tween/Tween.h"
 
+#include <exception>
+
+#include "platform/log/Debug.h"
+
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -216,6 +220,21 @@ int TweenManager::KillTarget(ObjectHandle target, bool complete) {
   return n;
 }
 
+namespace {
+// A tween's callback that throws ends that tween, not the frame.
+void RunCallback(detail::TweenState& s, const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    s.killed = true;
+    Debug::LogError(std::string("A tween's callback failed: ") + e.what());
+  } catch (...) {
+    s.killed = true;
+    Debug::LogError("A tween's callback failed with an exception of an unknown type");
+  }
+}
+}  // namespace
+
 void TweenManager::Advance(float dt, float unscaledDt) {
   if (active_.empty()) return;
   // Callbacks may add tweens or kill others: step over a snapshot.
@@ -250,7 +269,7 @@ void TweenManager::Advance(float dt, float unscaledDt) {
           finished = true;
         } else {
           s.elapsed -= s.duration;
-          if (s.onLoopEnd) s.onLoopEnd();
+          if (s.onLoopEnd) RunCallback(s, s.onLoopEnd);
           if (s.killed) break;
         }
       }
@@ -260,10 +279,10 @@ void TweenManager::Advance(float dt, float unscaledDt) {
       k = backwards ? 1.f - cycle : cycle;
     }
     if (s.apply) s.apply(Evaluate(s.ease, k));
-    if (s.onUpdate) s.onUpdate();
+    if (s.onUpdate) RunCallback(s, s.onUpdate);
     if (finished && !s.killed) {
       s.completed = true;
-      if (s.onComplete) s.onComplete();
+      if (s.onComplete) RunCallback(s, s.onComplete);
     }
   }
   std::erase_if(active_, [](const std::shared_ptr<detail::TweenState>& s) { return s->killed || s->completed; });

@@ -105,9 +105,25 @@ std::vector<Canvas*> Canvas::RootCanvases() {
     if (!c->IsActiveAndEnabled() || c->gameObject()->IsDestroyed() || !c->isRootCanvas()) return;
     out.push_back(c);
   });
-  std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-    return a->sortingOrder_ != b->sortingOrder_ ? a->sortingOrder_ < b->sortingOrder_ : a->creation_ < b->creation_;
+  // Within a sorting order, canvases stack as the hierarchy does: a canvas under
+  // a later sibling draws later, whenever either was made. The path of each is
+  // its top object's creation order, then the sibling index at every level.
+  std::vector<std::pair<std::vector<uint64_t>, Canvas*>> keyed;
+  keyed.reserve(out.size());
+  for (Canvas* c : out) {
+    std::vector<uint64_t> path;
+    const Transform* t = c->transform();
+    for (; t->parent(); t = t->parent()) path.push_back(static_cast<uint64_t>(t->GetSiblingIndex()));
+    path.push_back(t->CreationOrder());
+    std::reverse(path.begin(), path.end());
+    keyed.emplace_back(std::move(path), c);
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    if (a.second->sortingOrder_ != b.second->sortingOrder_) return a.second->sortingOrder_ < b.second->sortingOrder_;
+    if (a.first != b.first) return a.first < b.first;
+    return a.second->creation_ < b.second->creation_;
   });
+  for (size_t i = 0; i < keyed.size(); ++i) out[i] = keyed[i].second;
   return out;
 }
 

@@ -31,17 +31,30 @@ void Selectable::OnEnable() { RefreshLook(); }
 
 void Selectable::OnDisable() {
   pressed_ = false;
+  ReleaseScale();
   RefreshLook();
 }
 
 void Selectable::OnPointerDown(const PointerEventData&) {
   pressed_ = IsInteractable();
+  if (pressed_ && pressedScale_ != 1.f) {
+    restScale_ = transform()->localScale();
+    transform()->SetLocalScale(restScale_ * pressedScale_);
+    scaledDown_ = true;
+  }
   RefreshLook();
 }
 
 void Selectable::OnPointerUp(const PointerEventData&) {
   pressed_ = false;
+  ReleaseScale();
   RefreshLook();
+}
+
+void Selectable::ReleaseScale() {
+  if (!scaledDown_) return;
+  scaledDown_ = false;
+  transform()->SetLocalScale(restScale_);
 }
 
 void Selectable::RefreshLook() {

@@ -36,6 +36,9 @@ class Selectable : public Behaviour {
   const ColorBlock& colors() const { return colors_; }
   void SetColors(const ColorBlock& c) { colors_ = c; }
   bool isPressed() const { return pressed_; }
+  // The control's scale while pressed, against its scale at rest (1: no change).
+  float pressedScale() const { return pressedScale_; }
+  void SetPressedScale(float s) { pressedScale_ = s; }
 
   void Awake() override;
   void OnEnable() override;
@@ -53,9 +56,13 @@ class Selectable : public Behaviour {
 
  protected:
   void RefreshLook();
+  void ReleaseScale();
 
  private:
   Ref<Graphic> targetGraphic_;
+  float pressedScale_ = 1.f;
+  bool scaledDown_ = false;
+  Vector3 restScale_{1, 1, 1};
   ColorBlock colors_;
   bool interactable_ = true;
   bool pressed_ = false;

@@ -51,8 +51,13 @@ struct DeviceState {
   bool canCheckConnection = false;
 
   bool paused = false;
-  double pendingFrames = 0;  // Silent devices: mixing owed to the frame time
-  std::vector<float> scratch;
+  // Silent devices mix nothing: the sources that play keep their place in their clip
+  // here, in seconds, and are stopped when they reach its end.
+  struct SilentPlay {
+    double position = 0;
+    double length = 0;
+  };
+  std::unordered_map<ALuint, SilentPlay> silentPlays;
 
   std::vector<VoiceSlot> slots;
   std::vector<std::uint32_t> freeSlots;
@@ -87,6 +92,9 @@ struct DeviceState {
 
   void Update(float deltaSeconds);
   void RenderInto(float* out, int frames);
+  // Silent devices: a source started playing `clip` from its start.
+  void StartSilentPlay(ALuint source, const AudioClip& clip);
+  void AdvanceSilentPlays(double seconds);
   std::size_t ActiveOneShots() const;
 
  private:

@@ -13,6 +13,7 @@
 #include "platform/backend/sdl/detail/GlRenderer.h"
 #include "platform/backend/sdl/detail/PngWriter.h"
 #include "platform/backend/sdl/detail/TextAtlas.h"
+#include "platform/device/Device.h"
 #include "platform/log/Debug.h"
 
 namespace ringfall::platform {
@@ -39,6 +40,10 @@ class SdlBackend final : public Backend {
   void Attach(Engine& engine) override {
     engine_ = &engine;
     engine.input().SetScreenSize(vw_, vh_);
+    // A shown window opens addresses in the system's browser (SDL starts the
+    // opener itself, no shell); hidden ones, for pictures, only record them.
+    if (!options_.hidden)
+      Device::SetOpenURLHandler([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
   }
   void PollInput(InputState& input) override;
   double FrameDelta(double targetFrameTime) override;
@@ -196,6 +201,7 @@ bool SdlBackend::Open(std::string& error) {
 }
 
 SdlBackend::~SdlBackend() {
+  if (engine_ && !options_.hidden) Device::SetOpenURLHandler(nullptr);
   if (context_) {
     SDL_GL_MakeCurrent(window_, context_);
     renderer_.reset();

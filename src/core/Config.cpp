@@ -1,0 +1,160 @@
+#include "core/Config.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "platform/log/Debug.h"
+#include "player/Preference.h"
+#include "services/Guarded.h"
+#include "services/ServiceHost.h"
+#include "shell/EventManager.h"
+#include "shell/SceneManager.h"
+
+namespace ringfall {
+
+using platform::Debug;
+using services::RemoteConfigService;
+using services::RemoteDefault;
+
+namespace {
+
+// Sane ranges of the remote numbers: a value outside keeps the registered default.
+constexpr int64_t kMinLayersLow = 10, kLayersHigh = 1000;
+constexpr double kJumpLowMax = 2.0;
+constexpr int64_t kGamesForRatingMax = 1000000;
+constexpr int64_t kMiniXPromoSizeMax = 4096;
+constexpr size_t kAdAppKeyMaxLength = 128;
+
+// The remote integer narrowed to the 32-bit field: its low 32 bits.
+int Narrow(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+int DefaultInt(const std::map<std::string, RemoteDefault>& defaults, const std::string& key) {
+  return Narrow(std::get<int64_t>(defaults.at(key)));
+}
+
+void OutOfRange(const std::string& key, const std::string& value) {
+  Debug::LogWarning("Config: the remote value " + value + " of \"" + key + "\" is out of range; the default is kept");
+}
+
+// An integer key, narrowed, kept when within [lo, hi].
+int ReadInt(const RemoteConfigService& rc, const std::map<std::string, RemoteDefault>& defaults, const std::string& key,
+            int64_t lo, int64_t hi) {
+  int v = Narrow(rc.GetValue(key).LongValue());
+  if (v < lo || v > hi) {
+    OutOfRange(key, std::to_string(v));
+    return DefaultInt(defaults, key);
+  }
+  return v;
+}
+
+bool IsPrintable(const std::string& s) {
+  for (char c : s) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7f) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::map<std::string, RemoteDefault> Config::RemoteDefaults() {
+  return {
+      {AD_APP_KEY_REMOTE_KEY, RemoteDefault(AD_DEFAULT_APP_KEY)},
+      {"mini_xpromo_width", RemoteDefault(int64_t{584})},
+      {"mini_xpromo_height", RemoteDefault(int64_t{660})},
+      {"interstitial_as_rewarded_video", RemoteDefault(false)},
+      {"games_for_rating", RemoteDefault(int64_t{10})},
+      {"default_music", RemoteDefault(false)},
+      {"safe_in_combo", RemoteDefault(false)},
+      {"jump_low", RemoteDefault(static_cast<double>(0.18f))},
+      {"min_layers", RemoteDefault(int64_t{50})},
+      {"max_layers", RemoteDefault(int64_t{150})},
+      {"new_level_design", RemoteDefault(false)},
+      {"show_score", RemoteDefault(false)},
+      // Registered and fetched, but not kept.
+      {"mini_xpromo_start_hour", RemoteDefault(int64_t{-1})},
+      {"continue_count_down_time", RemoteDefault(int64_t{5})},
+      {"vibration_duration", RemoteDefault(int64_t{25})},
+      {"vibration_amplitupe", RemoteDefault(int64_t{100})},
+      {"level_test", RemoteDefault(false)},
+      {"mini_xpromo_config_url", RemoteDefault(std::string())},
+      {"mini_xpromo_config_version", RemoteDefault(int64_t{0})},
+      {"country", RemoteDefault(int64_t{0})},
+  };
+}
+
+void Config::Init() {
+  if (started_) return;
+  started_ = true;
+  RemoteConfigService& remote = services::ServiceHost::Current().remoteConfig();
+  remote.SetDefaults(RemoteDefaults());
+  platform::Ref<Config> self(this);
+  remote.FetchAsync([self](services::FetchStatus status) {
+    if (Config* config = self.Get()) config->OnFetchComplete(status);
+  });
+}
+
+void Config::StartWithoutRemote() {
+  if (started_) return;
+  started_ = true;
+  ContinueStartUp();
+}
+
+void Config::OnFetchComplete(services::FetchStatus) {
+  RemoteConfigService& remote = services::ServiceHost::Current().remoteConfig();
+  remote.Activate();
+  CopyRemoteValues(remote);
+  UpdateUserProperties();
+  SetInitialized(true);
+  ContinueStartUp();
+}
+
+void Config::CopyRemoteValues(const RemoteConfigService& rc) {
+  const auto defaults = RemoteDefaults();
+  std::string key = rc.GetValue(AD_APP_KEY_REMOTE_KEY).StringValue();
+  if (key.empty() || key.size() > kAdAppKeyMaxLength || !IsPrintable(key)) {
+    OutOfRange(AD_APP_KEY_REMOTE_KEY, "(text)");
+    key = AD_DEFAULT_APP_KEY;
+  }
+  SetAdAppKey(key);
+  SetMiniXPromoWidth(ReadInt(rc, defaults, "mini_xpromo_width", 1, kMiniXPromoSizeMax));
+  SetMiniXPromoHeight(ReadInt(rc, defaults, "mini_xpromo_height", 1, kMiniXPromoSizeMax));
+  SetInterstitialAsRewadedVideo(rc.GetValue("interstitial_as_rewarded_video").BooleanValue());
+  SetGamesForRating(ReadInt(rc, defaults, "games_for_rating", 1, kGamesForRatingMax));
+  DefaultMusic = rc.GetValue("default_music").BooleanValue();
+  SetSafeInCombo(rc.GetValue("safe_in_combo").BooleanValue());
+
+  double jumpLow = rc.GetValue("jump_low").DoubleValue();
+  if (!(jumpLow > 0.0 && jumpLow <= kJumpLowMax)) {
+    OutOfRange("jump_low", std::to_string(jumpLow));
+    jumpLow = std::get<double>(defaults.at("jump_low"));
+  }
+  JumpHeightLow = static_cast<float>(jumpLow);
+
+  int minLayers = ReadInt(rc, defaults, "min_layers", kMinLayersLow, kLayersHigh);
+  int maxLayers = ReadInt(rc, defaults, "max_layers", kMinLayersLow, kLayersHigh);
+  if (minLayers > maxLayers) {
+    OutOfRange("min_layers", std::to_string(minLayers) + " (above max_layers " + std::to_string(maxLayers) + ")");
+    minLayers = DefaultInt(defaults, "min_layers");
+    maxLayers = DefaultInt(defaults, "max_layers");
+  }
+  MinLayers = minLayers;
+  MaxLayers = maxLayers;
+
+  NewLevelDesign = rc.GetValue("new_level_design").BooleanValue();
+  ShowScore = rc.GetValue("show_score").BooleanValue();
+}
+
+void Config::UpdateUserProperties() {
+  services::Guarded("Analytics: the primary sink", [&] {
+    services::ServiceHost::Current().primarySink().SetUserProperty("level_design", NewLevelDesign ? "new" : "old");
+  });
+}
+
+void Config::ContinueStartUp() {
+  if (Preference* preference = Preference::Instance()) preference->SetMusicToDefault();
+  if (EventManager* events = EventManager::Instance()) events->Annouce(EventType::ConfigsLoaded);
+  if (SceneManager* scenes = SceneManager::Instance()) scenes->LoadMainScene();
+}
+
+}  // namespace ringfall

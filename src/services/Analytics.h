@@ -1,0 +1,63 @@
+#pragma once
+// The one way the game reports an event. Every event goes to both analytics
+// sinks; a sink that is not ready yet gets it queued, and its queue is sent on
+// the first frame at which the sink is ready. Sink failures are logged and never
+// reach the caller. Each queue holds at most kMaxQueued events (the oldest go
+// first, with one warning).
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "services/ServiceInterfaces.h"
+#include "shell/Singleton.h"
+
+namespace ringfall {
+
+// Queued for the primary sink.
+struct AnalyticsEvent {
+  AnalyticsEvent(std::string name_, std::optional<std::vector<services::AnalyticsParameter>> parameters_)
+      : name(std::move(name_)), parameters(std::move(parameters_)) {}
+  std::string name;
+  std::optional<std::vector<services::AnalyticsParameter>> parameters;
+};
+
+// Queued for the app-events sink.
+struct AppEvent {
+  AppEvent(std::string name_, std::optional<std::map<std::string, std::string>> parameters_)
+      : name(std::move(name_)), parameters(std::move(parameters_)) {}
+  std::string name;
+  std::optional<std::map<std::string, std::string>> parameters;
+};
+
+class Analytics : public Singleton<Analytics> {
+  RF_COMPONENT(Analytics)
+ public:
+  static constexpr size_t kMaxQueued = 1000;
+
+  void LogEvent(const std::string& name);
+  void LogEvent(const std::string& name, const std::string& paramName, const std::string& paramValue);
+  // Flushes the queue of each sink that is ready.
+  void Update() override;
+
+  size_t QueuedAnalyticsEvents() const { return analyticsEvents.size(); }
+  size_t QueuedAppEvents() const { return appEvents.size(); }
+
+ private:
+  static bool PrimaryReady();
+  static bool AppEventsReady();
+  static void SendPrimary(const AnalyticsEvent& e);
+  static void SendAppEvent(const std::string& name, std::optional<float> valueToSum,
+                           const std::optional<std::map<std::string, std::string>>& parameters);
+  void Queue(AnalyticsEvent e);
+  void Queue(AppEvent e);
+
+  std::deque<AnalyticsEvent> analyticsEvents;
+  std::deque<AppEvent> appEvents;
+  bool analyticsQueueFullWarned = false;
+  bool appQueueFullWarned = false;
+};
+
+}  // namespace ringfall

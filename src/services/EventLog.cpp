@@ -1,0 +1,149 @@
+#include "services/EventLog.h"
+
+#include <algorithm>
+
+#include "platform/io/Files.h"
+#include "platform/log/Debug.h"
+#include "platform/net/HttpClient.h"
+
+namespace ringfall::services {
+
+using platform::Debug;
+using platform::Files;
+
+EventLog::EventLog(platform::Engine& engine, EventLogSettings settings)
+    : engine_(engine), settings_(std::move(settings)), backoff_(settings_.retryDelay) {
+  Files::CreateDirectories(settings_.file.parent_path());
+  Load();
+  if (!settings_.uploadUrl.empty()) hook_ = engine_.AddEndOfFrameHook([this] { EndOfFrame(); });
+}
+
+EventLog::~EventLog() {
+  if (hook_) engine_.RemoveHook(hook_);
+  if (request_ && !request_->isDone() && engine_.FindModule<platform::HttpClient>()) request_->Abort();
+}
+
+void EventLog::Load() {
+  auto text = Files::ReadText(settings_.file, 4 * settings_.maxBytes + 4096);
+  if (!text) {
+    if (Files::Exists(settings_.file)) {
+      Debug::LogWarning("analytics: " + settings_.file.string() + " is unreadable or too large; it starts again");
+      Rewrite();
+    }
+    return;
+  }
+  bool dropped = false;
+  size_t at = 0;
+  while (at < text->size()) {
+    size_t end = text->find('\n', at);
+    if (end == std::string::npos) end = text->size();
+    std::string line = text->substr(at, end - at);
+    at = end + 1;
+    // A line cut short by a crash is left out.
+    if (line.empty() || !nlohmann::json::accept(line)) {
+      dropped = dropped || !line.empty();
+      continue;
+    }
+    bytes_ += line.size() + 1;
+    lines_.push_back({nextSeq_++, std::move(line)});
+  }
+  if (bytes_ > settings_.maxBytes) {
+    MakeRoom(0);
+    dropped = true;
+  }
+  if (dropped) Rewrite();
+}
+
+void EventLog::Append(const nlohmann::json& record) {
+  std::string line = record.dump();
+  if (line.size() + 1 > settings_.maxBytes) {
+    Debug::LogWarning("analytics: an event larger than the " + settings_.sinkName + " log's cap is dropped");
+    return;
+  }
+  if (bytes_ + line.size() + 1 > settings_.maxBytes) {
+    MakeRoom(line.size() + 1);
+    bytes_ += line.size() + 1;
+    lines_.push_back({nextSeq_++, std::move(line)});
+    Rewrite();
+    return;
+  }
+  bytes_ += line.size() + 1;
+  if (!Files::AppendText(settings_.file, line + "\n"))
+    Debug::LogWarning("analytics: cannot write to " + settings_.file.string());
+  lines_.push_back({nextSeq_++, std::move(line)});
+}
+
+void EventLog::MakeRoom(size_t incoming) {
+  // Down to three quarters of the cap, so that a full log is not rewritten on every event.
+  size_t target = settings_.maxBytes - settings_.maxBytes / 4;
+  size_t before = lines_.size();
+  while (!lines_.empty() && bytes_ + incoming > target) {
+    bytes_ -= lines_.front().text.size() + 1;
+    lines_.pop_front();
+  }
+  if (!capWarned_ && lines_.size() != before) {
+    capWarned_ = true;
+    Debug::LogWarning("analytics: the " + settings_.sinkName + " log reached its cap of " +
+                      std::to_string(settings_.maxBytes) + " bytes; the oldest events are dropped");
+  }
+}
+
+void EventLog::Rewrite() {
+  std::string all;
+  all.reserve(bytes_);
+  for (const Line& l : lines_) {
+    all += l.text;
+    all += '\n';
+  }
+  if (!Files::WriteText(settings_.file, all)) Debug::LogWarning("analytics: cannot write " + settings_.file.string());
+}
+
+void EventLog::EndOfFrame() {
+  if (request_ || lines_.empty() || engine_.realtimeSinceStartup() < nextAttempt_) return;
+  StartUpload();
+}
+
+void EventLog::StartUpload() {
+  size_t n = std::min(lines_.size(), std::max<size_t>(1, settings_.batch));
+  std::string body = "{\"sink\":" + nlohmann::json(settings_.sinkName).dump() + ",\"events\":[";
+  for (size_t i = 0; i < n; ++i) {
+    if (i) body += ',';
+    body += lines_[i].text;
+  }
+  body += "]}";
+  uint64_t lastSeq = lines_[n - 1].seq;
+  platform::HttpOptions o;
+  o.connectTimeout = 10.f;
+  o.timeout = 30.f;
+  o.maxBytes = 64u << 10;
+  request_ = platform::HttpRequest::Post(settings_.uploadUrl, std::move(body), "application/json", o);
+  std::weak_ptr<int> alive = life_;
+  request_->OnComplete([this, alive, lastSeq](const platform::HttpResponse& r) {
+    if (!alive.expired()) Uploaded(lastSeq, r);
+  });
+  request_->Send();
+}
+
+void EventLog::Uploaded(uint64_t lastSeq, const platform::HttpResponse& r) {
+  request_.reset();
+  double now = engine_.realtimeSinceStartup();
+  if (!r.ok()) {
+    if (failures_++ == 0)
+      Debug::LogWarning("analytics: uploading the " + settings_.sinkName + " events failed (" +
+                        platform::HttpResultName(r.result) + ": " + r.error + "); they are kept and sent again later");
+    nextAttempt_ = now + backoff_;
+    backoff_ = std::min(backoff_ * 2.f, settings_.maxRetryDelay);
+    return;
+  }
+  failures_ = 0;
+  backoff_ = settings_.retryDelay;
+  // Lines the cap dropped meanwhile are already gone; only those sent leave now.
+  while (!lines_.empty() && lines_.front().seq <= lastSeq) {
+    bytes_ -= lines_.front().text.size() + 1;
+    lines_.pop_front();
+  }
+  Rewrite();
+  nextAttempt_ = lines_.empty() ? now + settings_.uploadInterval : now;
+}
+
+}  // namespace ringfall::services

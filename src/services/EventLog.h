@@ -1,0 +1,71 @@
+#pragma once
+// An analytics sink's log: one JSON object per line in a file of the data
+// folder, kept under a size cap (the oldest lines go first, with one warning).
+// With an upload address, lines go out in batches by HTTP POST in the
+// background and leave the file only once the server answered 2xx; a failed
+// upload is tried again after a back-off that doubles up to a limit.
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/net/HttpRequest.h"
+
+namespace ringfall::services {
+
+struct EventLogSettings {
+  std::string sinkName;  // named in every upload
+  std::filesystem::path file;
+  size_t maxBytes = 1u << 20;
+  std::string uploadUrl;  // empty: no upload
+  size_t batch = 50;
+  float uploadInterval = 5.f;
+  float retryDelay = 2.f;
+  float maxRetryDelay = 300.f;
+};
+
+class EventLog {
+ public:
+  // Takes up the lines a previous run left in the file.
+  EventLog(platform::Engine& engine, EventLogSettings settings);
+  ~EventLog();
+  EventLog(const EventLog&) = delete;
+  EventLog& operator=(const EventLog&) = delete;
+
+  void Append(const nlohmann::json& record);
+  size_t LineCount() const { return lines_.size(); }
+  bool UploadInFlight() const { return request_.has_value(); }
+  const EventLogSettings& settings() const { return settings_; }
+
+ private:
+  struct Line {
+    uint64_t seq;
+    std::string text;
+  };
+  void Load();
+  void MakeRoom(size_t incoming);
+  void Rewrite();
+  void EndOfFrame();
+  void StartUpload();
+  void Uploaded(uint64_t lastSeq, const platform::HttpResponse& r);
+
+  platform::Engine& engine_;
+  EventLogSettings settings_;
+  std::deque<Line> lines_;
+  size_t bytes_ = 0;
+  uint64_t nextSeq_ = 1;
+  bool capWarned_ = false;
+  std::optional<platform::HttpRequest> request_;
+  double nextAttempt_ = 0;  // engine's real time
+  float backoff_ = 0;
+  int failures_ = 0;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  int hook_ = 0;
+};
+
+}  // namespace ringfall::services

@@ -1,0 +1,193 @@
+#include "services/LocalRemoteConfig.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/MainThreadQueue.h"
+#include "platform/io/Files.h"
+#include "platform/log/Debug.h"
+#include "platform/net/HttpClient.h"
+#include "services/RemoteConfigDocument.h"
+
+namespace ringfall::services {
+
+using platform::Debug;
+using platform::Files;
+
+namespace {
+double NowSeconds() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+bool HasScheme(const std::string& s) {
+  size_t colon = s.find("://");
+  return colon != std::string::npos && colon > 0 &&
+         s.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-") == colon;
+}
+}  // namespace
+
+LocalRemoteConfig::LocalRemoteConfig(platform::Engine& engine, RemoteConfigSettings settings)
+    : engine_(engine), settings_(std::move(settings)) {
+  hook_ = engine_.AddEndOfFrameHook([this] { EndOfFrame(); });
+}
+
+LocalRemoteConfig::~LocalRemoteConfig() {
+  engine_.RemoveHook(hook_);
+  // Without its client (gone first at shut-down) the request is already over.
+  if (request_ && !request_->isDone() && engine_.FindModule<platform::HttpClient>()) request_->Abort();
+}
+
+void LocalRemoteConfig::SetDefaults(std::map<std::string, RemoteDefault> defaults) { defaults_ = std::move(defaults); }
+
+void LocalRemoteConfig::FetchAsync(std::function<void(FetchStatus)> done) {
+  if (done) waiting_.push_back(std::move(done));
+  if (fetching_) return;
+  fetching_ = true;
+  LoadCache();
+  const std::string& source = settings_.source;
+  std::weak_ptr<int> alive = life_;
+  auto later = [this, alive](std::function<void()> step) {
+    platform::MainThreadQueue::Of(engine_).Post([alive, step = std::move(step)] {
+      if (!alive.expired()) step();
+    });
+  };
+  if (source.empty()) {
+    later([this] { Fail("no remote configuration address is set"); });
+  } else if (platform::IsWebAddress(source)) {
+    double age = NowSeconds() - cachedAt_;
+    if (cached_ && cachedSource_ == source && age >= 0 && age < settings_.cacheExpiry) {
+      later([this] { Accept(*cached_, Origin::Cache); });
+    } else {
+      FetchFromNetwork();
+    }
+  } else if (HasScheme(source)) {
+    later([this] { Fail("only http and https addresses or local files hold remote values"); });
+  } else {
+    later([this] { FetchFromFile(); });
+  }
+}
+
+void LocalRemoteConfig::FetchFromNetwork() {
+  platform::HttpOptions o;
+  o.connectTimeout = settings_.timeout;
+  o.timeout = settings_.timeout;
+  o.maxBytes = kMaxRemoteDocumentBytes;
+  request_ = platform::HttpRequest::Get(settings_.source, o);
+  // The transfer's own time-outs end it; this guard ends a transport that never reports.
+  deadline_ = std::chrono::steady_clock::now() +
+              std::chrono::milliseconds(static_cast<int64_t>(settings_.timeout * 1000.f) + 500);
+  std::weak_ptr<int> alive = life_;
+  request_->OnComplete([this, alive](const platform::HttpResponse& r) {
+    if (alive.expired()) return;
+    if (!r.ok()) {
+      Fail(std::string(platform::HttpResultName(r.result)) + ": " + r.error);
+      return;
+    }
+    std::string error;
+    auto doc = ParseRemoteConfigDocument(r.text(), &error);
+    if (!doc) {
+      Fail(error);
+      return;
+    }
+    if (doc->skipped > 0) Debug::LogWarning("remote config: " + std::to_string(doc->skipped) + " entries left out");
+    cached_ = doc->values;
+    cachedSource_ = settings_.source;
+    cachedAt_ = NowSeconds();
+    SaveCache();
+    Accept(std::move(doc->values), Origin::Network);
+  });
+  request_->Send();
+}
+
+void LocalRemoteConfig::FetchFromFile() {
+  auto text = Files::ReadText(settings_.source, kMaxRemoteDocumentBytes);
+  if (!text) {
+    Fail("cannot read " + settings_.source);
+    return;
+  }
+  std::string error;
+  auto doc = ParseRemoteConfigDocument(*text, &error);
+  if (!doc) {
+    Fail(settings_.source + ": " + error);
+    return;
+  }
+  cached_ = doc->values;
+  cachedSource_ = settings_.source;
+  cachedAt_ = NowSeconds();
+  SaveCache();
+  Accept(std::move(doc->values), Origin::File);
+}
+
+void LocalRemoteConfig::Accept(std::map<std::string, std::string> values, Origin origin) {
+  fetched_ = std::move(values);
+  origin_ = origin;
+  Finish(FetchStatus::Success);
+}
+
+void LocalRemoteConfig::Fail(const std::string& why) {
+  if (cached_) {
+    Debug::LogWarning("remote config: the fetch failed (" + why + "); the last fetched values are used");
+    fetched_ = *cached_;
+    origin_ = Origin::Cache;
+  } else {
+    // Without an address this is how a build without remote values always starts.
+    Debug::Write(settings_.source.empty() ? platform::LogLevel::Info : platform::LogLevel::Warning,
+                 "remote config: the fetch failed (" + why + "); the defaults are used");
+    origin_ = Origin::None;
+  }
+  Finish(FetchStatus::Failure);
+}
+
+void LocalRemoteConfig::Finish(FetchStatus status) {
+  fetching_ = false;
+  auto done = std::move(waiting_);
+  waiting_.clear();
+  for (auto& fn : done) fn(status);
+}
+
+void LocalRemoteConfig::EndOfFrame() {
+  if (!request_ || request_->isDone() || std::chrono::steady_clock::now() < deadline_) return;
+  request_->Abort();
+  Fail("timed out");
+}
+
+bool LocalRemoteConfig::Activate() {
+  if (!fetched_) return false;
+  bool changed = active_ != *fetched_;
+  active_ = std::move(*fetched_);
+  fetched_.reset();
+  return changed;
+}
+
+ConfigValue LocalRemoteConfig::GetValue(const std::string& key) const {
+  std::optional<std::string> remote;
+  if (auto it = active_.find(key); it != active_.end()) remote = it->second;
+  std::optional<RemoteDefault> def;
+  if (auto it = defaults_.find(key); it != defaults_.end()) def = it->second;
+  return ConfigValue(std::move(remote), std::move(def));
+}
+
+bool LocalRemoteConfig::LoadCache() {
+  cached_.reset();
+  auto text = Files::ReadText(settings_.cacheFile, 2 * kMaxRemoteDocumentBytes);
+  if (!text) return false;
+  nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+  if (!j.is_object() || !j.contains("values") || !j["values"].is_object()) return false;
+  std::map<std::string, std::string> values;
+  for (auto it = j["values"].begin(); it != j["values"].end(); ++it)
+    if (it.value().is_string()) values[it.key()] = it.value().get<std::string>();
+  cachedSource_ = j.value("source", std::string());
+  cachedAt_ = j.contains("fetched_at") && j["fetched_at"].is_number() ? j["fetched_at"].get<double>() : 0.0;
+  cached_ = std::move(values);
+  return true;
+}
+
+void LocalRemoteConfig::SaveCache() {
+  nlohmann::json j;
+  j["source"] = cachedSource_;
+  j["fetched_at"] = cachedAt_;
+  j["values"] = *cached_;
+  Files::CreateDirectories(settings_.cacheFile.parent_path());
+  if (!Files::WriteText(settings_.cacheFile, j.dump(1)))
+    Debug::LogWarning("remote config: the fetched values could not be kept in " + settings_.cacheFile.string());
+}
+
+}  // namespace ringfall::services

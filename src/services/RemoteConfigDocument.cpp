@@ -1,0 +1,37 @@
+#include "services/RemoteConfigDocument.h"
+
+#include <nlohmann/json.hpp>
+
+namespace ringfall::services {
+
+std::optional<RemoteDocument> ParseRemoteConfigDocument(std::string_view text, std::string* error) {
+  auto fail = [&](const char* why) -> std::optional<RemoteDocument> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  if (text.size() > kMaxRemoteDocumentBytes) return fail("the document is too large");
+  nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (doc.is_discarded()) return fail("the document is not JSON");
+  if (!doc.is_object()) return fail("the document is not a JSON object");
+  RemoteDocument out;
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    const std::string& key = it.key();
+    const nlohmann::json& v = it.value();
+    if (key.empty() || key.size() > kMaxRemoteKeyLength || out.values.size() >= kMaxRemoteKeys) {
+      ++out.skipped;
+      continue;
+    }
+    if (v.is_string()) {
+      out.values[key] = v.get<std::string>();
+    } else if (v.is_boolean()) {
+      out.values[key] = v.get<bool>() ? "true" : "false";
+    } else if (v.is_number_integer() || v.is_number_unsigned() || v.is_number_float()) {
+      out.values[key] = v.dump();
+    } else {
+      ++out.skipped;
+    }
+  }
+  return out;
+}
+
+}  // namespace ringfall::services

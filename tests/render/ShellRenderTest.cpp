@@ -1,0 +1,83 @@
+// The shell's screens as a player sees them, booted through the boot scene and
+// drawn offscreen: the splash goes, home sits over the level, popups dim it.
+// With RINGFALL_RENDER_OUT set, each picture is written there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "content/GameplayScene.h"
+#include "content/ShellScenes.h"
+#include "core/Gameplay.h"
+#include "platform/backend/sdl/SdlBackend.h"
+#include "shell/SceneManager.h"
+#include "support/EngineFixture.h"
+
+namespace ringfall {
+namespace {
+
+using namespace platform;
+
+float Brightness(Color c) { return (c.r + c.g + c.b) / 3.f; }
+
+class ShellRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SdlOptions o;
+    o.hidden = true;
+    o.fixedFrameTime = 1.0 / 60.0;
+    std::string error;
+    auto backend = MakeSdlBackend(o, &error);
+    ASSERT_NE(backend, nullptr) << error;
+    EngineOptions eo;
+    eo.seed = 3;
+    eo.dataDir = dir.path();
+    eo.headless = false;
+    engine = std::make_unique<Engine>(eo, std::move(backend));
+    content::RegisterGameContent(*engine);
+    content::LoadBootScene(*engine);
+  }
+  Picture Shot(const char* name) {
+    if (const char* out = std::getenv("RINGFALL_RENDER_OUT"))
+      SaveScreenshot(engine->backend(), std::filesystem::path(out) / name);
+    return ReadPicture(engine->backend());
+  }
+  void Back() {
+    engine->input().KeyDown(KeyCode::Escape);
+    engine->RunFrames(1);
+    engine->input().KeyUp(KeyCode::Escape);
+  }
+  testing::TempDir dir;
+  std::unique_ptr<Engine> engine;
+};
+
+TEST_F(ShellRender, HomeOverTheLevelThenTheExitPopupDimsIt) {
+  engine->RunFrames(2);
+  Picture splash = Shot("splash.png");
+  engine->RunFrames(60);
+  SceneManager* screens = SceneManager::Instance();
+  ASSERT_NE(screens, nullptr);
+  ASSERT_NE(screens->GetLoadedScene(SceneID::Home), nullptr);
+  EXPECT_FALSE(screens->SplashShown());
+  Picture home = Shot("home.png");
+  // The splash is one dark colour where home shows the level's bright backdrop.
+  EXPECT_LT(Brightness(splash.At(20, 480)), 0.15f);
+  EXPECT_GT(std::abs(Brightness(home.At(20, 480)) - Brightness(splash.At(20, 480))), 0.05f);
+  // The two switches and the two buttons are drawn as solid plates.
+  for (auto [x, y] : {std::pair{70, 95}, std::pair{470, 95}, std::pair{205, 810}, std::pair{335, 810}})
+    EXPECT_GT(home.At(x, y).a, 0.99f) << x << "," << y;
+
+  Back();
+  engine->RunFrames(60);
+  ASSERT_EQ(screens->VisiblePopups().size(), 1u);
+  Picture exit = Shot("exit.png");
+  // Outside the card the level is dimmed; the card holds its title and buttons.
+  EXPECT_LT(Brightness(exit.At(20, 100)), Brightness(home.At(20, 100)) * 0.5f);
+  Back();
+  engine->RunFrames(60);
+  EXPECT_TRUE(screens->VisiblePopups().empty()) << "the back key closes the exit popup";
+  EXPECT_NE(screens->GetLoadedScene(SceneID::Home), nullptr) << "home stays";
+}
+
+}  // namespace
+}  // namespace ringfall

@@ -1,0 +1,227 @@
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/log/Debug.h"
+#include "services/Analytics.h"
+#include "services/EventLog.h"
+#include "services/ServicesFixture.h"
+
+using namespace ringfall;
+using platform::LogCapture;
+using platform::LogLevel;
+using ringfall::testing::LoopbackServer;
+using ringfall::testing::ServicesTest;
+using ringfall::testing::TickUntil;
+
+namespace {
+
+// Fakes that record what reaches them, and throw for events named "bad".
+struct Seen {
+  std::vector<std::string> primary, app;
+};
+
+class FakePrimary final : public services::PrimaryAnalyticsSink {
+ public:
+  explicit FakePrimary(Seen& s) : seen(s) {}
+  void LogEvent(const std::string& name) override { Record(name); }
+  void LogEvent(const std::string& name, const std::vector<services::AnalyticsParameter>& p) override {
+    Record(name + "(" + p.at(0).first + "=" + p.at(0).second + ")");
+  }
+  void SetUserProperty(const std::string&, const std::string&) override {}
+  void SetUserId(const std::string&) override {}
+  void SetAnalyticsCollectionEnabled(bool) override {}
+
+ private:
+  void Record(const std::string& e) {
+    if (e.rfind("bad", 0) == 0) throw std::runtime_error("sink refused " + e);
+    seen.primary.push_back(e);
+  }
+  Seen& seen;
+};
+
+class FakeAppEvents final : public services::AppEventsSink {
+ public:
+  explicit FakeAppEvents(Seen& s) : seen(s) {}
+  void Initialize() override {}
+  bool IsInitialized() const override { return ready; }
+  void LogAppEvent(const std::string& name, std::optional<float> value,
+                   const std::optional<std::map<std::string, std::string>>&) override {
+    if (name.rfind("bad", 0) == 0) throw std::runtime_error("sink refused " + name);
+    seen.app.push_back(name + (value ? "+" : ""));
+  }
+  bool ready = false;
+
+ private:
+  Seen& seen;
+};
+
+class AnalyticsTest : public ServicesTest {
+ protected:
+  void SetUp() override {
+    ServicesTest::SetUp();
+    GameManager::ServicesReady = false;
+  }
+  void TearDown() override {
+    GameManager::ServicesReady = false;
+    ServicesTest::TearDown();
+  }
+  FakeAppEvents& UseFakes() {
+    auto& host = services::ServiceHost::Of(*engine);
+    host.SetPrimarySink(std::make_unique<FakePrimary>(seen));
+    auto app = std::make_unique<FakeAppEvents>(seen);
+    FakeAppEvents& kept = *app;
+    host.SetAppEventsSink(std::move(app));
+    return kept;
+  }
+  Seen seen;
+};
+
+}  // namespace
+
+TEST_F(AnalyticsTest, EventsQueuedBeforeTheSinksAreReadyGoOutInOrderAfterward) {
+  services::Configure(*engine, FastOptions());
+  Analytics& a = *Analytics::Instance();
+  a.LogEvent("level_1_start");
+  a.LogEvent("ad_rw_shown", "place", "revive");
+  a.LogEvent("level_1_failed");
+  Frames(2);
+  EXPECT_TRUE(Lines("primary").empty());
+  EXPECT_EQ(a.QueuedAnalyticsEvents(), 3u);
+
+  GameManager::ServicesReady = true;
+  a.LogEvent("rate_5");  // after readiness, before this frame's flush: goes out first
+  Frames(1);
+  auto primary = Lines("primary");
+  ASSERT_EQ(primary.size(), 4u);
+  EXPECT_EQ(primary[0]["name"], "rate_5");
+  EXPECT_EQ(primary[1]["name"], "level_1_start");
+  EXPECT_EQ(primary[2]["name"], "ad_rw_shown");
+  EXPECT_EQ(primary[2]["params"]["place"], "revive");
+  EXPECT_EQ(primary[3]["name"], "level_1_failed");
+  EXPECT_TRUE(Lines("app-events").empty());
+
+  // The app-events sink reports itself initialised half a second after it starts.
+  auto& app = services::ServiceHost::Current().appEvents();
+  app.Initialize();
+  Frames(25);
+  EXPECT_FALSE(app.IsInitialized());
+  EXPECT_EQ(a.QueuedAppEvents(), 4u);
+  Frames(10);
+  EXPECT_TRUE(app.IsInitialized());
+  EXPECT_EQ(a.QueuedAppEvents(), 0u);
+  a.LogEvent("level_2_start");
+  a.LogEvent("mini_cross_show", "id", "7");
+  auto events = Lines("app-events");
+  ASSERT_EQ(events.size(), 6u);
+  const char* names[] = {"level_1_start", "ad_rw_shown",   "level_1_failed",
+                         "rate_5",        "level_2_start", "mini_cross_show"};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(events[i]["name"], names[i]);
+  // Queued events carry 1 to sum; a direct one without a parameter carries none.
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(events[i]["value_to_sum"], 1.0) << i;
+  EXPECT_TRUE(events[0]["params"].is_null());
+  EXPECT_EQ(events[1]["params"]["place"], "revive");
+  EXPECT_FALSE(events[4].contains("value_to_sum"));
+  EXPECT_EQ(events[5]["value_to_sum"], 1.0);
+  EXPECT_EQ(events[5]["params"]["id"], "7");
+}
+
+TEST_F(AnalyticsTest, ThrowingSinksAreLoggedAndTheEventsBehindStillGoOut) {
+  LogCapture log;
+  FakeAppEvents& app = UseFakes();
+  Analytics& a = *Analytics::Instance();
+  a.LogEvent("bad_one");
+  a.LogEvent("good", "place", "SkinShop");
+  GameManager::ServicesReady = true;
+  app.ready = true;
+  Frames(1);
+  a.LogEvent("bad_two");
+  a.LogEvent("after");
+  EXPECT_EQ(seen.primary, (std::vector<std::string>{"good(place=SkinShop)", "after"}));
+  EXPECT_EQ(seen.app, (std::vector<std::string>{"good+", "after"}));
+  EXPECT_EQ(log.Count(LogLevel::Error, "primary sink failed: sink refused bad"), 2);
+  EXPECT_EQ(log.Count(LogLevel::Error, "app-events sink failed: sink refused bad"), 2);
+}
+
+TEST_F(AnalyticsTest, QueuesKeepTheNewestEventsUpToTheirCap) {
+  LogCapture log;
+  FakeAppEvents& app = UseFakes();
+  Analytics& a = *Analytics::Instance();
+  const size_t n = Analytics::kMaxQueued + 5;
+  for (size_t i = 0; i < n; ++i) a.LogEvent("e" + std::to_string(i));
+  EXPECT_EQ(a.QueuedAnalyticsEvents(), Analytics::kMaxQueued);
+  EXPECT_EQ(a.QueuedAppEvents(), Analytics::kMaxQueued);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "queue is full"), 2) << "one warning per queue";
+  GameManager::ServicesReady = true;
+  app.ready = true;
+  Frames(1);
+  ASSERT_EQ(seen.primary.size(), Analytics::kMaxQueued);
+  EXPECT_EQ(seen.primary.front(), "e5");
+  EXPECT_EQ(seen.primary.back(), "e" + std::to_string(n - 1));
+  EXPECT_EQ(seen.app.front(), "e5+");
+}
+
+TEST_F(AnalyticsTest, SinkFilesDropTheirOldestLinesAtTheCapAndSkipACutShortLine) {
+  LogCapture log;
+  services::EventLogSettings s;
+  s.sinkName = "primary";
+  s.file = dir.path() / "analytics" / "primary.jsonl";
+  s.maxBytes = 2000;
+  {
+    services::EventLog events(*engine, s);
+    for (int i = 0; i < 300; ++i) events.Append({{"name", "event_" + std::to_string(i)}});
+  }
+  auto text = platform::Files::ReadText(s.file);
+  ASSERT_TRUE(text);
+  EXPECT_LE(text->size(), 2000u) << *text;
+  EXPECT_EQ(text->find("\"event_0\""), std::string::npos);
+  EXPECT_NE(text->find("\"event_299\""), std::string::npos);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "reached its cap"), 1);
+
+  platform::Files::AppendText(s.file, "{\"name\":\"cut sh");
+  services::EventLog reopened(*engine, s);
+  reopened.Append({{"name", "next_run"}});
+  auto lines = Lines("primary");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back()["name"], "next_run");
+  EXPECT_EQ(lines[lines.size() - 2]["name"], "event_299");
+}
+
+TEST_F(AnalyticsTest, UploadedBatchesLeaveTheFileOnlyAfterA2xx) {
+  std::mutex m;
+  std::vector<std::string> bodies;
+  std::atomic<int> posts{0};
+  LoopbackServer server([&](httplib::Server& s) {
+    s.Post("/collect", [&](const httplib::Request& q, httplib::Response& r) {
+      {
+        std::lock_guard<std::mutex> lock(m);
+        bodies.push_back(q.body);
+      }
+      r.status = posts++ == 0 ? 500 : 200;
+    });
+  });
+  auto o = FastOptions();
+  o.analyticsUrl = server.Url("/collect");
+  o.retryDelay = 0.1f;
+  o.uploadInterval = 0.f;
+  services::Configure(*engine, o);
+  auto& sink = services::ServiceHost::Current().primarySink();
+  sink.LogEvent("level_1_start");
+  sink.LogEvent("level_1_complete");
+  sink.LogEvent("rate_4", {{"stars", "4"}});
+
+  ASSERT_TRUE(TickUntil(*engine, [&] { return posts.load() >= 1; }));
+  Frames(2);
+  EXPECT_EQ(Lines("primary").size(), 3u) << "kept after the 500";
+  ASSERT_TRUE(TickUntil(*engine, [&] { return posts.load() >= 2 && Lines("primary").empty(); }));
+
+  std::lock_guard<std::mutex> lock(m);
+  auto batch = nlohmann::json::parse(bodies[1]);
+  EXPECT_EQ(batch["sink"], "primary");
+  ASSERT_EQ(batch["events"].size(), 3u);
+  EXPECT_EQ(batch["events"][0]["name"], "level_1_start");
+  EXPECT_EQ(batch["events"][2]["params"]["stars"], "4");
+  EXPECT_EQ(bodies[0], bodies[1]) << "the same batch is sent again";
+}

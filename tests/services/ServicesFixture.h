@@ -1,0 +1,66 @@
+#pragma once
+// A headless run with the game's services on a fresh data folder, made fast:
+// short check delay and time-outs. Reads back what the analytics sinks wrote.
+#include <gtest/gtest.h>
+
+#include <any>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/Config.h"
+#include "platform/io/Files.h"
+#include "services/ServiceHost.h"
+#include "shell/EventManager.h"
+#include "shell/GameManager.h"
+#include "support/EngineFixture.h"
+#include "support/LoopbackServer.h"
+
+namespace ringfall::testing {
+
+class ServicesTest : public EngineTest {
+ protected:
+  static services::ServiceOptions FastOptions() {
+    services::ServiceOptions o;
+    o.remoteConfig.clear();
+    o.analyticsUrl.clear();
+    o.dependencyCheckDelay = 0.01f;
+    o.fetchTimeout = 0.4f;
+    return o;
+  }
+
+  // A new run with `options` whose boot object starts the services.
+  void Boot(const services::ServiceOptions& options, bool restart = false) {
+    if (restart) Restart();
+    services::Configure(*engine, options);
+    configsLoaded = 0;
+    EventManager::Instance()->Subscribe(EventType::ConfigsLoaded,
+                                        EventCallback(this, 1, [this](const std::any&) { ++configsLoaded; }));
+    platform::CreateObject("GameManager")->AddComponent<GameManager>();
+  }
+
+  // Steps until ConfigsLoaded was delivered; false when it never came.
+  bool WaitForConfigs() {
+    return TickUntil(*engine, [this] { return configsLoaded > 0; });
+  }
+
+  std::vector<nlohmann::json> Lines(const std::string& sink) const {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(services::ServiceHost::AnalyticsFolder(*engine) / (sink + ".jsonl"));
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+    return out;
+  }
+
+  std::string WriteDocument(const std::string& name, const std::string& text) const {
+    auto path = dir.path() / name;
+    platform::Files::WriteText(path, text);
+    return path.string();
+  }
+
+  int configsLoaded = 0;
+};
+
+}  // namespace ringfall::testing
