@@ -81,10 +81,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ringfall_status() {
   char buf[512];
   std::snprintf(buf, sizeof buf,
                 "{\"frame\":%d,\"level\":%d,\"score\":%d,\"state\":\"%s\",\"fps\":%.1f,\"width\":%d,\"height\":%d,"
-                "\"samples\":%d,\"ballX\":%.1f,\"ballY\":%.1f,\"screens\":\"%s\",\"busy\":%s}",
+                "\"samples\":%d,\"ballX\":%.1f,\"ballY\":%.1f,\"screens\":\"%s\",\"busy\":%s,\"held\":%s}",
                 g_engine ? g_engine->frameCount() : 0, p ? p->Level() : 0, g ? g->Score() : 0, state,
                 stats.framesPerSecond, stats.width, stats.height, stats.samples, ballX, ballY, VisibleScreens().c_str(),
-                ScreensBusy() ? "true" : "false");
+                ScreensBusy() ? "true" : "false", g && g->Touched() ? "true" : "false");
   g_status = buf;
   return g_status.c_str();
 }

@@ -25,8 +25,9 @@ const TYPES = {
 // Files worth compressing; PNGs are compressed already.
 const COMPRESS = new Set([".html", ".js", ".wasm", ".data", ".webmanifest", ".json"]);
 
-// Starts serving `folder`; resolves to the server once it listens.
-function serve(folder, {port = 8080, host = "0.0.0.0"} = {}) {
+// Starts serving `folder`; resolves to the server once it listens. `routes` adds
+// answers of its own: {"/path": {type, body}} (the tests' remote documents).
+function serve(folder, {port = 8080, host = "0.0.0.0", routes = {}} = {}) {
   const root = path.resolve(folder);
   const gzipped = new Map();  // path -> {mtime, body}
   const server = http.createServer((req, res) => {
@@ -35,6 +36,11 @@ function serve(folder, {port = 8080, host = "0.0.0.0"} = {}) {
       rel = decodeURIComponent(new URL(req.url, "http://x").pathname);
     } catch {
       res.writeHead(400).end();
+      return;
+    }
+    const route = routes[rel];
+    if (route) {
+      res.writeHead(200, {"Content-Type": route.type, "Cache-Control": "no-cache"}).end(route.body);
       return;
     }
     if (rel.endsWith("/")) rel += "index.html";

@@ -11,6 +11,7 @@
 #include "platform/backend/sdl/detail/DrawLists.h"
 #include "platform/backend/sdl/detail/GlRenderer.h"
 #include "platform/backend/sdl/detail/TextAtlas.h"
+#include "platform/device/Device.h"
 #include "platform/log/Debug.h"
 
 namespace ringfall::platform {
@@ -37,6 +38,17 @@ EM_JS(void, ringfall_canvas_origin, (const char* selector, double* x, double* y)
   HEAPF64[y >> 3] = r.top;
 });
 
+// Opens an address in a new tab, the game's page staying open behind it.
+EM_JS(int, ringfall_open_tab, (const char* url), {
+  window.open(UTF8ToString(url), "_blank", "noopener");
+  return 1;
+});
+
+// A short buzz where the phone's browser offers it (Android's do; others ignore it).
+EM_JS(void, ringfall_vibrate, (), {
+  if (navigator.vibrate) navigator.vibrate(40);
+});
+
 bool IsSoftwareRenderer(const std::string& renderer) {
   for (const char* name : {"SwiftShader", "llvmpipe", "softpipe", "swrast", "Software"})
     if (renderer.find(name) != std::string::npos) return true;
@@ -52,6 +64,8 @@ class WebBackend final : public Backend {
   void Attach(Engine& engine) override {
     engine_ = &engine;
     engine.input().SetScreenSize(rect_.width, rect_.height);
+    Device::SetOpenURLHandler([](const std::string& url) { return ringfall_open_tab(url.c_str()) != 0; });
+    Device::SetVibrateHandler([] { ringfall_vibrate(); });
   }
   void PollInput(InputState& input) override;
   double FrameDelta(double targetFrameTime) override;
@@ -169,6 +183,10 @@ void WebBackend::Listen(bool on) {
 
 WebBackend::~WebBackend() {
   Listen(false);
+  if (engine_) {
+    Device::SetOpenURLHandler(nullptr);
+    Device::SetVibrateHandler(nullptr);
+  }
   if (context_ > 0) {
     emscripten_webgl_make_context_current(context_);
     renderer_.reset();
