@@ -1,4 +1,8 @@
 # Third-party dependencies, all from Debian packages (tools/install-deps.sh).
+if(EMSCRIPTEN)
+  include(RingfallWebDeps)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
