@@ -10,6 +10,7 @@
 #include "content/ShellScenes.h"
 #include "core/Gameplay.h"
 #include "platform/backend/sdl/SdlBackend.h"
+#include "player/Profile.h"
 #include "player/ShopManager.h"
 #include "services/Ads.h"
 #include "services/LocalAdNetwork.h"
@@ -137,6 +138,74 @@ TEST_F(ShellRender, TheRewardedVideoCoversEverythingThenTheToastShowsOverTheGame
   Picture toast = Shot("toast.png");
   // The pill sits near the bottom, darker than the level behind it.
   EXPECT_LT(Brightness(toast.At(270, 960 - 130 - 20)), Brightness(home.At(270, 960 - 130 - 20)) - 0.1f);
+}
+
+}  // namespace
+}  // namespace ringfall
+
+namespace ringfall {
+namespace {
+
+// Every screen once, for a look at phone size (written with RINGFALL_RENDER_OUT).
+TEST_F(ShellRender, EveryScreenDrawsOverTheLevel) {
+  engine->RunFrames(60);
+  SceneManager* screens = SceneManager::Instance();
+  ASSERT_NE(screens, nullptr);
+  // Into play first, as a player would be when these screens come.
+  engine->input().FingerDown(0, {270, 480});
+  engine->RunFrames(1);
+  engine->input().FingerUp(0, {270, 480});
+  engine->RunFrames(30);
+  ASSERT_EQ(screens->GetLoadedScene(SceneID::Home), nullptr);
+  auto settle = [&] {
+    for (int i = 0; i < 120 && (screens->Busy() || screens->QueuedActions() > 0); ++i) engine->RunFrames(1);
+    engine->RunFrames(40);
+  };
+  auto shot = [&](const char* name, SceneID id) {
+    Picture p = Shot(name);
+    EXPECT_NE(screens->GetLoadedScene(id), nullptr) << name;
+    return p;
+  };
+  Profile::Instance()->SetLevel(5);
+  screens->OpenScene(SceneID::Complete);
+  settle();
+  shot("complete.png", SceneID::Complete);
+  screens->CloseScene(SceneID::Complete);
+  settle();
+  Profile::Instance()->SetLevel(3);
+  screens->OpenScene(SceneID::Complete);
+  settle();
+  shot("complete-new-skin.png", SceneID::Complete);
+  screens->CloseScene(SceneID::Complete);
+  screens->OpenScene(SceneID::Shop);
+  settle();
+  shot("shop.png", SceneID::Shop);
+  screens->CloseScene(SceneID::Shop);
+  settle();
+  const ShopItemData* near = ShopManager::Instance()->GetNearItem(1);
+  ASSERT_NE(near, nullptr);
+  screens->OpenPopup(SceneID::ShowItemPopup, *near);
+  settle();
+  shot("item-popup.png", SceneID::ShowItemPopup);
+  screens->ClosePopup();
+  screens->OpenPopup(SceneID::Rate);
+  settle();
+  shot("rate.png", SceneID::Rate);
+  screens->ClosePopup();
+  screens->OpenScene(SceneID::Revive);
+  settle();
+  Picture revive = shot("revive.png", SceneID::Revive);
+  for (int i = 0; i < 600 && !Ads::Instance()->RewardedVideoReady(); ++i) engine->RunFrames(1);
+  ASSERT_TRUE(Ads::Instance()->RewardedVideoReady());
+  Ads::Instance()->ShowRewardedVideo("revive", [](RewardedVideoState) {});
+  engine->RunFrames(150);
+  Picture ad = Shot("ad.png");
+  // The ad covers everything: its backdrop is not the revive screen's picture.
+  int differ = 0;
+  for (int y = 100; y < 900; y += 40)
+    for (int x = 20; x < 520; x += 40)
+      if (std::abs(Brightness(ad.At(x, y)) - Brightness(revive.At(x, y))) > 0.1f) ++differ;
+  EXPECT_GT(differ, 100);
 }
 
 }  // namespace
