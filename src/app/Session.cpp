@@ -156,9 +156,9 @@ int RunHeadlessAutoplay(Engine& engine, int levels, bool quiet) {
   int wins = session->Wins();
   long long frames = 0;
   for (auto& a : all) frames += a.frames;
-  std::printf("autoplay: %d attempts, %d won, %d lost (%.1f%% won), %lld frames played\n", static_cast<int>(all.size()),
-              wins, static_cast<int>(all.size()) - wins,
-              all.empty() ? 0.0 : 100.0 * wins / static_cast<double>(all.size()), frames);
+  std::printf("autoplay: %d attempts, %d won, %d lost (%.1f%% won), %lld frames played, %lld in all with the screens\n",
+              static_cast<int>(all.size()), wins, static_cast<int>(all.size()) - wins,
+              all.empty() ? 0.0 : 100.0 * wins / static_cast<double>(all.size()), frames, ticks);
   return played >= levels ? 0 : 1;
 }
 
