@@ -29,6 +29,8 @@ struct CommandLine {
   std::map<std::string, std::string> extras;
   // --installed-apps a,b: the package names that count as installed.
   std::optional<std::vector<std::string>> installedApps;
+  // --ads ok|none|fail-load|fail-show: what the local ad network does.
+  services::AdsBehaviour ads = services::AdsBehaviour::Ok;
 };
 
 // Hands the launch extras and the installed apps of the command line to the device.

@@ -5,6 +5,7 @@
 
 #include "platform/log/Debug.h"
 #include "player/Preference.h"
+#include "services/Ads.h"
 #include "services/Guarded.h"
 #include "services/MiniXPromoManager.h"
 #include "services/ServiceHost.h"
@@ -156,6 +157,7 @@ void Config::ContinueStartUp() {
   if (MiniXPromoEnabled()) MiniXPromoManager::StartFromRemoteConfig(Initialized());
   if (Preference* preference = Preference::Instance()) preference->SetMusicToDefault();
   if (EventManager* events = EventManager::Instance()) events->Annouce(EventType::ConfigsLoaded);
+  if (Ads* ads = Ads::Instance()) ads->Init(AdAppKey());
   if (SceneManager* scenes = SceneManager::Instance()) scenes->LoadMainScene();
 }
 

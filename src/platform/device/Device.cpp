@@ -153,12 +153,14 @@ void Device::ResetLaunchState() {
   g_fullScreen = false;
 }
 
-std::string SystemInfo::deviceUniqueIdentifier() {
+std::string SystemInfo::deviceUniqueIdentifier() { return StoredGuid(kDeviceIdKey); }
+
+std::string SystemInfo::StoredGuid(const std::string& key) {
   KeyValueStore& store = Engine::Current().store();
-  std::string id = store.GetString(kDeviceIdKey);
+  std::string id = store.GetString(key);
   if (IsGuid(id)) return id;
   id = NewGuidText();
-  store.SetString(kDeviceIdKey, id);  // written through at once
+  store.SetString(key, id);  // written through at once
   return id;
 }
 
