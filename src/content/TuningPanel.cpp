@@ -61,6 +61,7 @@ void RegisterTuningPanel(Resources& resources) { resources.RegisterTemplate(kTun
 Velmar::UITuning* BuildTuningPanel(Transform* canvas) {
   GameObject* root = MakeUI("UITuning", canvas);
   root->GetComponent<RectTransform>()->Stretch();
+  root->SetActive(false);  // wired first: the panel wakes with its references set
   auto* tuning = root->AddComponent<Velmar::UITuning>();
   tuning->rowTemplate = Resources::Load<GameObject>(kTuningRowTemplate);
 
@@ -113,6 +114,7 @@ Velmar::UITuning* BuildTuningPanel(Transform* canvas) {
   Text* caption = Label(toggleObj->transform(), "Caption", "TUNE", 30, kCentre, {0, -44}, {132, 40});
   caption->SetColor({1, 1, 1, 0.6f});
   tuning->toggleHide = toggle;
+  root->SetActive(true);
   return tuning;
 }
 
