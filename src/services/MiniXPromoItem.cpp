@@ -49,7 +49,8 @@ std::optional<MiniXPromoList> ReadMiniXPromoList(std::string_view text, std::str
     if (error) *error = std::move(why);
     return std::nullopt;
   };
-  if (text.size() > kMaxCatalogueBytes) return fail("the catalogue is larger than " + std::to_string(kMaxCatalogueBytes) + " bytes");
+  if (text.size() > kMaxCatalogueBytes)
+    return fail("the catalogue is larger than " + std::to_string(kMaxCatalogueBytes) + " bytes");
   json doc = json::parse(text.begin(), text.end(), nullptr, false);
   if (doc.is_discarded()) return fail("the catalogue is not JSON");
   if (!doc.is_object()) return fail("the catalogue is not a JSON object");

@@ -113,8 +113,7 @@ bool MiniXPromoManager::Load(const std::string& json) {
     }
     item.Init();
   }
-  std::stable_sort(items.begin(), items.end(),
-                   [](const auto& a, const auto& b) { return a->priority < b->priority; });
+  std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a->priority < b->priority; });
   FindAppropriate();
   return true;
 }

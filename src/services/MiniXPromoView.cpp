@@ -30,7 +30,8 @@ bool MiniXPromoView::Play() {
   if (auto* t = title.Get()) t->SetText(item.title);
   if (auto* t = incentiveText.Get()) t->SetText(item.incentiveText);
   if (Config* config = Config::Instance(); config && popup.Get())
-    popup->SetSizeDelta({static_cast<float>(config->MiniXPromoWidth()), static_cast<float>(config->MiniXPromoHeight())});
+    popup->SetSizeDelta(
+        {static_cast<float>(config->MiniXPromoWidth()), static_cast<float>(config->MiniXPromoHeight())});
   if (auto* img = rawImage.Get())
     if (auto* player = m->VideoPlayer()) img->SetTexture(player->texture());
   m->PlayVideo();

@@ -34,8 +34,7 @@ void UISlider::UpdateValue(float val) {
   if (onValueChanged) onValueChanged(_curvalue);
 }
 
-void UISlider::Init(const std::string& name, float value, float min, float max,
-                    std::function<void(float)> callback) {
+void UISlider::Init(const std::string& name, float value, float min, float max, std::function<void(float)> callback) {
   Hook();
   if (Text* t = txtName.Get()) t->SetText(name);
   minValue = min;

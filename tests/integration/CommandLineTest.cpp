@@ -136,12 +136,14 @@ TEST(CommandLine, TheNotificationsAddressIsOpenedOnceAndOnlyWhenItIsSafe) {
   };
   ringfall::testing::TempDir dir;
   const std::string data = " --data-dir " + dir.path().string();
-  GameRun r = RunGame("--headless --frames 30 --extra marketUrl=https://play.google.com/store/apps/details?id=a.b" + data);
+  GameRun r =
+      RunGame("--headless --frames 30 --extra marketUrl=https://play.google.com/store/apps/details?id=a.b" + data);
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(opened(r.out), 1u) << r.out;
   EXPECT_NE(r.out.find("device: open https://play.google.com/store/apps/details?id=a.b\n"), std::string::npos);
 
-  for (const char* extra : {"--extra marketUrl=", "--extra other=https://x.org", "--extra marketUrl=file:///etc/passwd"}) {
+  for (const char* extra :
+       {"--extra marketUrl=", "--extra other=https://x.org", "--extra marketUrl=file:///etc/passwd"}) {
     r = RunGame(std::string("--headless --frames 30 ") + extra + data);
     ASSERT_EQ(r.code, 0) << extra << r.out;
     EXPECT_EQ(opened(r.out), 0u) << extra << r.out;

@@ -27,10 +27,9 @@ using CatalogueTest = XPromoTest;
 int CachedVersion() { return PlayerPrefs::GetInt(MiniXPromoManager::MINI_XPROMO_CONFIG_VERSION, -1); }
 
 TEST_F(CatalogueTest, NewerVersionIsDownloadedAndCachedThenReadFromTheCacheWithoutNetwork) {
-  const std::string doc =
-      XPromoCatalogue({XPromoItem("late", "late.mp4", Url("/v/late.mp4"), 1, 3),
-                       XPromoItem("early", "early.mp4", Url("/v/early.mp4"), 1, 1),
-                       XPromoItem("off", "off.mp4", Url("/v/off.mp4"), 1, 0)});
+  const std::string doc = XPromoCatalogue({XPromoItem("late", "late.mp4", Url("/v/late.mp4"), 1, 3),
+                                           XPromoItem("early", "early.mp4", Url("/v/early.mp4"), 1, 1),
+                                           XPromoItem("off", "off.mp4", Url("/v/off.mp4"), 1, 0)});
   Serve("/catalogue", doc);
   Serve("/v/early.mp4", clipBytes);
   Manager().Init(Url("/catalogue"), 3);
@@ -126,8 +125,8 @@ TEST_F(CatalogueTest, CleanUpDeletesOnlyTheDroppedItemsVideos) {
 
 TEST_F(CatalogueTest, HostileFileNamesAreDroppedAndNothingOutsideTheCacheIsTouched) {
   const std::string outside = (dir.path() / "outside.mp4").string();
-  const std::vector<std::string> names = {"../save.dat", outside,      "a/b", "..", ".", "", ".hidden",
-                                          std::string(300, 'a'),   "a\\\\b", "c:x"};
+  const std::vector<std::string> names = {"../save.dat",         outside,  "a/b", "..", ".", "", ".hidden",
+                                          std::string(300, 'a'), "a\\\\b", "c:x"};
   Files::WriteText(dir.path() / "save.dat", "profile");
   Serve("/v/x", "EVIL");
   for (const std::string& name : names) {
@@ -152,12 +151,11 @@ TEST_F(CatalogueTest, SearchGoesByPrioritySkipsInstalledAppsAndFailedDownloads) 
   const std::string big(MiniXPromoItem::kMaxVideoBytes + 1, 'v');
   Serve("/v/big", big);
   Serve("/v/ok", clipBytes);
-  Serve("/catalogue",
-        XPromoCatalogue({XPromoItem("ok", "ok.mp4", Url("/v/ok"), 1, 9),
-                         XPromoItem("missing", "missing.mp4", Url("/v/missing"), 1, 2),
-                         XPromoItem("installed", "inst.mp4", Url("/v/inst"), 1, 1, "com.test.installed"),
-                         XPromoItem("big", "big.mp4", Url("/v/big"), 1, 3),
-                         XPromoItem("badurl", "b.mp4", "javascript:alert(1)", 1, 1)}));
+  Serve("/catalogue", XPromoCatalogue({XPromoItem("ok", "ok.mp4", Url("/v/ok"), 1, 9),
+                                       XPromoItem("missing", "missing.mp4", Url("/v/missing"), 1, 2),
+                                       XPromoItem("installed", "inst.mp4", Url("/v/inst"), 1, 1, "com.test.installed"),
+                                       XPromoItem("big", "big.mp4", Url("/v/big"), 1, 3),
+                                       XPromoItem("badurl", "b.mp4", "javascript:alert(1)", 1, 1)}));
   Device::SetInstalledApps(std::vector<std::string>{"com.test.installed"});
   Manager().Init(Url("/catalogue"), 2);
   ASSERT_TRUE(TickUntil(*engine, [&] { return Manager().state == State::Found; }));

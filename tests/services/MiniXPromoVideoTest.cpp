@@ -123,8 +123,8 @@ TEST_F(XPromoVideoTest, ClickOpensOnlyStoreAddressesTheDeviceAllows) {
   Device::ClearOpenedURLs();
   size_t before = Logged();
   LogCapture log;
-  for (const char* bad : {"javascript:alert(1)", "file:///etc/passwd", "sh -c 'xdg-open http://x'", "",
-                          "https://", "http://a b"}) {
+  for (const char* bad :
+       {"javascript:alert(1)", "file:///etc/passwd", "sh -c 'xdg-open http://x'", "", "https://", "http://a b"}) {
     Manager().ShowingOne->storeUrl = bad;
     view->Click();
     EXPECT_TRUE(Device::OpenedURLs().empty()) << bad;
@@ -175,8 +175,8 @@ TEST_F(XPromoVideoTest, PreparationThatNeverEndsGivesUpAfterTheTimeOut) {
   int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(writer, 0);
   Files::WriteText(fifo + ".version", "1");
-  Manager().Load(XPromoCatalogue({XPromoItem("stuck", "stuck.mp4", Url("/v/stuck"), 1, 1),
-                                  XPromoItem("embedded", "embedded.mp4", "", 1, 2)}));
+  Manager().Load(XPromoCatalogue(
+      {XPromoItem("stuck", "stuck.mp4", Url("/v/stuck"), 1, 1), XPromoItem("embedded", "embedded.mp4", "", 1, 2)}));
   ASSERT_TRUE(Searched());
   // Version file and video there: available without a download.
   ASSERT_EQ(Manager().showableOne->id, "stuck");

@@ -27,8 +27,8 @@ inline std::string XPromoItem(const std::string& id, const std::string& file, co
                               int priority, const std::string& package = "") {
   return R"({"id":")" + id + R"(","packageName":")" + (package.empty() ? "com.test." + id : package) +
          R"(","storeUrl":"https://play.google.com/store/apps/details?id=com.test.)" + id + R"(","file":")" + file +
-         R"(","url":")" + url + R"(","title":"TITLE )" + id + R"(","incentiveText":"TRY )" + id +
-         R"(","version":)" + std::to_string(version) + R"(,"priority":)" + std::to_string(priority) + "}";
+         R"(","url":")" + url + R"(","title":"TITLE )" + id + R"(","incentiveText":"TRY )" + id + R"(","version":)" +
+         std::to_string(version) + R"(,"priority":)" + std::to_string(priority) + "}";
 }
 inline std::string XPromoCatalogue(const std::vector<std::string>& items) {
   std::string s = R"({"items":[)";

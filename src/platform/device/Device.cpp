@@ -8,8 +8,8 @@
 
 #include "BuildSettings.h"
 #include "platform/core/Engine.h"
-#include "platform/io/Files.h"
 #include "platform/crypto/SecureRandom.h"
+#include "platform/io/Files.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/log/Debug.h"
 #include "platform/net/HttpRequest.h"

@@ -25,8 +25,9 @@ void ApplyMask(UINode& node) {
   auto* mask = node.object->GetComponent<RectMask2D>();
   if (!mask || !mask->enabled()) return;
   const Rect& r = node.rect;
-  Vector3 c[4] = {node.toScreen.MultiplyPoint({r.xMin(), r.yMin(), 0}), node.toScreen.MultiplyPoint({r.xMin(), r.yMax(), 0}),
-                  node.toScreen.MultiplyPoint({r.xMax(), r.yMax(), 0}), node.toScreen.MultiplyPoint({r.xMax(), r.yMin(), 0})};
+  Vector3 c[4] = {
+      node.toScreen.MultiplyPoint({r.xMin(), r.yMin(), 0}), node.toScreen.MultiplyPoint({r.xMin(), r.yMax(), 0}),
+      node.toScreen.MultiplyPoint({r.xMax(), r.yMax(), 0}), node.toScreen.MultiplyPoint({r.xMax(), r.yMin(), 0})};
   float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
   for (const Vector3& p : c) {
     x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);

@@ -128,9 +128,10 @@ bool VideoDecoder::Next(VideoFrame& out) {
       AVStream* st = s.format->streams[s.stream];
       int64_t pts = s.frame->best_effort_timestamp;
       double fps = info_.frameRate > 0 ? info_.frameRate : 25.0;
-      out.time = pts != AV_NOPTS_VALUE ? static_cast<double>(pts - (st->start_time != AV_NOPTS_VALUE ? st->start_time : 0)) *
-                                             av_q2d(st->time_base)
-                                       : static_cast<double>(s.framesOut) / fps;
+      out.time = pts != AV_NOPTS_VALUE
+                     ? static_cast<double>(pts - (st->start_time != AV_NOPTS_VALUE ? st->start_time : 0)) *
+                           av_q2d(st->time_base)
+                     : static_cast<double>(s.framesOut) / fps;
       if (out.time < 0) out.time = 0;
       s.sws = sws_getCachedContext(s.sws, s.frame->width, s.frame->height, static_cast<AVPixelFormat>(s.frame->format),
                                    s.outWidth, s.outHeight, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);

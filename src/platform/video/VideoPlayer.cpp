@@ -160,8 +160,8 @@ void VideoPlayer::Update() {
   if (!playing_ || !prepared_ || frames_.empty()) return;
   time_ += Engine::Current().unscaledDeltaTime();
   const VideoFrame& last = *frames_.back();
-  double step = frames_.size() > 1 ? (last.time - frames_.front()->time) / static_cast<double>(frames_.size() - 1)
-                                   : 1.0 / 25.0;
+  double step =
+      frames_.size() > 1 ? (last.time - frames_.front()->time) / static_cast<double>(frames_.size() - 1) : 1.0 / 25.0;
   // A clip's last pictures may repeat the one before and decode to nothing:
   // the file's own length, when it says, keeps the loop's timing.
   double end = std::max(last.time + std::max(step, 1e-3), duration_);
