@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -46,6 +47,10 @@ struct DecoderState {
   bool ended = false;
   int64_t framesOut = 0;
   int outWidth = 0, outHeight = 0;
+  // The scaler writes whole SIMD blocks: it gets a padded, aligned picture of
+  // its own, copied into the frame afterwards.
+  std::vector<uint8_t> scratch;
+  int scratchStride = 0;
 
   ~DecoderState() {
     sws_freeContext(sws);
@@ -142,12 +147,20 @@ bool VideoDecoder::Next(VideoFrame& out) {
       }
       out.width = s.outWidth;
       out.height = s.outHeight;
-      out.rgba.resize(static_cast<size_t>(s.outWidth) * static_cast<size_t>(s.outHeight) * 4);
-      // Texture rows go bottom-up: write the last row first by a negative stride.
       const int stride = s.outWidth * 4;
-      uint8_t* dst[4] = {out.rgba.data() + static_cast<ptrdiff_t>(s.outHeight - 1) * stride, nullptr, nullptr, nullptr};
-      int dstStride[4] = {-stride, 0, 0, 0};
+      if (s.scratch.empty()) {
+        s.scratchStride = (stride + 63) & ~63;
+        s.scratch.assign(static_cast<size_t>(s.scratchStride) * static_cast<size_t>(s.outHeight + 1) + 64, 0);
+      }
+      uint8_t* base = s.scratch.data() + (64 - reinterpret_cast<uintptr_t>(s.scratch.data()) % 64) % 64;
+      uint8_t* dst[4] = {base, nullptr, nullptr, nullptr};
+      int dstStride[4] = {s.scratchStride, 0, 0, 0};
       sws_scale(s.sws, s.frame->data, s.frame->linesize, 0, s.frame->height, dst, dstStride);
+      // Texture rows go bottom-up.
+      out.rgba.resize(static_cast<size_t>(stride) * static_cast<size_t>(s.outHeight));
+      for (int y = 0; y < s.outHeight; ++y)
+        std::memcpy(out.rgba.data() + static_cast<size_t>(s.outHeight - 1 - y) * stride,
+                    base + static_cast<size_t>(y) * s.scratchStride, static_cast<size_t>(stride));
       av_frame_unref(s.frame);
       ++s.framesOut;
       return true;
@@ -284,6 +297,10 @@ bool WriteClipInto(const std::filesystem::path& file, const ClipSpec& spec,
   }
   std::vector<uint8_t> rgba(static_cast<size_t>(spec.width) * static_cast<size_t>(spec.height) * 4);
   const int stride = spec.width * 4;
+  // The scaler reads whole SIMD blocks: a padded, top-down copy of each picture.
+  const int paddedStride = (stride + 63) & ~63;
+  std::vector<uint8_t> padded(static_cast<size_t>(paddedStride) * static_cast<size_t>(spec.height + 1) + 64, 0);
+  uint8_t* base = padded.data() + (64 - reinterpret_cast<uintptr_t>(padded.data()) % 64) % 64;
   for (int i = 0; i < spec.frames; ++i) {
     std::fill(rgba.begin(), rgba.end(), uint8_t{0});
     draw(i, rgba);
@@ -291,8 +308,11 @@ bool WriteClipInto(const std::filesystem::path& file, const ClipSpec& spec,
       Set(error, "encoding failed: " + AvError(rc));
       return false;
     }
-    const uint8_t* src[4] = {rgba.data() + static_cast<ptrdiff_t>(spec.height - 1) * stride, nullptr, nullptr, nullptr};
-    int srcStride[4] = {-stride, 0, 0, 0};
+    for (int y = 0; y < spec.height; ++y)
+      std::memcpy(base + static_cast<size_t>(y) * paddedStride,
+                  rgba.data() + static_cast<size_t>(spec.height - 1 - y) * stride, static_cast<size_t>(stride));
+    const uint8_t* src[4] = {base, nullptr, nullptr, nullptr};
+    int srcStride[4] = {paddedStride, 0, 0, 0};
     sws_scale(w.sws, src, srcStride, 0, spec.height, w.frame->data, w.frame->linesize);
     w.frame->pts = i;
     if ((rc = w.Encode(w.frame)) < 0) {
