@@ -23,14 +23,13 @@ TEST_F(ServicesTest, StartUpLoadsTheRemoteCatalogueWhenTheCrossPromotionIsOn) {
     s.Get("/catalogue", [&](const httplib::Request&, httplib::Response& r) { r.set_content(doc, "application/json"); });
   });
   services::ServiceOptions o = FastOptions();
-  o.remoteConfig = WriteDocument(
-      "remote.json", R"({"mini_xpromo_config_url": ")" + server.Url("/catalogue") + R"(", "mini_xpromo_config_version": 4})");
+  o.remoteConfig = WriteDocument("remote.json", R"({"mini_xpromo_config_url": ")" + server.Url("/catalogue") +
+                                                    R"(", "mini_xpromo_config_version": 4})");
   Config::Instance()->SwitchOnMiniXPromoForStudio(true);
   Boot(o);
   ASSERT_TRUE(WaitForConfigs());
-  ASSERT_TRUE(TickUntil(*engine, [] {
-    return platform::PlayerPrefs::GetInt(MiniXPromoManager::MINI_XPROMO_CONFIG_VERSION, -1) == 4;
-  }));
+  ASSERT_TRUE(TickUntil(
+      *engine, [] { return platform::PlayerPrefs::GetInt(MiniXPromoManager::MINI_XPROMO_CONFIG_VERSION, -1) == 4; }));
   ASSERT_TRUE(MiniXPromoManager::Instance()->xpromoList);
   EXPECT_EQ(MiniXPromoManager::Instance()->xpromoList->items.at(0)->id, "remote");
 }

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/device/Device.h"
@@ -59,9 +57,23 @@ class XPromoVideoTest : public XPromoTest {
     ASSERT_TRUE(Searched());
     Manager().PrepareVideo();
     ASSERT_EQ(Manager().videoState, VideoState::Preparing);
-    ASSERT_TRUE(TickUntil(*engine, [&] { return Manager().VideoPrepared(); }));
+    ASSERT_TRUE(PreparedInTime());
   }
   size_t Logged() { return Analytics::Instance()->QueuedAnalyticsEvents(); }
+  // A downloaded video "stuck.mp4" whose decoding never starts until the player goes.
+  void HoldStuckVideo() {
+    Files::CreateDirectories(dir.path() / "MiniXPromo");
+    Files::WriteText(dir.path() / "MiniXPromo" / "stuck.mp4", clipBytes);
+    Files::WriteText(dir.path() / "MiniXPromo" / "stuck.mp4.version", "1");
+    VideoPlayer::SetDecodeHook([](const std::string& path, const std::atomic<bool>& cancel) {
+      while (path.find("stuck") != std::string::npos && !cancel)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+  }
+  void TearDown() override {
+    XPromoTest::TearDown();
+    VideoPlayer::SetDecodeHook(nullptr);
+  }
 };
 
 TEST_F(XPromoVideoTest, SwitchedOffNothingIsPreparedAndTheViewHides) {
@@ -162,19 +174,13 @@ TEST_F(XPromoVideoTest, DamagedDownloadedVideoIsDroppedAndTheNextItemShows) {
   ASSERT_TRUE(TickUntil(*engine, [&] { return Manager().state == MiniXPromoManager::State::Found; }));
   EXPECT_EQ(Manager().showableOne->id, "fine");
   Manager().PrepareVideo();
-  ASSERT_TRUE(TickUntil(*engine, [&] { return Manager().VideoPrepared(); }));
+  ASSERT_TRUE(PreparedInTime());
   EXPECT_EQ(Manager().ShowingOne->id, "fine");
   EXPECT_TRUE(view->Play());
 }
 
 TEST_F(XPromoVideoTest, PreparationThatNeverEndsGivesUpAfterTheTimeOut) {
-  // A pipe that is open for writing and never written: the decoder waits on it.
-  const std::string fifo = (dir.path() / "MiniXPromo" / "stuck.mp4").string();
-  Files::CreateDirectories(dir.path() / "MiniXPromo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
-  ASSERT_GE(writer, 0);
-  Files::WriteText(fifo + ".version", "1");
+  HoldStuckVideo();
   Manager().Load(XPromoCatalogue(
       {XPromoItem("stuck", "stuck.mp4", Url("/v/stuck"), 1, 1), XPromoItem("embedded", "embedded.mp4", "", 1, 2)}));
   ASSERT_TRUE(Searched());
@@ -195,8 +201,35 @@ TEST_F(XPromoVideoTest, PreparationThatNeverEndsGivesUpAfterTheTimeOut) {
   ASSERT_TRUE(Searched());
   EXPECT_EQ(Manager().showableOne->id, "embedded");
   Manager().PrepareVideo();
-  ASSERT_TRUE(TickUntil(*engine, [&] { return Manager().VideoPrepared(); }));
-  close(writer);  // the stuck decoder reads the end and its thread finishes
+  ASSERT_TRUE(PreparedInTime());
+}
+
+TEST_F(XPromoVideoTest, ATimeOutDuringASearchLeavesThatSearchTheOnlyOne) {
+  HoldStuckVideo();
+  // The first item's video is not there yet (404), so the search settles on the stuck one.
+  Manager().Load(XPromoCatalogue({XPromoItem("later", "later.mp4", Url("/v/later"), 1, 1),
+                                  XPromoItem("stuck", "stuck.mp4", Url("/v/stuck"), 1, 2)}));
+  ASSERT_TRUE(Searched());
+  ASSERT_EQ(Manager().showableOne->id, "stuck");
+  Manager().PrepareVideo();
+  // A resume searches again; this time the first video's download hangs.
+  {
+    std::lock_guard<std::mutex> lock(m);
+    held.insert("/v/later");
+  }
+  engine->SetPaused(false);
+  ASSERT_EQ(Manager().state, MiniXPromoManager::State::Finding);
+  ASSERT_TRUE(TickUntil(*engine, [&] { return Manager().videoState != VideoState::Preparing; }));
+  // The preparation timed out while the search ran: the search is still the only one.
+  EXPECT_EQ(Manager().videoState, VideoState::None);
+  EXPECT_EQ(Manager().state, MiniXPromoManager::State::Finding);
+  engine->SetPaused(false);
+  Manager().FindAppropriate();
+  released = true;
+  Serve("/v/later", clipBytes);
+  ASSERT_TRUE(Searched());
+  EXPECT_EQ(Hits("/v/later"), 2);
+  EXPECT_EQ(Manager().showableOne->id, "later");
 }
 
 TEST_F(XPromoVideoTest, LevelCompleteNextStopsTheVideo) {

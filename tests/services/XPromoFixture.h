@@ -4,12 +4,17 @@
 // loopback server for the downloaded catalogue and videos.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Config.h"
+#include "platform/core/MainThreadQueue.h"
 #include "platform/core/Resources.h"
 #include "platform/device/Device.h"
 #include "platform/io/Files.h"
@@ -47,6 +52,13 @@ class XPromoTest : public EngineTest {
     server = std::make_unique<LoopbackServer>([this](httplib::Server& s) {
       s.Get(R"(/(.*))", [this](const httplib::Request& q, httplib::Response& r) {
         std::string body;
+        bool hold = false;
+        {
+          std::lock_guard<std::mutex> lock(m);
+          hold = held.count(q.path) != 0;
+        }
+        // A held address answers once the test lets it go (or after 10 s).
+        for (int i = 0; hold && !released && i < 2000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         {
           std::lock_guard<std::mutex> lock(m);
           hits.push_back(q.path);
@@ -63,6 +75,7 @@ class XPromoTest : public EngineTest {
     Prepare();
   }
   void TearDown() override {
+    released = true;
     server.reset();
     EngineTest::TearDown();
     platform::Device::ResetLaunchState();
@@ -99,6 +112,24 @@ class XPromoTest : public EngineTest {
   bool Searched() {
     return TickUntil(*engine, [&] { return Manager().state != MiniXPromoManager::State::Finding; });
   }
+  // Waits for the preparation without letting game time run ahead of the decoding
+  // thread (a loaded machine must not turn it into a time-out): a frame only when
+  // the thread has handed something over or the player has its answer.
+  bool PreparedInTime() {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto& queue = platform::MainThreadQueue::Of(*engine);
+    while (Manager().videoState == MiniXPromoManager::VideoState::Preparing) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      platform::VideoPlayer* player = Manager().VideoPlayer();
+      bool reported = player && (player->isPrepared() || player->failed());
+      if (!reported && queue.Pending() == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      engine->Tick();
+    }
+    return Manager().VideoPrepared();
+  }
   std::vector<std::string> Ids() {
     std::vector<std::string> out;
     if (Manager().xpromoList)
@@ -113,6 +144,8 @@ class XPromoTest : public EngineTest {
   std::mutex m;
   std::map<std::string, std::string> routes;
   std::vector<std::string> hits;
+  std::set<std::string> held;
+  std::atomic<bool> released{false};
 };
 
 }  // namespace ringfall::testing

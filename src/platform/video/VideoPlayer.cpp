@@ -3,12 +3,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "platform/core/Engine.h"
 #include "platform/core/MainThreadQueue.h"
 #include "platform/log/Debug.h"
 
 namespace ringfall::platform {
+
+namespace {
+std::mutex g_hookMutex;
+VideoPlayer::DecodeHook g_decodeHook;
+}  // namespace
+
+void VideoPlayer::SetDecodeHook(DecodeHook hook) {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  g_decodeHook = std::move(hook);
+}
 
 // What the worker thread shares with the player: only the cancel flag. The
 // results go through the main-thread queue to a weak handle of the player.
@@ -76,7 +87,13 @@ void VideoPlayer::Prepare() {
   Ref<VideoPlayer> self(this);
   uint64_t gen = generation_;
   std::shared_ptr<Job> job = job_;
-  worker_ = std::thread([job, poster, self, gen, path] {
+  DecodeHook hook;
+  {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    hook = g_decodeHook;
+  }
+  worker_ = std::thread([job, poster, self, gen, path, hook] {
+    if (hook) hook(path, job->cancel);
     std::string error;
     std::unique_ptr<VideoDecoder> decoder = VideoDecoder::Open(path, &error);
     bool ok = decoder != nullptr;

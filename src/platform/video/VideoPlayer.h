@@ -10,6 +10,7 @@
 //   player->Play();             // the texture follows the clip's time
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -71,6 +72,12 @@ class VideoPlayer : public Behaviour {
 
   void Update() override;
   void OnDestroy() override;
+
+  // Tests: called on the worker thread before it opens a source, so a test can
+  // hold a preparation as long as it likes; it must return once `cancel` is
+  // set (the player is going away). Null: no hook.
+  using DecodeHook = std::function<void(const std::string& path, const std::atomic<bool>& cancel)>;
+  static void SetDecodeHook(DecodeHook hook);
 
  private:
   struct Job;
