@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/core/Engine.h"
 #include "platform/io/Files.h"
@@ -29,6 +31,7 @@ class VideoTest : public EngineTest {
     const Texture2D& t = *p.texture();
     return t.GetPixel(t.width() / 2, t.height() / 2);
   }
+  void Play(const VideoPlayer& p, int frames) { ringfall::testing::StepWithVideo(*engine, p, frames); }
   std::filesystem::path Clip() {
     auto file = dir.path() / "rgb.mp4";
     EXPECT_TRUE(MakeColourClip(file, {kRed, kGreen, kBlue}));
@@ -66,33 +69,51 @@ TEST_F(VideoTest, PreparedClipPlaysItsColoursLoopsAndStops) {
   p->Prepare();
   EXPECT_FALSE(p->isPrepared());  // decoding runs off the main thread
   ASSERT_TRUE(TickUntil(*engine, [&] { return p->isPrepared(); }));
-  ASSERT_TRUE(TickUntil(*engine, [&] { return p->decodeFinished(); }));
-  EXPECT_GE(p->decodedFrames(), 14u);
   EXPECT_TRUE(NearColour(Centre(*p), kRed));
   EXPECT_FALSE(p->isPlaying());
+  // Waiting to play, the worker decodes only a few pictures ahead.
+  ASSERT_TRUE(TickUntil(*engine, [&] { return p->queuedFrames() >= size_t{VideoPlayer::kFramesAhead} - 1; }));
+  for (int i = 0; i < 20; ++i) {
+    engine->Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_LE(p->decodedFrames(), size_t{VideoPlayer::kFramesAhead} + 1);  // the one shown and those ahead
+  EXPECT_EQ(p->frame(), 0);
 
   p->Play();
-  Frames(36);  // 0.6 s: the green part
+  Play(*p, 36);  // 0.6 s: the green part
   EXPECT_TRUE(p->isPlaying());
   EXPECT_TRUE(NearColour(Centre(*p), kGreen));
-  Frames(30);  // 1.1 s: blue
+  Play(*p, 30);  // 1.1 s: blue
   EXPECT_TRUE(NearColour(Centre(*p), kBlue));
-  Frames(30);  // 1.6 s: past the 1.5 s end, looped to red
+  Play(*p, 30);  // 1.6 s: past the 1.5 s end, looped to red
   EXPECT_TRUE(p->isPlaying());
   EXPECT_TRUE(NearColour(Centre(*p), kRed));
   EXPECT_LT(p->time(), 0.5);
+  Play(*p, 36);  // and on through the second pass
+  EXPECT_TRUE(NearColour(Centre(*p), kGreen));
+  EXPECT_GT(p->decodedFrames(), 15u);
 
   p->Stop();
   EXPECT_FALSE(p->isPlaying());
   EXPECT_TRUE(p->isPrepared());
   EXPECT_EQ(p->frame(), 0);
-  Frames(10);
+  EXPECT_TRUE(NearColour(Centre(*p), kRed));
+  Play(*p, 10);
   EXPECT_EQ(p->frame(), 0);
+  p->Play();
+  Play(*p, 36);  // from the start again
+  EXPECT_TRUE(NearColour(Centre(*p), kGreen));
+  EXPECT_NEAR(p->time(), 0.6, 0.02);
+  p->Stop();
 
   p->isLooping = false;
   p->Play();
-  Frames(100);
+  Play(*p, 80);
+  EXPECT_TRUE(NearColour(Centre(*p), kBlue));
+  Play(*p, 20);  // past the end: it stops on the last picture
   EXPECT_FALSE(p->isPlaying());
+  EXPECT_TRUE(p->decodeFinished());
 }
 
 TEST_F(VideoTest, MissingOrDamagedSourcesFailWithoutPreparing) {

@@ -108,7 +108,7 @@ TEST_F(XPromoVideoTest, PreparedVideoPlaysInTheViewWithItsTextsAndStops) {
   ASSERT_EQ(view->rawImage->texture(), player->texture());
   const Texture2D& tex = *player->texture();
   EXPECT_TRUE(NearColour(tex.GetPixel(32, 32), {1, 0, 0, 1}));
-  Frames(40);  // into the clip's blue half
+  ringfall::testing::StepWithVideo(*engine, *player, 40);  // into the clip's blue half
   EXPECT_TRUE(NearColour(tex.GetPixel(32, 32), {0, 0, 1, 1}));
 
   // A second Play shows the texts again and logs again, without restarting the video.

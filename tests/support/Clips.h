@@ -5,8 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <thread>
+
+#include "platform/core/Engine.h"
+#include "platform/core/MainThreadQueue.h"
 #include "platform/math/Math.h"
 #include "platform/video/VideoDecoder.h"
+#include "platform/video/VideoPlayer.h"
 
 namespace ringfall::testing {
 
@@ -35,6 +41,20 @@ inline bool MakeColourClip(const std::filesystem::path& file, const std::vector<
 // Close enough for flat colours through the 4:2:0 encoding.
 inline bool NearColour(platform::Color a, platform::Color b, float tolerance = 0.08f) {
   return std::abs(a.r - b.r) < tolerance && std::abs(a.g - b.g) < tolerance && std::abs(a.b - b.b) < tolerance;
+}
+
+// Steps `frames` frames of a playing video, each one only once the decoding
+// thread has the pictures it needs ready (headless frames run far faster than
+// real time, and a player that runs out of pictures holds the one it shows).
+inline void StepWithVideo(platform::Engine& engine, const platform::VideoPlayer& player, int frames) {
+  auto& queue = platform::MainThreadQueue::Of(engine);
+  for (int i = 0; i < frames; ++i) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (player.queuedFrames() < 2 && queue.Pending() == 0 && !player.decodeFinished() &&
+           std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    engine.Tick();
+  }
 }
 
 }  // namespace ringfall::testing

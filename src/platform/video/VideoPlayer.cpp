@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
@@ -21,10 +22,15 @@ void VideoPlayer::SetDecodeHook(DecodeHook hook) {
   g_decodeHook = std::move(hook);
 }
 
-// What the worker thread shares with the player: only the cancel flag. The
-// results go through the main-thread queue to a weak handle of the player.
+// What the worker thread shares with the player: the flags it reads and the
+// count of pictures it may run ahead by. The pictures themselves go through the
+// main-thread queue to a weak handle of the player.
 struct VideoPlayer::Job {
   std::atomic<bool> cancel{false};
+  std::atomic<bool> looping{true};
+  std::mutex m;
+  std::condition_variable cv;
+  int64_t posted = 0, consumed = 0;  // guarded by m
 };
 
 VideoPlayer::VideoPlayer(const VideoPlayer& o)
@@ -35,18 +41,28 @@ VideoPlayer::~VideoPlayer() { StopWorker(); }
 void VideoPlayer::OnDestroy() { StopWorker(); }
 
 void VideoPlayer::StopWorker() {
-  if (job_) job_->cancel = true;
+  if (job_) {
+    {
+      std::lock_guard<std::mutex> lock(job_->m);
+      job_->cancel = true;
+    }
+    job_->cv.notify_all();
+  }
   // The worker checks the flag between pictures: a join waits one picture at most.
   if (worker_.joinable()) worker_.join();
   job_.reset();
+  // Pictures it posted before it stopped belong to no stream any more.
+  ++generation_;
+  queue_.clear();
 }
 
 void VideoPlayer::Reset() {
   StopWorker();
-  ++generation_;
-  frames_.clear();
+  current_ = first_ = Due{};
+  received_ = 0;
+  skipFirst_ = false;
   preparing_ = prepared_ = failed_ = decodeDone_ = playing_ = false;
-  time_ = duration_ = 0;
+  time_ = end_ = 0;
   shown_ = -1;
   error_.clear();
 }
@@ -76,17 +92,23 @@ void VideoPlayer::Prepare() {
   if (preparing_ && !failed_) return;
   Reset();
   preparing_ = true;
-  std::string path = SourcePath();
-  if (path.empty()) {
+  if (SourcePath().empty()) {
     failed_ = true;
     error_ = "the video player has no source";
     return;
   }
+  StartWorker();
+}
+
+void VideoPlayer::StartWorker() {
   job_ = std::make_shared<Job>();
+  job_->looping = isLooping;
+  decodeDone_ = false;
   MainThreadPoster poster = MainThreadQueue::Of(Engine::Current()).Poster();
   Ref<VideoPlayer> self(this);
   uint64_t gen = generation_;
   std::shared_ptr<Job> job = job_;
+  std::string path = SourcePath();
   DecodeHook hook;
   {
     std::lock_guard<std::mutex> lock(g_hookMutex);
@@ -94,53 +116,91 @@ void VideoPlayer::Prepare() {
   }
   worker_ = std::thread([job, poster, self, gen, path, hook] {
     if (hook) hook(path, job->cancel);
-    std::string error;
-    std::unique_ptr<VideoDecoder> decoder = VideoDecoder::Open(path, &error);
-    bool ok = decoder != nullptr;
-    size_t bytes = 0;
-    int count = 0;
-    while (ok && !job->cancel) {
-      auto frame = std::make_shared<VideoFrame>();
-      if (!decoder->Next(*frame)) {
-        if (!decoder->error().empty()) error = decoder->error();
-        break;
-      }
-      bytes += frame->rgba.size();
-      if (bytes > kMaxFrameBytes) break;
-      ++count;
-      poster.Post([self, gen, frame] {
-        if (VideoPlayer* p = self.Get()) p->OnFrame(gen, frame);
+    auto finish = [&](bool ok, std::string error, double end) {
+      poster.Post([self, gen, ok, error, end] {
+        if (VideoPlayer* p = self.Get()) p->OnDecodeEnd(gen, ok, error, end);
       });
+    };
+    double passStart = 0;
+    size_t total = 0;
+    for (;;) {
+      std::string error;
+      std::unique_ptr<VideoDecoder> decoder = VideoDecoder::Open(path, &error);
+      if (!decoder) {
+        if (job->cancel) return;
+        finish(total > 0, error, passStart);
+        return;
+      }
+      double last = 0, fps = decoder->info().frameRate;
+      size_t inPass = 0;
+      for (;;) {
+        {
+          std::unique_lock<std::mutex> lock(job->m);
+          job->cv.wait(lock, [&] { return job->cancel || job->posted - job->consumed < kFramesAhead; });
+          if (job->cancel) return;
+        }
+        auto frame = std::make_shared<VideoFrame>();
+        if (!decoder->Next(*frame)) {
+          if (!decoder->error().empty()) error = decoder->error();
+          break;
+        }
+        last = frame->time;
+        ++inPass;
+        Due due{frame, passStart + frame->time, passStart};
+        {
+          std::lock_guard<std::mutex> lock(job->m);
+          ++job->posted;
+        }
+        poster.Post([self, gen, due] {
+          if (VideoPlayer* p = self.Get()) p->OnFrame(gen, due);
+        });
+      }
+      if (job->cancel) return;
+      // A clip with no picture has failed; one that decoded some plays them.
+      if (inPass == 0) {
+        finish(total > 0, error.empty() ? "no picture could be decoded from " + path : error, passStart);
+        return;
+      }
+      total += inPass;
+      // A clip's last pictures may repeat the one before and decode to nothing:
+      // the file's own length, when it says, keeps the loop's timing.
+      double step = fps > 0 ? 1.0 / fps : (inPass > 1 ? last / static_cast<double>(inPass - 1) : 0.04);
+      double length = std::max(last + step, decoder->info().duration);
+      if (!job->looping) {
+        finish(true, {}, passStart + length);
+        return;
+      }
+      passStart += length;
     }
-    if (job->cancel) return;
-    // A clip that decoded some pictures plays them; one with none has failed.
-    if (count == 0) {
-      ok = false;
-      if (error.empty()) error = "no picture could be decoded from " + path;
-    }
-    double duration = decoder ? decoder->info().duration : 0.0;
-    poster.Post([self, gen, ok, error, duration] {
-      if (VideoPlayer* p = self.Get()) p->OnDecodeEnd(gen, ok, error, duration);
-    });
   });
 }
 
-void VideoPlayer::OnFrame(uint64_t generation, std::shared_ptr<VideoFrame> frame) {
+void VideoPlayer::OnFrame(uint64_t generation, Due due) {
   if (generation != generation_) return;
-  frames_.push_back(std::move(frame));
-  if (!prepared_) {
-    const VideoFrame& f = *frames_.front();
+  ++received_;
+  if (skipFirst_) {
+    skipFirst_ = false;
+    Consumed();
+    return;
+  }
+  if (!first_.frame) {
+    first_ = due;
+    const VideoFrame& f = *due.frame;
     if (!texture_ || texture_->width() != f.width || texture_->height() != f.height)
       texture_ = Texture2D::Create(f.width, f.height);
     prepared_ = true;
-    Show(0);
+    Show(due);
+    shown_ = 0;
+    Consumed();
+    return;
   }
+  queue_.push_back(std::move(due));
 }
 
-void VideoPlayer::OnDecodeEnd(uint64_t generation, bool ok, std::string error, double duration) {
+void VideoPlayer::OnDecodeEnd(uint64_t generation, bool ok, std::string error, double end) {
   if (generation != generation_) return;
   decodeDone_ = true;
-  duration_ = duration;
+  end_ = end;
   if (worker_.joinable()) worker_.join();
   job_.reset();
   if (ok) return;
@@ -151,53 +211,68 @@ void VideoPlayer::OnDecodeEnd(uint64_t generation, bool ok, std::string error, d
   Debug::LogWarning("video: " + error_);
 }
 
-void VideoPlayer::Show(int index) {
-  if (index == shown_ || index < 0 || index >= static_cast<int>(frames_.size()) || !texture_) return;
-  const VideoFrame& f = *frames_[static_cast<size_t>(index)];
+void VideoPlayer::Consumed() {
+  if (!job_) return;
+  {
+    std::lock_guard<std::mutex> lock(job_->m);
+    ++job_->consumed;
+  }
+  job_->cv.notify_all();
+}
+
+void VideoPlayer::Show(const Due& due) {
+  current_ = due;
+  if (!texture_ || !due.frame) return;
+  const VideoFrame& f = *due.frame;
   if (f.width != texture_->width() || f.height != texture_->height()) return;
   std::memcpy(texture_->MutablePixels().data(), f.rgba.data(), f.rgba.size());
   texture_->Apply();
-  shown_ = index;
 }
 
 void VideoPlayer::Play() {
   if (failed_) return;
   if (!preparing_) Prepare();
   if (failed_) return;
+  if (job_) job_->looping = isLooping;
   playing_ = true;
 }
 
 void VideoPlayer::Stop() {
   playing_ = false;
+  if (!prepared_) return;
+  // Back to the first picture; the worker starts again from the clip's start.
+  StopWorker();
   time_ = 0;
-  Show(0);
+  end_ = 0;
+  Show(first_);
+  shown_ = 0;
+  // The restarted stream's first picture is the one already shown.
+  skipFirst_ = true;
+  StartWorker();
 }
 
 void VideoPlayer::Update() {
-  if (!playing_ || !prepared_ || frames_.empty()) return;
+  if (!playing_ || !prepared_) return;
+  if (job_) job_->looping = isLooping;
   time_ += Engine::Current().unscaledDeltaTime();
-  const VideoFrame& last = *frames_.back();
-  double step =
-      frames_.size() > 1 ? (last.time - frames_.front()->time) / static_cast<double>(frames_.size() - 1) : 1.0 / 25.0;
-  // A clip's last pictures may repeat the one before and decode to nothing:
-  // the file's own length, when it says, keeps the loop's timing.
-  double end = std::max(last.time + std::max(step, 1e-3), duration_);
-  if (decodeDone_ && time_ >= end) {
-    if (!isLooping) {
+  // Every picture whose time has come, the newest shown.
+  bool changed = false;
+  while (!queue_.empty() && queue_.front().at <= time_ + 1e-6) {
+    current_ = std::move(queue_.front());
+    queue_.pop_front();
+    ++shown_;
+    changed = true;
+    Consumed();
+  }
+  if (changed) Show(current_);
+  if (queue_.empty()) {
+    if (decodeDone_ && time_ >= end_) {
       playing_ = false;
-      time_ = 0;
       return;
     }
-    time_ = std::fmod(time_, end);
-  } else if (!decodeDone_ && time_ > last.time) {
-    // The worker has not got this far yet: hold the newest picture.
-    time_ = last.time;
+    // The worker is behind: hold the picture shown rather than run ahead of it.
+    if (!decodeDone_ && time_ > current_.at) time_ = current_.at;
   }
-  // The newest picture whose time has come; frames arrive in presentation order.
-  auto it = std::upper_bound(frames_.begin(), frames_.end(), time_ + 1e-6,
-                             [](double t, const std::shared_ptr<VideoFrame>& f) { return t < f->time; });
-  int index = std::max(0, static_cast<int>(it - frames_.begin()) - 1);
-  Show(index);
 }
 
 }  // namespace ringfall::platform

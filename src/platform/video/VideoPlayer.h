@@ -1,15 +1,16 @@
 #pragma once
 // Plays a video clip (a resource) or a video file into a texture that a
-// RawImage shows. Preparing opens and decodes the video on a worker thread; the
-// frames come back to the main thread through the engine's MainThreadQueue, so
-// nothing blocks a frame. Headless runs decode the same way (without drawing),
-// so tests can read the colours of the frames.
+// RawImage shows. Preparing opens the video and decodes it on a worker thread,
+// a few pictures ahead of the one shown; the pictures come back to the main
+// thread through the engine's MainThreadQueue, so nothing blocks a frame. Headless runs decode the same way (without
+// drawing), so tests can read the colours of the frames.
 //
 //   player->SetClip(clip);      // or SetUrl(path)
 //   player->Prepare();          // isPrepared() turns true on a later frame
 //   player->Play();             // the texture follows the clip's time
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,9 +29,10 @@ enum class VideoSource { VideoClip, Url };
 class VideoPlayer : public Behaviour {
   RF_COMPONENT(VideoPlayer)
  public:
-  // Decoded pictures are kept for looping; a clip whose pictures pass this many
-  // bytes plays the part that fits.
-  static constexpr size_t kMaxFrameBytes = 96u << 20;
+  // The worker decodes at most this many pictures ahead of the one shown, so a
+  // clip of any length costs a few pictures of memory; a looping clip is read
+  // again from its start after its end.
+  static constexpr int kFramesAhead = 6;
 
   VideoPlayer() = default;
   // A copy takes the settings (source, looping), never a preparation.
@@ -58,16 +60,21 @@ class VideoPlayer : public Behaviour {
 
   // Plays from where it stood (preparing first when it was not prepared).
   void Play();
-  // Stops and goes back to the start; stays prepared.
+  // Stops and goes back to the start (the first picture stays shown, and the
+  // worker decodes from the start again); stays prepared.
   void Stop();
   bool isPlaying() const { return playing_; }
 
   // The output picture, made when the first frame arrives; null before.
   const std::shared_ptr<Texture2D>& texture() const { return texture_; }
-  // Seconds into the clip and the index of the picture shown.
-  double time() const { return time_; }
+  // Seconds into the clip (into this pass of a looping one), and the number of
+  // pictures shown since the start before the one shown now.
+  double time() const { return time_ - current_.passStart; }
   int frame() const { return shown_; }
-  size_t decodedFrames() const { return frames_.size(); }
+  // Pictures received from the worker since the start, and those waiting to be shown.
+  size_t decodedFrames() const { return received_; }
+  size_t queuedFrames() const { return queue_.size(); }
+  // The worker is done: a clip that does not loop was read to its end, or it failed.
   bool decodeFinished() const { return decodeDone_; }
 
   void Update() override;
@@ -81,11 +88,20 @@ class VideoPlayer : public Behaviour {
 
  private:
   struct Job;
+  // A decoded picture and when it is due, in seconds of playing since the start
+  // (a looping clip's later passes come after the earlier ones).
+  struct Due {
+    std::shared_ptr<VideoFrame> frame;
+    double at = 0;
+    double passStart = 0;
+  };
   void Reset();
+  void StartWorker();
   void StopWorker();
-  void OnFrame(uint64_t generation, std::shared_ptr<VideoFrame> frame);
-  void OnDecodeEnd(uint64_t generation, bool ok, std::string error, double duration);
-  void Show(int index);
+  void OnFrame(uint64_t generation, Due due);
+  void OnDecodeEnd(uint64_t generation, bool ok, std::string error, double end);
+  void Show(const Due& due);
+  void Consumed();
   std::string SourcePath() const;
 
   VideoSource source_ = VideoSource::VideoClip;
@@ -95,12 +111,15 @@ class VideoPlayer : public Behaviour {
   std::shared_ptr<Job> job_;
   std::thread worker_;
   uint64_t generation_ = 0;
-  std::vector<std::shared_ptr<VideoFrame>> frames_;
+  std::deque<Due> queue_;  // decoded, not yet due
+  Due current_, first_;
+  size_t received_ = 0;
   std::shared_ptr<Texture2D> texture_;
   bool preparing_ = false, prepared_ = false, failed_ = false, decodeDone_ = false;
   bool playing_ = false;
+  bool skipFirst_ = false;  // after a Stop: the restarted stream's first picture is on show already
   double time_ = 0;
-  double duration_ = 0;  // the file's length, once decoded (0: unknown)
+  double end_ = 0;  // when the last picture of a clip that does not loop is over
   int shown_ = -1;
   std::string error_;
 };
