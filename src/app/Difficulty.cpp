@@ -3,7 +3,7 @@
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sched.h>
 #endif
 
@@ -24,6 +24,7 @@
 
 #include "app/Bot.h"
 #include "content/GameplayScene.h"
+#include "content/TowerView.h"
 #include "core/Ball.h"
 #include "core/Config.h"
 #include "core/Fragment.h"
@@ -33,6 +34,7 @@
 #include "platform/core/Engine.h"
 #include "platform/log/Debug.h"
 #include "player/Profile.h"
+#include "player/Statistics.h"
 
 namespace ringfall::app {
 
@@ -44,9 +46,11 @@ constexpr int kMaxFrames = 60 * 180;  // an attempt longer than three minutes co
 constexpr int kStartFrames = 600;     // the level must be playing by then
 
 // Opens the level on a fresh engine the way the game does: the profile is set
-// to the level and the gameplay scene is loaded; false when it never starts.
+// to the level and the gameplay scene is loaded; false when it never starts. A
+// player who has come this far has been asked for a rating already.
 bool StartLevel(Engine& engine, int level) {
   if (Profile* p = Profile::Instance(); p && p->Level() != level) p->SetLevel(level);
+  if (Statistics* s = Statistics::Instance()) s->SetRatingRequestShown(true);
   engine.LoadSceneAsync("Gameplay", LoadSceneMode::Single);
   for (int i = 0; i < kStartFrames; ++i) {
     engine.Tick();
@@ -55,21 +59,10 @@ bool StartLevel(Engine& engine, int level) {
   return false;
 }
 
-float ObstacleShare(const Level& level) {
-  int all = 0, dark = 0;
-  for (auto& ring : level.Layers)
-    if (const Layer* l = ring.Get())
-      for (auto& f : l->Fragments()) {
-        ++all;
-        dark += f && f->Type == FragmentType::Obstacle ? 1 : 0;
-      }
-  return all ? static_cast<float>(dark) / static_cast<float>(all) : 0.f;
-}
-
 }  // namespace
 
 int UsableCores() {
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
@@ -343,17 +336,24 @@ std::optional<float> ParseSeconds(std::string_view s) {
 class ProgressBar {
  public:
   explicit ProgressBar(bool on) : on_(on), tty_(isatty(2) != 0), start_(std::chrono::steady_clock::now()) {}
+  ~ProgressBar() {
+    if (on_ && tty_ && shown_) std::fprintf(stderr, "\n");
+  }
   void Show(int done, int total) {
-    if (!on_) return;
+    if (!on_ || (done == lastDone_ && shown_)) return;
+    lastDone_ = done;
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     if (tty_) {
       constexpr int kWidth = 40;
       int fill = total ? done * kWidth / total : kWidth;
       std::string bar(static_cast<size_t>(fill), '#');
       bar.resize(kWidth, '.');
-      std::fprintf(stderr, "\r[%s] %d/%d games, %.0f s", bar.c_str(), done, total, secs);
-      if (done == total) std::fprintf(stderr, "\n");
-    } else if (done * 10 / std::max(total, 1) > lastTenth_ || (done == total && lastTenth_ < 10)) {
+      char left[48] = "";
+      if (done > 0 && done < total)
+        std::snprintf(left, sizeof left, ", about %.0f s to go", secs / done * (total - done));
+      std::fprintf(stderr, "\r[%s] %d/%d games, %.0f s%s   ", bar.c_str(), done, total, secs, left);
+      shown_ = true;
+    } else if (done * 10 / std::max(total, 1) > lastTenth_) {
       lastTenth_ = done * 10 / std::max(total, 1);
       std::fprintf(stderr, "difficulty: %d/%d games, %.0f s\n", done, total, secs);
     }
@@ -362,7 +362,8 @@ class ProgressBar {
 
  private:
   bool on_, tty_;
-  int lastTenth_ = 0;
+  bool shown_ = false;
+  int lastTenth_ = 0, lastDone_ = -1;
   std::chrono::steady_clock::time_point start_;
 };
 
@@ -426,8 +427,11 @@ int RunDifficulty(int argc, char** argv) {
   }
 
   const auto start = std::chrono::steady_clock::now();
-  ProgressBar bar(o.progress);
-  std::vector<GameResult> results = PlayGames(o, [&](int done, int total) { bar.Show(done, total); });
+  std::vector<GameResult> results;
+  {
+    ProgressBar bar(o.progress);
+    results = PlayGames(o, [&](int done, int total) { bar.Show(done, total); });
+  }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   int played = 0, won = 0;

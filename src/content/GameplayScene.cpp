@@ -2,11 +2,15 @@
 
 #include <cmath>
 
+#include "content/AdCreatives.h"
+#include "content/Icons.h"
 #include "content/ShellScenes.h"
+#include "content/ShopScenes.h"
 #include "content/SkinCatalogue.h"
 #include "content/SoundAssets.h"
 #include "content/Tower.h"
 #include "content/TowerGeometry.h"
+#include "content/UiKit.h"
 #include "core/Ball.h"
 #include "core/CameraController.h"
 #include "core/Gameplay.h"
@@ -25,6 +29,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 #include "shell/screens/GameplayScene.h"
@@ -249,6 +254,23 @@ void BuildGameplayScene() {
   ball->progressIndicator = indicator;
   gauge->SetActive(false);
 
+  // The restart button (top left, clear of the badge), and the badge of a skin that
+  // unlocks soon (hidden off the right edge).
+  auto* hud = screen->GetComponent<Velmar::GameplayScene>();
+  Button* restart = ui::IconButton(canvasObj->transform(), "RestartButton", Icons::Get(Icons::Kind::Restart),
+                                   ui::kTopLeft, {130, -190}, 140);
+  ui::OnClick(restart, hud, &Velmar::GameplayScene::Restart);
+  hud->restartButton = restart->gameObject();
+  Button* badge = ui::IconButton(canvasObj->transform(), "AvaibleItem", nullptr, ui::kTopRight,
+                                 Velmar::GameplayScene::kBadgeHidden, 190);
+  hud->avaibleItemRT = badge->gameObject()->GetComponent<RectTransform>();
+  hud->avaibleItemImage =
+      ui::Picture(badge->transform(), "Skin", nullptr, Color::White(), ui::kCentre, {0, 0}, {150, 150});
+  Image* tag =
+      ui::Picture(badge->transform(), "LevelsLeft", Sprites::Circle(128), ui::kGold, {0.f, 0.f}, {22, 22}, {76, 76});
+  hud->avaibleItemText = ui::Label(tag->transform(), "Count", "", 44, ui::kCentre, {0, 2}, {76, 76});
+  ui::OnClick(badge, hud, &Velmar::GameplayScene::OnAvaibleItemClicked);
+
   screen->SetActive(true);
 }
 
@@ -265,6 +287,9 @@ void RegisterGameContent(Engine& engine) {
   RegisterSounds(engine.resources());
   RegisterGameplayScene(engine);
   RegisterShellScenes(engine);
+  RegisterShopScenes(engine);
+  std::optional<std::vector<SkinEntry>> skins = LoadSkinTable();
+  RegisterAdCreatives(engine.resources(), skins ? std::move(*skins) : std::vector<SkinEntry>{});
 }
 
 }  // namespace ringfall::content

@@ -62,11 +62,11 @@ float Box(P p, P c, float hw, float hh, float r) {
 }
 float Outline(float d, float halfWidth) { return std::fabs(d + halfWidth) - halfWidth; }
 
-std::shared_ptr<Sprite> Paint(const std::function<float(P)>& shape) {
-  auto tex = Texture2D::Create(Size, Size);
+std::shared_ptr<Sprite> Paint(const std::function<float(P)>& shape, int size = Size) {
+  auto tex = Texture2D::Create(size, size);
   auto& px = tex->MutablePixels();
-  for (int y = 0; y < Size; ++y)
-    for (int x = 0; x < Size; ++x) {
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
       // 4 samples a pixel keep the thin strokes smooth.
       float a = 0;
       for (int s = 0; s < 4; ++s) {
@@ -74,11 +74,11 @@ std::shared_ptr<Sprite> Paint(const std::function<float(P)>& shape) {
             static_cast<float>(y) + 0.25f + 0.5f * static_cast<float>(s / 2)};
         a += Mathf::Clamp01(0.5f - shape(p));
       }
-      uint8_t* q = &px[(static_cast<size_t>(y) * Size + static_cast<size_t>(x)) * 4];
+      uint8_t* q = &px[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
       q[0] = q[1] = q[2] = 255;
       q[3] = static_cast<uint8_t>(std::lround(a * 0.25f * 255.f));
     }
-  return Sprite::Create(tex, static_cast<float>(Size));
+  return Sprite::Create(tex, static_cast<float>(size));
 }
 
 constexpr float h = kStroke * 0.5f;
@@ -139,6 +139,27 @@ float VideoShape(P p) {
   return std::min(frame, play);
 }
 
+float LockShape(P p) {
+  float body = Box(p, {64, 46}, 38, 30, 8);
+  float shackle = Arc(p, {64, 78}, 22, 0, 180, h);
+  float legs = std::min(Segment(p, {42, 78}, {42, 70}, h), Segment(p, {86, 78}, {86, 70}, h));
+  float hole = std::min(Disc(p, {64, 50}, 7.f), Segment(p, {64, 50}, {64, 34}, 3.5f));
+  return std::min(std::max(body, -hole), std::min(shackle, legs));
+}
+
+float CoinShape(P p) {
+  // A solid coin with its rim and a star cut out of it.
+  float groove = std::fabs(Disc(p, {64, 64}, 47)) - 3.f;
+  float star = StarShape({(p.x - 64) * 1.8f + 64, (p.y - 64) * 1.8f + 64}) / 1.8f;
+  return std::max({Disc(p, {64, 64}, 58), -groove, -star});
+}
+
+float BackShape(P p) {
+  float shaft = Segment(p, {36, 64}, {100, 64}, h);
+  float head = std::min(Segment(p, {34, 64}, {62, 92}, h), Segment(p, {34, 64}, {62, 36}, h));
+  return std::min(shaft, head);
+}
+
 std::shared_ptr<Sprite> Make(Kind kind) {
   switch (kind) {
     case Kind::Sound:
@@ -161,14 +182,45 @@ std::shared_ptr<Sprite> Make(Kind kind) {
       return Paint(RestartShape);
     case Kind::Video:
       return Paint(VideoShape);
+    case Kind::Lock:
+      return Paint(LockShape);
+    case Kind::Coin:
+      return Paint(CoinShape);
+    case Kind::Back:
+      return Paint(BackShape);
   }
   return nullptr;
 }
 
 }  // namespace
 
+std::shared_ptr<Sprite> Shine() {
+  static std::shared_ptr<Sprite> made = [] {
+    constexpr int kSize = 512;
+    constexpr float c = kSize * 0.5f;
+    auto tex = Texture2D::Create(kSize, kSize);
+    auto& px = tex->MutablePixels();
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        float dx = static_cast<float>(x) + 0.5f - c, dy = static_cast<float>(y) + 0.5f - c;
+        float r = std::hypot(dx, dy) / c;
+        float a = std::atan2(dy, dx);
+        // Twelve soft rays, fading out towards the edge, a glow at the middle.
+        float ray = 0.5f + 0.5f * std::cos(a * 12.f);
+        ray = ray * ray * ray;
+        float fade = Mathf::Clamp01(1.f - r);
+        float alpha = Mathf::Clamp01(ray * fade * fade * 1.3f + std::max(0.f, 0.6f - r) * 0.9f);
+        uint8_t* q = &px[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4];
+        q[0] = q[1] = q[2] = 255;
+        q[3] = static_cast<uint8_t>(std::lround(alpha * 255.f));
+      }
+    return Sprite::Create(tex, static_cast<float>(kSize));
+  }();
+  return made;
+}
+
 std::shared_ptr<Sprite> Get(Kind kind) {
-  static std::array<std::shared_ptr<Sprite>, 10> made;
+  static std::array<std::shared_ptr<Sprite>, static_cast<size_t>(Kind::Back) + 1> made;
   auto& slot = made[static_cast<size_t>(kind)];
   if (!slot) slot = Make(kind);
   return slot;

@@ -18,10 +18,15 @@ enum class Kind {
   Hand,     // a pointing hand
   Restart,  // a circular arrow
   Video,    // a play triangle in a frame
+  Lock,     // a padlock
+  Coin,     // a coin with a rim and a star
+  Back,     // an arrow pointing left
 };
 
 // The icon on a square of `Size` pixels.
 inline constexpr int Size = 128;
 std::shared_ptr<platform::Sprite> Get(Kind kind);
+// Soft rays about a glowing middle, turned behind a newly unlocked skin.
+std::shared_ptr<platform::Sprite> Shine();
 
 }  // namespace ringfall::content::Icons

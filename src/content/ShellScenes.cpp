@@ -11,9 +11,11 @@
 #include "shell/PopupAnimation.h"
 #include "shell/SceneManager.h"
 #include "shell/SceneShield.h"
-#include "shell/screens/LevelEndStandIn.h"
+#include "shell/screens/UIComplete.h"
 #include "shell/screens/UIExit.h"
 #include "shell/screens/UIHome.h"
+#include "shell/screens/UIRate.h"
+#include "shell/screens/UIRevive.h"
 
 namespace ringfall::content {
 
@@ -117,24 +119,6 @@ void BuildHome() {
 
 // ---- popups ----
 
-// A popup's root: a canvas holding the screen, and the panel that flies in from below.
-template <class T>
-T* PopupRoot(const std::string& name, Vector2 cardSize, Image** card) {
-  GameObject* root = MakeCanvas(name);
-  root->SetActive(false);
-  auto* popup = root->AddComponent<T>();
-  GameObject* panel = MakeUI("Panel", root->transform());
-  panel->GetComponent<RectTransform>()->Stretch();
-  *card = Card(panel->transform(), "Card", cardSize, {0.12f, 0.13f, 0.2f, 0.97f});
-  auto* fly = root->AddComponent<PopupFlyingAnimation>();
-  fly->popup = popup;
-  fly->target = panel->transform();
-  fly->from = {0, -2100};
-  fly->to = {0, 0};
-  popup->animation = fly;
-  return popup;
-}
-
 void BuildExit() {
   Image* card = nullptr;
   auto* exit = PopupRoot<UIExit>("Exit", {900, 640}, &card);
@@ -148,12 +132,125 @@ void BuildExit() {
   exit->gameObject()->SetActive(true);
 }
 
-// ---- stand-ins for the end of a level ----
+void BuildRate() {
+  Image* card = nullptr;
+  auto* rate = PopupRoot<UIRate>("Rate", {940, 980}, &card);
+  Transform* c = card->transform();
+  Label(c, "Title", "ENJOYING RINGFALL?", 60, kCentre, {-20, 340}, {720, 110});
+  Label(c, "Body", "Tap a star to rate the game", 46, kCentre, {0, 250}, {860, 80}, false);
+  for (int i = 0; i < 5; ++i) {
+    GameObject* star = MakeUI("Star" + std::to_string(i), c);
+    Place(star, kCentre, {static_cast<float>(i - 2) * 168.f, 70}, {150, 150});
+    auto* img = star->AddComponent<Image>();
+    img->SetSprite(Icons::Get(Icons::Kind::Star));
+    img->SetPreserveAspect(true);
+    img->SetColor(rate->gray);
+    auto* b = star->AddComponent<Button>();
+    b->SetTargetGraphic(img);
+    b->SetPressedScale(0.9f);
+    Ref<UIRate> ref(rate);
+    b->onClick.AddListener([ref, i] {
+      if (UIRate* r = ref.Get()) r->ClickStar(i);
+    });
+    rate->stars[static_cast<size_t>(i)] = img;
+  }
+  Button* send = TextButton(c, "RateButton", "RATE", kCentre, {0, -230}, {620, 170});
+  Button* thanks = TextButton(c, "ThankButton", "THANK YOU!", kCentre, {0, -230}, {620, 170}, {kGold, false});
+  Button* close =
+      IconButton(c, "CloseButton", Icons::Get(Icons::Kind::Close), kTopRight, {-80, -80}, 132, {kObstacleDark, false});
+  OnClick(send, rate, &UIRate::Rate);
+  OnClick(close, rate, &UIRate::Close);
+  rate->rateButton = send;
+  rate->thankButton = thanks;
+  rate->closeButton = close;
+  rate->gameObject()->SetActive(true);
+}
 
-void BuildStandIn(const char* name, float delay) {
-  GameObject* root = MakeCanvas(name);
-  auto* s = root->AddComponent<Velmar::LevelEndStandIn>();
-  s->delay = delay;
+// ---- level complete ----
+
+void BuildComplete() {
+  GameObject* root = MakeCanvas("Complete");
+  root->SetActive(false);
+  auto* complete = root->AddComponent<UIComplete>();
+  Cover(root->transform(), "Dim", {0, 0, 0, 0.55f})->SetRaycastTarget(false);
+
+  GameObject* block = MakeUI("CompleteBlock", root->transform());
+  complete->completeRT = Place(block, kTop, {0, -890}, {1000, 300});
+  complete->levelText = Label(block->transform(), "LevelText", "LEVEL 1", 110, kCentre, {0, 60}, {1000, 140});
+  Text* done = Label(block->transform(), "Complete", "COMPLETE!", 96, kCentre, {0, -70}, {1000, 130});
+  done->SetColor(kGold);
+
+  GameObject* score = MakeUI("Score", root->transform());
+  complete->scoreRT = Place(score, kCentre, {0, 100}, {800, 300});
+  Label(score->transform(), "Caption", "SCORE", 52, kCentre, {0, 90}, {800, 80});
+  complete->scoreText = Label(score->transform(), "ScoreText", "0", 170, kCentre, {0, -40}, {800, 200});
+
+  // The skin the next level unlocks: its picture on a plate, and the level to reach.
+  GameObject* next = MakeUI("NextBall", root->transform());
+  complete->nextBall = Place(next, kCentre, {0, 20}, {900, 560});
+  Image* plate = Picture(next->transform(), "Plate", Sprites::Circle(256), kObstacleDark, kCentre, {0, 60}, {340, 340});
+  plate->gameObject()->AddComponent<Velmar::ThemeTint>()->shade = 0.8f;
+  Image* nextImg = Picture(plate->transform(), "Skin", nullptr, {0.25f, 0.25f, 0.3f, 1.f}, kCentre, {0, 0}, {280, 280});
+  complete->nextBallImage = nextImg;
+  Picture(plate->transform(), "Lock", Icons::Get(Icons::Kind::Lock), Color::White(), kCentre, {0, 0}, {110, 110});
+  complete->nextBallText =
+      Label(next->transform(), "NextBallText", "COMPLETE LEVEL 2 TO UNLOCK", 44, kCentre, {0, -200}, {900, 80});
+
+  // A skin unlocked just now: shine behind it, and a button to take it.
+  GameObject* fresh = MakeUI("NewBall", root->transform());
+  complete->newBall = Place(fresh, kCentre, {0, 20}, {900, 620});
+  Image* shine =
+      Picture(fresh->transform(), "Shine", Icons::Shine(), {1.f, 0.85f, 0.3f, 0.85f}, kCentre, {0, 80}, {620, 620});
+  complete->shineRT = shine->gameObject()->GetComponent<RectTransform>();
+  Image* freshPlate =
+      Picture(fresh->transform(), "Plate", Sprites::Circle(256), kObstacleDark, kCentre, {0, 80}, {340, 340});
+  freshPlate->gameObject()->AddComponent<Velmar::ThemeTint>();
+  complete->newBallImage =
+      Picture(freshPlate->transform(), "Skin", nullptr, Color::White(), kCentre, {0, 0}, {280, 280});
+  Label(fresh->transform(), "Unlocked", "NEW BALL UNLOCKED!", 56, kCentre, {0, -150}, {900, 80});
+  Button* use =
+      TextButton(fresh->transform(), "UseNowButton", "USE NOW", kCentre, {0, -290}, {520, 150}, {kGold, false});
+  OnClick(use, complete, &UIComplete::UseNow);
+
+  Button* next2 = TextButton(root->transform(), "NextButton", "NEXT", kBottom, {0, 300}, {680, 180});
+  OnClick(next2, complete, &UIComplete::Next);
+  root->SetActive(true);
+}
+
+// ---- revive ----
+
+void BuildRevive() {
+  GameObject* root = MakeCanvas("Revive");
+  root->SetActive(false);
+  auto* revive = root->AddComponent<UIRevive>();
+  Cover(root->transform(), "Dim", {0, 0, 0, 0.6f})->SetRaycastTarget(false);
+  Label(root->transform(), "Title", "CONTINUE?", 104, kTop, {0, -430}, {1000, 150});
+
+  // The countdown: a ring that empties, the seconds inside it.
+  Picture(root->transform(), "RingBack", Sprites::Ring(512, 46), {1, 1, 1, 0.18f}, kCentre, {0, 130}, {480, 480});
+  Image* fill = Picture(root->transform(), "RingFill", Sprites::Ring(512, 46), kGold, kCentre, {0, 130}, {480, 480});
+  fill->SetType(ImageType::Filled);
+  fill->SetFillMethod(FillMethod::Radial360);
+  fill->SetFillOrigin(FillOrigin::Top);
+  fill->SetFillClockwise(false);
+  revive->fillImage = fill;
+  revive->txtTime = Label(root->transform(), "Seconds", "5", 190, kCentre, {0, 130}, {400, 260});
+
+  Button* watch = TextButton(root->transform(), "ReviveButton", "    REVIVE", kCentre, {0, -300}, {680, 180});
+  Picture(watch->transform(), "Video", Icons::Get(Icons::Kind::Video), Color::White(), kCentre, {-190, 4}, {104, 104});
+  OnClick(watch, revive, &UIRevive::Revive);
+
+  // "No thanks": plain text that takes the touch.
+  GameObject* decline = MakeUI("NoThanksButton", root->transform());
+  Place(decline, kCentre, {0, -520}, {520, 132});
+  auto* hit = decline->AddComponent<Image>();
+  hit->SetColor({1, 1, 1, 0});
+  Text* label = Label(decline->transform(), "Label", "No thanks", 50, kCentre, {0, 0}, {520, 132}, false);
+  auto* b = decline->AddComponent<Button>();
+  b->SetTargetGraphic(label);
+  b->SetPressedScale(0.94f);
+  OnClick(b, revive, &UIRevive::Close);
+  root->SetActive(true);
 }
 
 }  // namespace
@@ -164,8 +261,9 @@ void RegisterShellScenes(Engine& engine) {
   engine.RegisterScene("GameManager", BuildBootScene);
   engine.RegisterScene("Home", BuildHome);
   engine.RegisterScene("Exit", BuildExit);
-  engine.RegisterScene("Complete", [] { BuildStandIn("Complete", 0.f); });
-  engine.RegisterScene("Revive", [] { BuildStandIn("Revive", 1.2f); });
+  engine.RegisterScene("Rate", BuildRate);
+  engine.RegisterScene("Complete", BuildComplete);
+  engine.RegisterScene("Revive", BuildRevive);
 }
 
 }  // namespace ringfall::content

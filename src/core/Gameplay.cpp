@@ -12,6 +12,7 @@
 #include "player/Preference.h"
 #include "player/Profile.h"
 #include "player/Statistics.h"
+#include "services/Analytics.h"
 #include "shell/SceneManager.h"
 #include "shell/SoundManager.h"
 
@@ -83,21 +84,33 @@ void Gameplay::Play() {
   stateManager.ChangeState(&playState);
 }
 
-void Gameplay::Pause() { stateManager.ChangeState(&pauseState); }
-void Gameplay::Resume() { stateManager.ChangeState(&playState); }
+// Screens pause and resume the game whatever state it is in: only a running
+// attempt pauses, and only a paused one plays on. A screen opened after a win or
+// a loss must not turn the won tower or the exploded ball back into play.
+void Gameplay::Pause() {
+  if (IsPlaying()) stateManager.ChangeState(&pauseState);
+}
+void Gameplay::Resume() {
+  if (IsPaused()) stateManager.ChangeState(&playState);
+}
 
 void Gameplay::Win() {
+  // A level is won or lost once: a second call (a smash that starts on the
+  // winning frame, a late contact) changes nothing.
+  if (!IsPlaying()) return;
   LevelEvent("complete");
   if (auto* t = levelText.Get()) t->gameObject()->SetActive(false);
   stateManager.ChangeState(&winState);
 }
 
 void Gameplay::Lose() {
+  if (!IsPlaying()) return;
   LevelEvent("failed");
   stateManager.ChangeState(&loseState);
 }
 
 void Gameplay::Revive() {
+  if (!IsLost()) return;  // only a lost run comes back
   LevelEvent("revive");
   if (auto* b = ball.Get()) b->Revive();
   Play();
@@ -108,8 +121,8 @@ void Gameplay::HideScore() {
 }
 
 void Gameplay::LevelEvent(const char* what) const {
-  std::string name = "level_" + std::to_string(ProfileLevel()) + "_" + what;
-  if (LogEvent) LogEvent(name);
+  if (Analytics* analytics = Analytics::Instance())
+    analytics->LogEvent("level_" + std::to_string(ProfileLevel()) + "_" + what);
 }
 
 void Gameplay::OpenScreen(SceneID screen) const {
@@ -194,6 +207,8 @@ void Gameplay::ReadInput() {
 void Gameplay::UpdatePlay() {
   Ball* b = ball.Get();
   if (b) b->UpdateFrame();
+  // Won or lost in this step: the rest of the frame belongs to the new state.
+  if (!IsPlaying()) return;
   Spin();
   ReadInput();
   if (pitch > 1.f && (!b || b->State() != BallState::Smashing)) pitch -= 0.05f;
@@ -234,9 +249,9 @@ void WinState::Enter() {
   Profile* profile = Profile::Instance();
   if (profile) {
     profile->SetScore(gameplay.Score());
-    profile->SetLevel(profile->Level() + 1);
+    profile->AdvanceLevel();
   }
-  if (Statistics* stats = Statistics::Instance()) stats->SetPlayCount(stats->PlayCount() + 1);
+  if (Statistics* stats = Statistics::Instance()) stats->CountLevelWon();
   if (auto* fx = gameplay.winEffect.Get()) fx->Play();
   Sfx("level_completed", 1.f);
   Gameplay* g = &gameplay;

@@ -105,9 +105,6 @@ class Gameplay : public platform::MonoBehaviour {
   bool IsLost() const { return stateManager.State() == &loseState; }
   GameStateManager& StateManager() { return stateManager; }
 
-  // Where the game's analytics events go ("level_3_start", ...). Unset, they are only named.
-  static inline std::function<void(const std::string& event)> LogEvent;
-
   void Awake() override;
   void Start() override;
   void Update() override;

@@ -2,6 +2,7 @@
 
 #include "app/Session.h"
 #include "content/GameplayScene.h"
+#include "core/Config.h"
 #include "support/EngineFixture.h"
 
 using namespace ringfall;
@@ -23,4 +24,6 @@ TEST_F(AutoplayTest, TheBotWinsTheFirstTwentyLevels) {
   ASSERT_GE(attempts.size(), 20u);
   EXPECT_GE(session->Wins() * 10, static_cast<int>(attempts.size()) * 9) << out;
   EXPECT_NE(out.find("autoplay: "), std::string::npos);
+  // Played with the remote default, not the built-in value seen only before start-up.
+  EXPECT_FLOAT_EQ(Config::Instance()->JumpHeightLow, 0.18f);
 }

@@ -3,41 +3,36 @@
 #include <sys/wait.h>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "BuildSettings.h"
 #include "app/CommandLine.h"
+#include "integration/RunGame.h"
 #include "support/EngineFixture.h"
+#include "support/OtherCopy.h"
 
-namespace {
-struct GameRun {
-  int code;
-  std::string out;
-};
-
-// Runs the game with `args`, standard error folded into the output.
-GameRun RunGame(const std::string& args) {
-  std::string cmd = std::string(RINGFALL_EXE) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  GameRun r{-1, {}};
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-}  // namespace
+using ringfall::testing::GameRun;
+using ringfall::testing::RunGame;
 
 TEST(CommandLine, HelpUnknownOptionsAndBadValues) {
   GameRun help = RunGame("--help");
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("usage: ringfall"), std::string::npos);
   EXPECT_NE(help.out.find("--data-dir"), std::string::npos);
-  const char* bad[] = {"--bogus", "--frames", "--frames many", "--seed -3", "--data-dir ''"};
+  const char* bad[] = {"--bogus",
+                       "--frames",
+                       "--frames many",
+                       "--seed -3",
+                       "--data-dir ''",
+                       "--record",
+                       "--replay ''",
+                       "--replay r.replay --autoplay",
+                       "--replay r.replay --seed 3",
+                       "--record r.replay --screenshot s.png"};
   for (const char* a : bad) {
     GameRun r = RunGame(a);
     EXPECT_EQ(r.code, 2) << a;
@@ -52,24 +47,42 @@ TEST(CommandLine, HeadlessRunOfNFramesExitsCleanly) {
   EXPECT_NE(r.out.find("ran 30 frames"), std::string::npos) << r.out;
 }
 
+TEST(CommandLine, ASecondCopyOnTheDataFolderSaysSoAndWritesNothing) {
+  ringfall::testing::TempDir dir;
+  const std::string args = "--headless --frames 30 --seed 5 --data-dir " + dir.path().string();
+  {
+    ringfall::testing::OtherCopy first(dir.path());
+    ASSERT_TRUE(first.Locked());
+    GameRun r = RunGame(args);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("Another copy of the game is running on the data folder"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "save.dat"));
+  }
+  GameRun alone = RunGame(args);
+  EXPECT_EQ(alone.out.find("Another copy"), std::string::npos) << alone.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "save.dat"));
+}
+
 TEST(CommandLine, ServiceOptionsAreCheckedAndHandedToTheServices) {
   ringfall::testing::TempDir dir;
   std::string file = (dir.path() / "remote.json").string();
   { std::ofstream(file) << "{}"; }
   std::string error;
-  auto cl = ringfall::app::ParseCommandLine(
-      {"--services", "unavailable", "--remote-config", file, "--analytics-url", "https://collect.example.org/events"},
-      error);
+  auto cl = ringfall::app::ParseCommandLine({"--services", "unavailable", "--remote-config", file, "--analytics-url",
+                                             "https://collect.example.org/events", "--ads", "fail-show"},
+                                            error);
   ASSERT_TRUE(cl) << error;
   ringfall::services::ServiceOptions o = ringfall::app::ServiceOptionsFor(*cl);
   EXPECT_FALSE(o.servicesAvailable);
   EXPECT_EQ(o.remoteConfig, file);
   EXPECT_EQ(o.analyticsUrl, "https://collect.example.org/events");
+  EXPECT_EQ(o.ads, ringfall::services::AdsBehaviour::FailShow);
 
   auto plain = ringfall::app::ParseCommandLine({"--remote-config", "http://127.0.0.1:9/c.json"}, error);
   ASSERT_TRUE(plain) << error;
   EXPECT_TRUE(ringfall::app::ServiceOptionsFor(*plain).servicesAvailable);
   EXPECT_EQ(ringfall::app::ServiceOptionsFor(*plain).analyticsUrl, ringfall::build::kAnalyticsUrl);
+  EXPECT_EQ(ringfall::app::ServiceOptionsFor(*plain).ads, ringfall::services::AdsBehaviour::Ok);
 
   const std::vector<std::vector<std::string>> bad = {
       {"--services"},
@@ -79,10 +92,37 @@ TEST(CommandLine, ServiceOptionsAreCheckedAndHandedToTheServices) {
       {"--remote-config", dir.path().string()},
       {"--analytics-url", "file:///tmp/x"},
       {"--analytics-url", "collect.example.org"},
+      {"--ads"},
+      {"--ads", "sometimes"},
   };
   for (const auto& args : bad) {
     error.clear();
     EXPECT_FALSE(ringfall::app::ParseCommandLine(args, error)) << args.back();
     EXPECT_NE(error.find(args.front()), std::string::npos) << error;
   }
+}
+
+TEST(CommandLine, TheServiceOptionsReachTheStartUp) {
+  ringfall::testing::TempDir dir;
+  std::string remote = (dir.path() / "remote.json").string();
+  { std::ofstream(remote) << R"({"new_level_design": true})"; }
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  auto ready = dir.path() / "ready";
+  GameRun r = RunGame("--headless --frames 120 --seed 5 --remote-config " + remote + " --data-dir " + ready.string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::string primary = read(ready / "analytics" / "primary.jsonl");
+  EXPECT_NE(primary.find("\"level_1_start\""), std::string::npos) << primary;
+  EXPECT_NE(primary.find("\"level_design\":\"new\""), std::string::npos) << primary;
+
+  auto unavailable = dir.path() / "unavailable";
+  r = RunGame("--headless --frames 120 --seed 5 --services unavailable --data-dir " + unavailable.string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("UnavailableMissing"), std::string::npos) << r.out;
+  EXPECT_EQ(read(unavailable / "analytics" / "primary.jsonl"), "") << "the primary sink is never set up";
+  EXPECT_NE(read(unavailable / "analytics" / "app-events.jsonl").find("\"level_1_start\""), std::string::npos)
+      << "the level still starts";
 }

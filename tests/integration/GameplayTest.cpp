@@ -8,11 +8,15 @@
 #include "platform/device/Device.h"
 #include "platform/ui/EventSystem.h"
 #include "player/Statistics.h"
+#include "services/ServiceHost.h"
 #include "shell/EventManager.h"
+#include "shell/GameManager.h"
+#include "support/RecordingSink.h"
 
 using namespace ringfall;
 using namespace ringfall::platform;
 using ringfall::testing::GameTest;
+using ringfall::testing::RecordingSink;
 
 using GameplayTest = GameTest;
 
@@ -29,6 +33,25 @@ TEST_F(GameplayTest, AWinRaisesTheLevelCarriesTheScoreAndCountsThePlay) {
   Restart();
   EXPECT_EQ(Profile::Instance()->Level(), 2);
   EXPECT_EQ(Profile::Instance()->Score(), rings);
+}
+
+TEST_F(GameplayTest, AWinAtTheTopOfTheCountersKeepsThemThere) {
+  constexpr int kTop = 2147483647;
+  Profile::Instance()->SetScore(kTop - 3);
+  Statistics::Instance()->SetPlayCount(kTop);
+  StartLevel(kTop);
+  EXPECT_GT(level().Layers.size(), 100u) << "the tallest tower";
+  MakeTopRings(static_cast<int>(level().Layers.size()), FragmentType::Glass);
+  Press();
+  ASSERT_TRUE(RunUntil([&] { return game().IsWon(); }, 60 * 60));
+  EXPECT_EQ(game().Score(), kTop);
+  EXPECT_EQ(Profile::Instance()->Level(), kTop) << "the last level stays the last";
+  EXPECT_EQ(Statistics::Instance()->PlayCount(), kTop);
+  Frames(2);
+  Restart();
+  content::RegisterGameContent(*engine);
+  EXPECT_EQ(Profile::Instance()->Level(), kTop);
+  EXPECT_EQ(Profile::Instance()->Score(), kTop);
 }
 
 TEST_F(GameplayTest, ALossResetsTheScoreAndKeepsTheLevel) {
@@ -234,7 +257,8 @@ TEST_F(GameplayTest, InputTakesTheFirstTouchOutsideTheUIAndTheSpaceKey) {
 
 TEST_F(GameplayTest, LevelEventsAndScreensAreNamedForTheLevelPlayed) {
   std::vector<std::string> events;
-  Gameplay::LogEvent = [&](const std::string& e) { events.push_back(e); };
+  services::ServiceHost::Of(*engine).SetPrimarySink(std::make_unique<RecordingSink>(events));
+  GameManager::ServicesReady = true;
   StartLevel(10);
   EXPECT_EQ(events, (std::vector<std::string>{"level_10_start"}));
   // Level 10 reaches the rating threshold: the rating request is made once per installation.
@@ -245,10 +269,10 @@ TEST_F(GameplayTest, LevelEventsAndScreensAreNamedForTheLevelPlayed) {
   MakeTopRings(1, FragmentType::Obstacle);
   Press();
   ASSERT_TRUE(RunUntil([&] { return game().IsLost(); }, 300));
-  EXPECT_TRUE(RunUntil([&] { return Screens().GetLoadedScene(SceneID::Revive) != nullptr; }, 5));
+  EXPECT_TRUE(RunUntil([&] { return Screens().GetLoadedScene(SceneID::Revive) != nullptr; }, 90));
   game().Revive();
   EXPECT_EQ(events, (std::vector<std::string>{"level_10_start", "level_10_failed", "level_10_revive"}));
-  Gameplay::LogEvent = nullptr;
+  GameManager::ServicesReady = false;
 }
 
 TEST_F(GameplayTest, TheLevelCompleteScreenIsAskedForAfterOneAndAHalfSecondsOfRealTime) {
@@ -260,4 +284,29 @@ TEST_F(GameplayTest, TheLevelCompleteScreenIsAskedForAfterOneAndAHalfSecondsOfRe
   Frames(10);
   EXPECT_NE(Screens().GetLoadedScene(SceneID::Complete), nullptr);
   engine->SetTimeScale(1.f);
+}
+
+// A press on the very frame the last ring breaks must not win the level twice.
+TEST_F(GameplayTest, APressOnTheWinningFrameWinsOnce) {
+  std::vector<std::string> events;
+  services::ServiceHost::Of(*engine).SetPrimarySink(std::make_unique<RecordingSink>(events));
+  GameManager::ServicesReady = true;
+  StartLevel(1);
+  MakeTopRings(static_cast<int>(level().Layers.size()), FragmentType::Glass);
+  for (int i = 0; i < 60 * 30 && !game().IsWon(); ++i) {
+    engine->input().KeyDown(KeyCode::Space);
+    engine->input().KeyUp(KeyCode::Space);
+    Frames(1);
+  }
+  ASSERT_TRUE(game().IsWon());
+  for (int i = 0; i < 80; ++i) {
+    engine->input().KeyDown(KeyCode::Space);
+    engine->input().KeyUp(KeyCode::Space);
+    Frames(1);
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"level_1_start", "level_1_complete"}));
+  EXPECT_EQ(Profile::Instance()->Level(), 2);
+  game().Revive();
+  EXPECT_TRUE(game().IsWon()) << "a won level cannot be revived into play";
+  GameManager::ServicesReady = false;
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <atomic>
 #include <string>
@@ -15,6 +17,11 @@
 #include "platform/net/HttpRequest.h"
 #include "support/EngineFixture.h"
 #include "support/LoopbackServer.h"
+
+namespace ringfall::platform {
+// Failures name the result instead of printing its bytes.
+void PrintTo(HttpResult r, std::ostream* os) { *os << HttpResultName(r); }
+}  // namespace ringfall::platform
 
 using namespace ringfall;
 using namespace ringfall::platform;
@@ -126,6 +133,35 @@ TEST_F(NetworkTest, FailuresAreToldApart) {
     }
   }
   EXPECT_EQ(HttpClient::Of(*engine).InFlight(), 0u);
+}
+
+namespace {
+// A certificate for 127.0.0.1 that no authority signed.
+std::unique_ptr<httplib::Server> SelfSignedServer() {
+  EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
+  X509* cert = X509_new();
+  X509_set_version(cert, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+  X509_set_pubkey(cert, key);
+  X509_NAME* name = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  X509_set_issuer_name(cert, name);
+  X509_sign(cert, key, EVP_sha256());
+  auto server = std::make_unique<httplib::SSLServer>(cert, key);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  return server;
+}
+}  // namespace
+
+TEST_F(NetworkTest, CertificatesAreVerified) {
+  LoopbackServer tls(Routes, SelfSignedServer(), "https");
+  HttpResponse r = Fetch(HttpRequest::Get(tls.Url("/text")));
+  EXPECT_EQ(r.result, HttpResult::NetworkError) << r.error;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.body.empty());
 }
 
 namespace {

@@ -107,8 +107,8 @@ class RenderTest : public ::testing::Test {
     // Always the offscreen driver: the same picture with or without a display.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
   }
-  void Start(SdlOptions o = {}) {
-    o.hidden = true;
+  void Start(SdlOptions o = {}, bool shown = false) {
+    o.hidden = !shown;
     o.fixedFrameTime = 1.0 / 60.0;
     std::string error;
     auto backend = MakeSdlBackend(o, &error);
@@ -282,6 +282,37 @@ TEST_F(RenderTest, ScreenshotsAreTheDrawnPicture) {
   engine->RunFrames(10);
   Picture b = ReadPicture(engine->backend());
   EXPECT_EQ(a.rgba, b.rgba);
+}
+
+TEST_F(RenderTest, AShownWindowTakesThePictureDirectlyAndTheSamePicture) {
+  SdlOptions small;  // fits on the offscreen driver's screen, so it is not shrunk
+  small.width = 360;
+  small.height = 640;
+  Start(small);
+  BuildScene();
+  engine->RunFrames(10);
+  Picture offscreen = ReadPicture(engine->backend());
+  engine.reset();
+  Start(small, true);
+  BuildScene();
+  engine->RunFrames(10);
+  RenderStats stats;
+  GetRenderStats(engine->backend(), stats);
+  if (!stats.intoWindow) GTEST_SKIP() << "this driver's window has no 24-bit depth buffer: the picture is copied";
+  Picture direct = ReadPicture(engine->backend());
+  ASSERT_EQ(direct.width, offscreen.width);
+  ASSERT_EQ(direct.height, offscreen.height);
+  // The window's colour buffer blends through another code path of the software
+  // renderer: a few values may round the other way, nothing more.
+  size_t off = 0;
+  int worst = 0;
+  for (size_t i = 0; i < direct.rgba.size(); ++i) {
+    int d = std::abs(static_cast<int>(direct.rgba[i]) - static_cast<int>(offscreen.rgba[i]));
+    off += d != 0;
+    worst = std::max(worst, d);
+  }
+  EXPECT_LE(worst, 1);
+  EXPECT_LT(off, direct.rgba.size() / 10000);
 }
 
 TEST_F(RenderTest, OpenGlEsDrawsTheSamePicture) {

@@ -1,4 +1,6 @@
 #include <atomic>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "platform/device/Device.h"
@@ -212,4 +214,33 @@ TEST_F(ServicesTest, AStoredMusicChoiceSurvivesTheRemoteDefault) {
   Boot(o, true);
   ASSERT_TRUE(WaitForConfigs());
   EXPECT_FALSE(Preference::Instance()->MusicOn());
+}
+
+namespace {
+// A primary sink whose every call throws, as a broken binding might.
+class ThrowingPrimary final : public services::PrimaryAnalyticsSink {
+ public:
+  void LogEvent(const std::string&) override { Fail(); }
+  void LogEvent(const std::string&, const std::vector<services::AnalyticsParameter>&) override { Fail(); }
+  void SetUserProperty(const std::string&, const std::string&) override { Fail(); }
+  void SetUserId(const std::string&) override { Fail(); }
+  void SetAnalyticsCollectionEnabled(bool) override { Fail(); }
+
+ private:
+  [[noreturn]] static void Fail() { throw std::runtime_error("binding lost"); }
+};
+}  // namespace
+
+TEST_F(ServicesTest, AThrowingPrimarySinkDoesNotHoldTheStartUp) {
+  LogCapture log;
+  auto o = FastOptions();
+  o.remoteConfig = WriteDocument("remote.json", kDocument);
+  Boot(o);
+  services::ServiceHost::Current().SetPrimarySink(std::make_unique<ThrowingPrimary>());
+  ASSERT_TRUE(WaitForConfigs());
+  EXPECT_TRUE(Config::Instance()->NewLevelDesign);
+  EXPECT_TRUE(GameManager::ServicesReady);
+  Analytics::Instance()->LogEvent("level_1_start");
+  EXPECT_EQ(log.Count(LogLevel::Error, "primary sink failed: binding lost"), 3)
+      << "the sink's set-up, the level-design property and the event";
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -19,24 +20,30 @@ namespace ringfall::testing {
 class LoopbackServer {
  public:
   using Routes = std::function<void(httplib::Server&)>;
-  explicit LoopbackServer(const Routes& setUp) {
-    setUp(server_);
+  // `server` may be an httplib::SSLServer; the addresses are then https.
+  explicit LoopbackServer(const Routes& setUp, std::unique_ptr<httplib::Server> server = nullptr,
+                          const char* scheme = "http")
+      : server_(server ? std::move(server) : std::make_unique<httplib::Server>()), scheme_(scheme) {
+    setUp(*server_);
     // One request per connection: a client's idle kept-alive connection would
     // otherwise hold stop() for the keep-alive time-out.
-    server_.set_keep_alive_max_count(1);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    server_->set_keep_alive_max_count(1);
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
   }
   ~LoopbackServer() {
-    while (!server_.is_running()) std::this_thread::yield();
-    server_.stop();
+    while (!server_->is_running()) std::this_thread::yield();
+    server_->stop();
     thread_.join();
   }
   int port() const { return port_; }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string Url(const std::string& path) const {
+    return std::string(scheme_) + "://127.0.0.1:" + std::to_string(port_) + path;
+  }
 
  private:
-  httplib::Server server_;
+  std::unique_ptr<httplib::Server> server_;
+  const char* scheme_;
   int port_ = 0;
   std::thread thread_;
 };

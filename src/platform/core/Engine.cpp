@@ -496,6 +496,7 @@ void Engine::StepPhysics() {
   while (physicsAccumulator_ >= kFixedDeltaTime - 1e-7 && steps < kMaxPhysicsStepsPerFrame) {
     physicsAccumulator_ -= kFixedDeltaTime;
     ++steps;
+    // clang before 16 cannot capture a structured binding: name the hook.
     for (auto& hook : fixedHooks_) Guarded("a fixed step", nullptr, [&] { hook.second(kFixedDeltaTime); });
   }
   if (steps == kMaxPhysicsStepsPerFrame) physicsAccumulator_ = 0;
@@ -564,7 +565,7 @@ void Engine::Tick() {
   unscaledDeltaTime_ = static_cast<float>(dt);
   deltaTime_ = static_cast<float>(dt * timeScale_);
   smoothDeltaTime_ = frameCount_ == 0 ? deltaTime_ : smoothDeltaTime_ + (deltaTime_ - smoothDeltaTime_) * 0.2f;
-  if (backend_->IsHeadless()) smoothDeltaTime_ = deltaTime_;
+  if (!backend_->SmoothsFrameTime()) smoothDeltaTime_ = deltaTime_;
   time_ += deltaTime_;
   unscaledTime_ += dt;
   realtime_ += dt;

@@ -72,6 +72,8 @@ class SdlBackend final : public Backend {
   bool sdlStarted_ = false;
   bool gles_ = false;
   bool software_ = false;  // drawing on the CPU (Mesa's llvmpipe and the like)
+  // The window's own framebuffer can take the picture as the offscreen one would.
+  bool windowDrawable_ = false;
   detail::TextAtlas atlas_;
   detail::DrawListBuilder builder_;
   detail::FrameLists lists_;
@@ -145,7 +147,10 @@ bool SdlBackend::Open(std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the picture has its own depth buffer
+    // A shown window may be drawn into directly (see Present); a hidden one only
+    // ever shows the offscreen picture, which has its own depth buffer.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options_.hidden ? 0 : 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, options_.hidden ? 0 : 8);
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_) {
       why = std::string("window: ") + SDL_GetError();
@@ -191,6 +196,9 @@ bool SdlBackend::Open(std::string& error) {
   if (samples < 0) samples = software_ ? 0 : 4;
   renderer_ = std::make_unique<detail::GlRenderer>();
   if (!renderer_->Init(gles_, samples, error)) return false;
+  int depthBits = 0;
+  SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits);
+  windowDrawable_ = !options_.hidden && !gles_ && depthBits == 24 && !renderer_->samples();
   std::string fontError;
   if (!atlas_.Init(fontError)) Debug::LogError("Text will not be drawn: " + fontError);
   Debug::Log("Drawing with " + stats_.glVersion +
@@ -415,12 +423,16 @@ void SdlBackend::Present(Engine&) {
   uint64_t t0 = SDL_GetPerformanceCounter();
   builder_.Build(vw_, vh_, lists_);
   uint64_t t1 = SDL_GetPerformanceCounter();
-  renderer_->Draw(lists_, atlas_);
-  // Mesa's software renderer (22.x) can copy a picture whose last tiles are still
-  // being drawn: the copy then misses them. Waiting for the picture first is what
-  // the software renderer would do on that copy anyway.
-  if (software_) glFinish();
-  renderer_->Present(dw_, dh_, vx_, vy_);
+  // Without black bars the picture is drawn straight into the window: no copy.
+  const bool intoWindow = windowDrawable_ && vx_ == 0 && vy_ == 0 && vw_ == dw_ && vh_ == dh_;
+  renderer_->Draw(lists_, atlas_, intoWindow);
+  if (!intoWindow) {
+    // Mesa's software renderer (22.x) can copy a picture whose last tiles are still
+    // being drawn: the copy then misses them. Waiting for the picture first is what
+    // the software renderer would do on that copy anyway.
+    if (software_) glFinish();
+    renderer_->Present(dw_, dh_, vx_, vy_);
+  }
   if (measure_) glFinish();
   uint64_t t2 = SDL_GetPerformanceCounter();
   SDL_GL_SwapWindow(window_);
@@ -432,6 +444,7 @@ void SdlBackend::Present(Engine&) {
   stats_.instances = lists_.instancesDrawn;
   stats_.width = vw_;
   stats_.height = vh_;
+  stats_.intoWindow = intoWindow;
 }
 
 Picture SdlBackend::Read() {

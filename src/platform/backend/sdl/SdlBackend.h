@@ -56,6 +56,7 @@ struct RenderStats {
   double buildMs = 0.0;       // CPU time building the draw lists
   double drawMs = 0.0;        // the whole of drawing: build, submit and wait for the picture
   int width = 0, height = 0;  // picture size in pixels
+  bool intoWindow = false;    // drawn straight into the window, without an offscreen copy
   std::string glVersion;      // e.g. "OpenGL ES 3.2 Mesa 22.3.6" or "4.5 (Core Profile) Mesa 22.3.6"
 };
 // False (and zeros) when `backend` is not an SDL backend.

@@ -307,12 +307,12 @@ void DrawListBuilder::Build(int width, int height, FrameLists& out) {
     for (auto it = visible.begin(); it != visible.end(); ++it) {
       const Candidate& c = candidates[static_cast<size_t>(*it)];
       bool transparent = it >= opaqueEnd;
-      bool twoSided = c.instance.surface[2] > 0.5f;
+      bool unlit = c.instance.surface[2] > 0.5f;
       if (!transparent && static_cast<int>(out.draws.size()) > pass.firstDraw && out.draws.back().mesh == c.mesh &&
-          !out.draws.back().transparent && out.draws.back().twoSided == twoSided) {
+          !out.draws.back().transparent && out.draws.back().unlit == unlit) {
         ++out.draws.back().instanceCount;
       } else {
-        out.draws.push_back({c.mesh, static_cast<int>(out.instances.size()), 1, transparent, twoSided});
+        out.draws.push_back({c.mesh, static_cast<int>(out.instances.size()), 1, transparent, unlit});
       }
       out.instances.push_back(c.instance);
     }

@@ -61,8 +61,8 @@ struct MeshDraw {
   int firstInstance = 0;
   int instanceCount = 0;
   bool transparent = false;
-  // Unlit surfaces (backgrounds, flat colour) are drawn from both sides.
-  bool twoSided = false;
+  // Unlit surfaces (backgrounds, flat colour) are drawn from both sides, without lighting.
+  bool unlit = false;
 };
 
 struct CameraPass {

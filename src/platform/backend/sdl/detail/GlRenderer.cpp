@@ -67,12 +67,13 @@ GlRenderer::~GlRenderer() {
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (atlasTex_) glDeleteTextures(1, &atlasTex_);
   if (meshProgram_.id) glDeleteProgram(meshProgram_.id);
+  if (unlitProgram_.id) glDeleteProgram(unlitProgram_.id);
   if (spriteProgram_.id) glDeleteProgram(spriteProgram_.id);
 }
 
 bool GlRenderer::Init(bool gles, int samples, std::string& error) {
   gles_ = gles;
-  if (!BuildPrograms(gles, meshProgram_, spriteProgram_, error)) return false;
+  if (!BuildPrograms(gles, meshProgram_, unlitProgram_, spriteProgram_, error)) return false;
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples_ = samples > 1 ? std::min(samples, static_cast<int>(maxSamples)) : 0;
@@ -274,12 +275,30 @@ void GlRenderer::DrawBatches(const FrameLists& lists, int first, int count, Text
   }
 }
 
-void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas) {
+void GlRenderer::SetPassUniforms(const MeshProgram& program, const CameraPass& pass) {
+  glUniformMatrix4fv(program.viewProj, 1, GL_FALSE, pass.viewProj.m);
+  if (program.id == unlitProgram_.id) return;
+  glUniform3f(program.lightDir, pass.lightDir.x, pass.lightDir.y, pass.lightDir.z);
+  glUniform3f(program.lightColor, pass.lightColor.r, pass.lightColor.g, pass.lightColor.b);
+  glUniform3f(program.skyAmbient, pass.skyAmbient.r, pass.skyAmbient.g, pass.skyAmbient.b);
+  glUniform3f(program.groundAmbient, pass.groundAmbient.r, pass.groundAmbient.g, pass.groundAmbient.b);
+  glUniform3f(program.cameraPos, pass.position.x, pass.position.y, pass.position.z);
+}
+
+void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow) {
   ++frame_;
   drawCalls_ = triangles_ = 0;
   int w = std::max(1, lists.width), h = std::max(1, lists.height);
-  EnsureTargets(w, h);
-  glBindFramebuffer(GL_FRAMEBUFFER, samples_ ? msFbo_ : fbo_);
+  // Straight into the window spares a software renderer the copy of every pixel.
+  intoWindow_ = intoWindow && !samples_;
+  if (intoWindow_) {
+    windowW_ = w;
+    windowH_ = h;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  } else {
+    EnsureTargets(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, samples_ ? msFbo_ : fbo_);
+  }
   glViewport(0, 0, w, h);
   glDepthMask(GL_TRUE);
   // The first camera usually clears the picture itself; a second clear of the
@@ -311,23 +330,27 @@ void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     if (pass.drawCount > 0) {
-      glUseProgram(meshProgram_.id);
-      glUniformMatrix4fv(meshProgram_.viewProj, 1, GL_FALSE, pass.viewProj.m);
-      glUniform3f(meshProgram_.lightDir, pass.lightDir.x, pass.lightDir.y, pass.lightDir.z);
-      glUniform3f(meshProgram_.lightColor, pass.lightColor.r, pass.lightColor.g, pass.lightColor.b);
-      glUniform3f(meshProgram_.skyAmbient, pass.skyAmbient.r, pass.skyAmbient.g, pass.skyAmbient.b);
-      glUniform3f(meshProgram_.groundAmbient, pass.groundAmbient.r, pass.groundAmbient.g, pass.groundAmbient.b);
-      glUniform3f(meshProgram_.cameraPos, pass.position.x, pass.position.y, pass.position.z);
-      glEnable(GL_CULL_FACE);
       glCullFace(GL_BACK);
       glDisable(GL_BLEND);
       glDepthMask(GL_TRUE);
       bool blending = false;
+      bool litReady = false, unlitReady = false;
+      GLuint program = 0;
       for (int i = pass.firstDraw; i < pass.firstDraw + pass.drawCount; ++i) {
         const MeshDraw& d = lists.draws[static_cast<size_t>(i)];
         GpuMesh* gm = MeshFor(*d.mesh);
         if (!gm) continue;
-        if (d.twoSided)
+        const MeshProgram& want = d.unlit ? unlitProgram_ : meshProgram_;
+        if (program != want.id) {
+          program = want.id;
+          glUseProgram(program);
+          bool& ready = d.unlit ? unlitReady : litReady;
+          if (!ready) {
+            ready = true;
+            SetPassUniforms(want, pass);
+          }
+        }
+        if (d.unlit)
           glDisable(GL_CULL_FACE);
         else
           glEnable(GL_CULL_FACE);
@@ -382,7 +405,7 @@ void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 
-  if (samples_) {
+  if (samples_ && !intoWindow_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -414,6 +437,7 @@ void GlRenderer::Collect() {
 }
 
 void GlRenderer::Present(int drawableW, int drawableH, int vx, int vy) {
+  if (intoWindow_) return;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, drawableW, drawableH);
   // Black bars only where the picture does not cover the window.
@@ -429,17 +453,20 @@ void GlRenderer::Present(int drawableW, int drawableH, int vx, int vy) {
 }
 
 bool GlRenderer::ReadPicture(std::vector<uint8_t>& rgba, int& width, int& height) {
-  if (!fbo_) return false;
-  width = width_;
-  height = height_;
-  std::vector<uint8_t> rows(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  if (!intoWindow_ && !fbo_) return false;
+  width = intoWindow_ ? windowW_ : width_;
+  height = intoWindow_ ? windowH_ : height_;
+  std::vector<uint8_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, intoWindow_ ? 0 : fbo_);
+  // The window's last picture has been swapped to the front by now.
+  if (intoWindow_) glReadBuffer(GL_FRONT);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  if (intoWindow_) glReadBuffer(GL_BACK);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   rgba.resize(rows.size());
-  const size_t stride = static_cast<size_t>(width_) * 4;
-  for (int y = 0; y < height_; ++y)
-    std::memcpy(&rgba[static_cast<size_t>(y) * stride], &rows[static_cast<size_t>(height_ - 1 - y) * stride], stride);
+  const size_t stride = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&rgba[static_cast<size_t>(y) * stride], &rows[static_cast<size_t>(height - 1 - y) * stride], stride);
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the picture is opaque
   return glGetError() == GL_NO_ERROR;
 }

@@ -26,12 +26,15 @@ class GlRenderer {
   // `samples` <= 1: no multisampling. False with `error` when the programs fail.
   bool Init(bool gles, int samples, std::string& error);
 
-  // Draws into the offscreen picture of lists.width x lists.height pixels.
-  void Draw(const FrameLists& lists, TextAtlas& atlas);
+  // Draws into the offscreen picture of lists.width x lists.height pixels or, with
+  // `intoWindow`, straight into the window's framebuffer (which must be exactly
+  // that size, with a 24-bit depth buffer, on desktop OpenGL, without multisampling).
+  void Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow = false);
   // Copies the picture into the window's framebuffer (drawable pixels), at the
-  // viewport rectangle, with black around it.
+  // viewport rectangle, with black around it; nothing to do after drawing into the window.
   void Present(int drawableW, int drawableH, int vx, int vy);
-  // The picture as RGBA rows from the top down.
+  // The picture as RGBA rows from the top down (the window's shown picture after
+  // drawing into the window).
   bool ReadPicture(std::vector<uint8_t>& rgba, int& width, int& height);
 
   int drawCalls() const { return drawCalls_; }
@@ -57,11 +60,13 @@ class GlRenderer {
   void Upload(GpuMesh& gm, const Mesh& mesh);
   GLuint TextureFor(const Texture2D* tex, TextAtlas& atlas);
   void DrawBatches(const FrameLists& lists, int first, int count, TextAtlas& atlas);
+  void SetPassUniforms(const MeshProgram& program, const CameraPass& pass);
   void Collect();
 
   bool gles_ = false;
   int samples_ = 0;
   MeshProgram meshProgram_;
+  MeshProgram unlitProgram_;
   SpriteProgram spriteProgram_;
   GLuint spriteVao_ = 0, spriteVbo_ = 0, instanceVbo_ = 0;
   GLuint atlasTex_ = 0;
@@ -69,6 +74,8 @@ class GlRenderer {
   GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
   GLuint fbo_ = 0, color_ = 0, depth_ = 0;
   int width_ = 0, height_ = 0;
+  bool intoWindow_ = false;  // the last frame went straight into the window
+  int windowW_ = 0, windowH_ = 0;
   std::unordered_map<uint64_t, GpuMesh> meshes_;
   std::unordered_map<uint64_t, GpuTexture> textures_;
   int frame_ = 0;

@@ -72,6 +72,17 @@ void main() {
 }
 )";
 
+// Unlit surfaces (the backdrop, flat colour) take the lit program's colour path
+// without its lighting: a program of their own spares every pixel they cover
+// the cost of the lighting code a software renderer runs whatever the branch.
+const char* kUnlitFragment = R"(
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  fragColor = vColor;
+}
+)";
+
 const char* kSpriteVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec4 aColor;
@@ -146,7 +157,7 @@ GLuint Link(const std::string& header, const char* vs, const char* fs, std::stri
 
 }  // namespace
 
-bool BuildPrograms(bool gles, MeshProgram& mesh, SpriteProgram& sprite, std::string& error) {
+bool BuildPrograms(bool gles, MeshProgram& mesh, MeshProgram& unlit, SpriteProgram& sprite, std::string& error) {
   const std::string header =
       gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n" : "#version 330 core\n";
   mesh.id = Link(header, kMeshVertex, kMeshFragment, error);
@@ -157,6 +168,9 @@ bool BuildPrograms(bool gles, MeshProgram& mesh, SpriteProgram& sprite, std::str
   mesh.skyAmbient = glGetUniformLocation(mesh.id, "uSkyAmbient");
   mesh.groundAmbient = glGetUniformLocation(mesh.id, "uGroundAmbient");
   mesh.cameraPos = glGetUniformLocation(mesh.id, "uCameraPos");
+  unlit.id = Link(header, kMeshVertex, kUnlitFragment, error);
+  if (!unlit.id) return false;
+  unlit.viewProj = glGetUniformLocation(unlit.id, "uViewProj");
   sprite.id = Link(header, kSpriteVertex, kSpriteFragment, error);
   if (!sprite.id) return false;
   sprite.viewProj = glGetUniformLocation(sprite.id, "uViewProj");

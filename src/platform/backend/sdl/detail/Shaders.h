@@ -1,5 +1,5 @@
 #pragma once
-// The two programs the backend draws with, written once for OpenGL 3.3 core
+// The programs the backend draws with, written once for OpenGL 3.3 core
 // and OpenGL ES 3.0: only the first line (version and precision) differs.
 #include <epoxy/gl.h>
 
@@ -29,7 +29,8 @@ struct SpriteProgram {
   GLint viewProj = -1, tex = -1;
 };
 
-// Compiles both programs; false with `error` set on a compile or link failure.
-bool BuildPrograms(bool gles, MeshProgram& mesh, SpriteProgram& sprite, std::string& error);
+// Compiles the programs (lit meshes, unlit meshes, sprites); false with `error`
+// set on a compile or link failure. The unlit program has only a viewProj uniform.
+bool BuildPrograms(bool gles, MeshProgram& mesh, MeshProgram& unlit, SpriteProgram& sprite, std::string& error);
 
 }  // namespace ringfall::platform::detail

@@ -1,0 +1,125 @@
+#include "shell/screens/UIComplete.h"
+
+#include "core/Config.h"
+#include "core/Gameplay.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Resources.h"
+#include "platform/scene/GameObject.h"
+#include "player/Profile.h"
+#include "player/ShopManager.h"
+#include "shell/SceneManager.h"
+
+namespace Velmar {
+
+using namespace ringfall;
+using namespace ringfall::platform;
+
+namespace {
+std::shared_ptr<Sprite> SkinPicture(const BallSkin& skin) {
+  return Engine::Current().resources().LoadShared<Sprite>("Sprites/" + skin.image);
+}
+bool ShowScore() {
+  Config* c = Config::Instance();
+  return c && c->ShowScore;
+}
+}  // namespace
+
+void UIComplete::MoveComplete(float y) {
+  if (auto* rt = completeRT.Get()) rt->SetAnchoredPosition({rt->anchoredPosition().x, y});
+}
+
+void UIComplete::Init(const std::any&) {
+  leaving = false;
+  Profile* profile = Profile::Instance();
+  Gameplay* game = Gameplay::Instance();
+  int level = profile ? profile->Level() : 1;
+  if (auto* t = levelText.Get()) t->SetText("LEVEL " + std::to_string(level - 1));
+  if (auto* t = scoreText.Get()) t->SetText(std::to_string(game ? game->Score() : 0));
+  if (auto* rt = scoreRT.Get()) rt->SetLocalScale({0, 0, 1});
+  if (game) game->HideScore();
+
+  ShopManager* shop = ShopManager::Instance();
+  const BallSkin* next = shop ? shop->GetNextBall() : nullptr;
+  const BallSkin* fresh = shop ? shop->GetNewBall() : nullptr;
+  nextBallSkin = next ? std::optional<BallSkin>(*next) : std::nullopt;
+  newBallSkin = fresh ? std::optional<BallSkin>(*fresh) : std::nullopt;
+  if (auto* p = nextBall.Get()) p->gameObject()->SetActive(false);
+  if (auto* p = newBall.Get()) p->gameObject()->SetActive(false);
+  // A panel shrink or a shine from an earlier showing must not carry on into this one.
+  panelTween.Kill();
+  shineTween.Kill();
+  MoveComplete(-890.f);
+
+  if (nextBallSkin) {
+    RectTransform* panel = nextBall.Get();
+    if (panel) panel->gameObject()->SetActive(true);
+    if (auto* img = nextBallImage.Get()) img->SetSprite(SkinPicture(*nextBallSkin));
+    if (auto* t = nextBallText.Get())
+      t->SetText("COMPLETE LEVEL " + std::to_string(nextBallSkin->levelToUnlock) + " TO UNLOCK");
+    ShowPanel(panel);
+  } else if (newBallSkin) {
+    RectTransform* panel = newBall.Get();
+    if (panel) panel->gameObject()->SetActive(true);
+    if (auto* shine = shineRT.Get())
+      shineTween = Tween::RotateBy(shine->transform(), {0, 0, -360.f}, 4.f).SetEase(Ease::Linear).SetLoops(-1);
+    if (auto* img = newBallImage.Get()) img->SetSprite(SkinPicture(*newBallSkin));
+    ShowPanel(panel);
+  } else {
+    // Neither skin: the cross-promotion's video would show here; this game has
+    // it switched off, so the score takes the space when it is shown at all.
+    if (!ShowScore()) return;
+    MoveComplete(-435.f);
+    if (auto* rt = scoreRT.Get()) {
+      rt->SetLocalScale({1, 1, 1});
+      rt->SetAnchoredPosition({0, 100});
+    }
+  }
+}
+
+void UIComplete::ShowPanel(RectTransform* panel) {
+  MoveComplete(-435.f);
+  if (!panel) return;
+  panel->SetLocalScale({1, 1, 1});
+  if (!ShowScore()) return;
+  panelTween = Tween::Scale(panel->transform(), 0.f, animationTime).SetDelay(1.5f).OnComplete([this] { PopScore(); });
+}
+
+void UIComplete::PopScore() {
+  RectTransform* rt = scoreRT.Get();
+  if (!rt) return;
+  rt->SetAnchoredPosition({0, 100});
+  Tween::Scale(rt->transform(), 1.f, animationTime).SetEase(Ease::OutBack);
+}
+
+void UIComplete::UseNow() {
+  if (!newBallSkin) return;
+  if (Profile* profile = Profile::Instance()) profile->SetBallSkinName(newBallSkin->id);
+  Next();
+}
+
+void UIComplete::Next() {
+  // One press leads on; a second one while the cover comes must not reload twice.
+  if (leaving) return;
+  leaving = true;
+  SceneManager* m = SceneManager::Instance();
+  if (!m) return;
+  m->CloseScene(SceneID::Complete);
+  m->ShowLoading(false, 1.f, [] {
+    if (auto* sm = SceneManager::Instance()) sm->ReloadScene(SceneID::Gameplay);
+  });
+}
+
+void UIComplete::RemapReferences(const Remapper& r) {
+  r(levelText);
+  r(scoreText);
+  r(scoreRT);
+  r(completeRT);
+  r(nextBall);
+  r(nextBallImage);
+  r(nextBallText);
+  r(newBall);
+  r(newBallImage);
+  r(shineRT);
+}
+
+}  // namespace Velmar

@@ -1,0 +1,55 @@
+#pragma once
+// Shown over the finished level after a win: the level just completed, the
+// run's score, and below it the ball skin the next level unlocks or one that
+// has just been unlocked (which can be taken into use at once). Its buttons
+// lead to the next level. The back key does nothing here.
+#include <any>
+#include <optional>
+
+#include "platform/tween/Tween.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "player/BallSkin.h"
+#include "shell/SceneBase.h"
+
+namespace Velmar {
+
+class UIComplete : public Scene {
+  RF_COMPONENT(UIComplete)
+ public:
+  UIComplete() { aliveAfterClose = true; }
+
+  ringfall::platform::Ref<ringfall::platform::Text> levelText;
+  ringfall::platform::Ref<ringfall::platform::Text> scoreText;
+  ringfall::platform::Ref<ringfall::platform::RectTransform> scoreRT;
+  ringfall::platform::Ref<ringfall::platform::RectTransform> completeRT;
+  ringfall::platform::Ref<ringfall::platform::RectTransform> nextBall;
+  ringfall::platform::Ref<ringfall::platform::Image> nextBallImage;
+  ringfall::platform::Ref<ringfall::platform::Text> nextBallText;
+  ringfall::platform::Ref<ringfall::platform::RectTransform> newBall;
+  ringfall::platform::Ref<ringfall::platform::Image> newBallImage;
+  ringfall::platform::Ref<ringfall::platform::RectTransform> shineRT;
+  std::optional<ringfall::BallSkin> nextBallSkin;
+  std::optional<ringfall::BallSkin> newBallSkin;
+  float animationTime = 0.35f;
+
+  void Init(const std::any& data) override;
+  void UseNow();
+  void Next();
+  void RemapReferences(const ringfall::platform::Remapper& r) override;
+
+ private:
+  void ShowPanel(ringfall::platform::RectTransform* panel);
+  void MoveComplete(float y);
+  void PopScore();
+  ringfall::platform::Tween shineTween;
+  ringfall::platform::Tween panelTween;
+  bool leaving = false;
+};
+
+}  // namespace Velmar
+
+namespace ringfall {
+using Velmar::UIComplete;
+}

@@ -1,0 +1,294 @@
+// The shell's screens in the booted game: home's tap to play, its switches and
+// back key, the exit popup, the rating popup and its store page.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "content/GameplayScene.h"
+#include "content/ShellScenes.h"
+#include "core/Ball.h"
+#include "core/Gameplay.h"
+#include "platform/device/Device.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Selectable.h"
+#include "player/Preference.h"
+#include "player/Profile.h"
+#include "player/Statistics.h"
+#include "services/ServiceHost.h"
+#include "shell/EventManager.h"
+#include "shell/SceneManager.h"
+#include "shell/screens/GameplayScene.h"
+#include "shell/screens/UIComplete.h"
+#include "shell/screens/UIHome.h"
+#include "shell/screens/UIRate.h"
+#include "support/EngineFixture.h"
+
+namespace ringfall::testing {
+namespace {
+
+using namespace platform;
+
+class ScreensTest : public EngineTest {
+ public:
+  void Step() { Frames(1); }
+
+ protected:
+  // A new run of the game on the same data folder, booted to the home screen.
+  void Boot(int level = 1) {
+    Restart();
+    services::ServiceOptions o;
+    o.remoteConfig.clear();
+    o.analyticsUrl.clear();
+    services::Configure(*engine, o);
+    content::RegisterGameContent(*engine);
+    if (level > 1) Profile::Instance()->SetLevel(level);
+    content::LoadBootScene(*engine);
+    for (int i = 0; i < 300 && !(Gameplay::Instance() && Gameplay::Instance()->IsPlaying() && Home()); ++i) Frames(1);
+    ASSERT_NE(Home(), nullptr) << "the home screen is shown";
+    Frames(30);  // the splash has faded
+    Device::ClearOpenedURLs();
+  }
+  SceneManager& Screens() { return *SceneManager::Instance(); }
+  UIHome* Home() {
+    SceneManager* m = SceneManager::Instance();
+    return m ? dynamic_cast<UIHome*>(m->GetLoadedScene(SceneID::Home)) : nullptr;
+  }
+  UIRate* Rate() { return dynamic_cast<UIRate*>(Screens().GetLoadedScene(SceneID::Rate)); }
+  SceneBase* TopPopup() {
+    auto& p = Screens().VisiblePopups();
+    return p.empty() ? nullptr : p.back().Get();
+  }
+  // A tap (down, then up on the next frame) at a point of the 1080 x 1920 canvas, from the top-left.
+  void Tap(float x, float yFromTop) {
+    Vector2 p{x, 1920.f - yFromTop};
+    engine->input().FingerDown(0, p);
+    Frames(1);
+    engine->input().FingerUp(0, p);
+    Frames(1);
+  }
+  // The centre of a control, in canvas pixels from the top-left.
+  Vector2 CentreOf(Component* c) {
+    Vector3 corners[4];
+    c->gameObject()->GetComponent<RectTransform>()->GetScreenCorners(corners);
+    return {(corners[0].x + corners[2].x) * 0.5f, 1920.f - (corners[0].y + corners[2].y) * 0.5f};
+  }
+  void TapOn(Component* c) {
+    Vector2 p = CentreOf(c);
+    Tap(p.x, p.y);
+  }
+  void Back() {
+    engine->input().KeyDown(KeyCode::Escape);
+    Frames(1);
+    engine->input().KeyUp(KeyCode::Escape);
+    Frames(1);
+  }
+  void Settle() {
+    for (int i = 0; i < 120 && (Screens().Busy() || Screens().QueuedActions() > 0); ++i) Frames(1);
+  }
+  std::vector<std::string> PrimaryEvents() {
+    std::vector<std::string> names;
+    std::ifstream in(services::ServiceHost::AnalyticsFolder(*engine) / "primary.jsonl");
+    for (std::string line; std::getline(in, line);) {
+      auto at = line.find("\"name\":\"");
+      if (at != std::string::npos) names.push_back(line.substr(at + 8, line.find('"', at + 8) - at - 8));
+    }
+    return names;
+  }
+};
+
+TEST_F(ScreensTest, ATouchOutsideTheButtonsClosesHomeAndGoesOnIntoPlay) {
+  Boot();
+  UIHome* home = Home();
+  // On a switch: it switches, home stays.
+  bool sfx = Preference::Instance()->SfxOn();
+  TapOn(home->sfxToggle.Get());
+  EXPECT_EQ(Preference::Instance()->SfxOn(), !sfx);
+  EXPECT_TRUE(home->sfxToggle->off->activeSelf() == sfx);
+  Settle();
+  ASSERT_EQ(Home(), home);
+  // A touch that began on a button and ends in the open does not close it either.
+  Vector2 onSwitch = CentreOf(home->vibrateToggle.Get());
+  engine->input().FingerDown(0, {onSwitch.x, 1920.f - onSwitch.y});
+  Frames(1);
+  engine->input().FingerUp(0, {540, 900});
+  Frames(2);
+  Settle();
+  ASSERT_EQ(Home(), home);
+  EXPECT_TRUE(Preference::Instance()->VibrationOn()) << "released off the switch: no click";
+  // Outside the buttons: home closes and the same touch smashes.
+  engine->input().FingerDown(0, {540, 900});
+  Frames(1);
+  EXPECT_EQ(Gameplay::Instance()->GetBall()->State(), BallState::Smashing);
+  Settle();
+  EXPECT_EQ(Home(), nullptr);
+  engine->input().FingerUp(0, {540, 900});
+  Frames(1);
+  // The switch is kept for the next start.
+  Boot();
+  EXPECT_EQ(Preference::Instance()->SfxOn(), !sfx);
+  EXPECT_TRUE(Home()->sfxToggle->off->activeSelf() == sfx);
+}
+
+TEST_F(ScreensTest, BackOnHomeAsksToLeaveAndTheExitButtonQuits) {
+  Boot();
+  Back();
+  Settle();
+  ASSERT_NE(TopPopup(), nullptr);
+  EXPECT_EQ(TopPopup()->id, SceneID::Exit);
+  Back();  // the popup takes it, not home
+  Settle();
+  EXPECT_EQ(TopPopup(), nullptr);
+  EXPECT_NE(Home(), nullptr);
+  Back();
+  Settle();
+  ASSERT_NE(TopPopup(), nullptr);
+  auto* exitButton = engine->Find("ExitButton");
+  ASSERT_NE(exitButton, nullptr);
+  TapOn(exitButton->transform());
+  EXPECT_TRUE(engine->QuitRequested());
+}
+
+TEST_F(ScreensTest, TheRatingPopupOpensOnceAtTheThreshold) {
+  Boot(9);
+  Settle();
+  EXPECT_EQ(TopPopup(), nullptr) << "level 9 is below the threshold of 10";
+  Boot(10);
+  Settle();
+  ASSERT_NE(TopPopup(), nullptr);
+  EXPECT_EQ(TopPopup()->id, SceneID::Rate);
+  EXPECT_TRUE(Statistics::Instance()->RatingRequestShown());
+  Boot(11);
+  Settle();
+  EXPECT_EQ(TopPopup(), nullptr) << "once per installation";
+}
+
+TEST_F(ScreensTest, RatingLogsTheStarsAndOnlyFourOrFiveOpenTheStore) {
+  Boot();
+  Screens().OpenPopup(SceneID::Rate);
+  Settle();
+  UIRate* rate = Rate();
+  ASSERT_NE(rate, nullptr);
+  EXPECT_FALSE(rate->rateButton->interactable()) << "no rating before a star is chosen";
+  TapOn(rate->stars[4].Get());
+  TapOn(rate->stars[1].Get());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(rate->stars[i]->color(), i <= 1 ? rate->yellow : rate->gray) << i;
+  TapOn(rate->rateButton.Get());
+  Frames(2);
+  auto events = PrimaryEvents();
+  EXPECT_NE(std::find(events.begin(), events.end(), "rate_2"), events.end());
+  EXPECT_TRUE(Device::OpenedURLs().empty()) << "two stars open nothing";
+  Frames(70);
+  Settle();
+  EXPECT_EQ(TopPopup(), nullptr) << "closed a second after rating";
+
+  Screens().OpenPopup(SceneID::Rate);
+  Settle();
+  EXPECT_FALSE(rate->thankButton->gameObject()->activeSelf()) << "its look is reset on every showing";
+  TapOn(rate->stars[3].Get());
+  TapOn(rate->rateButton.Get());
+  Frames(2);
+  events = PrimaryEvents();
+  EXPECT_NE(std::find(events.begin(), events.end(), "rate_4"), events.end());
+  ASSERT_EQ(Device::OpenedURLs().size(), 1u);
+  EXPECT_EQ(Device::OpenedURLs()[0], std::string(build::kStoreUrl) + "/store/apps/details?id=" + build::kPackageId);
+}
+
+// The delayed close belongs to the rating popup: closed early, it must not close
+// the popup that is on top a second later.
+TEST_F(ScreensTest, TheRatingPopupsDelayedCloseLeavesOtherPopupsAlone) {
+  Boot();
+  Screens().OpenPopup(SceneID::Rate);
+  Settle();
+  TapOn(Rate()->stars[2].Get());
+  TapOn(Rate()->rateButton.Get());
+  Back();  // closes it at once
+  Settle();
+  Screens().OpenPopup(SceneID::Exit);
+  Settle();
+  Frames(90);
+  Settle();
+  ASSERT_NE(TopPopup(), nullptr);
+  EXPECT_EQ(TopPopup()->id, SceneID::Exit);
+}
+
+}  // namespace
+}  // namespace ringfall::testing
+
+namespace ringfall::testing {
+namespace {
+
+UIComplete* OpenComplete(ScreensTest& t, SceneManager& screens) {
+  screens.OpenScene(SceneID::Complete);
+  for (int i = 0; i < 10; ++i) t.Step();
+  return dynamic_cast<UIComplete*>(screens.GetLoadedScene(SceneID::Complete));
+}
+
+TEST_F(ScreensTest, LevelCompleteAnnouncesTheNextSkinOrPresentsTheNewOne) {
+  Boot(5);  // as after completing level 4
+  UIComplete* c = OpenComplete(*this, Screens());
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->levelText->text(), "LEVEL 4");
+  ASSERT_TRUE(c->nextBallSkin.has_value());
+  EXPECT_EQ(c->nextBallSkin->levelToUnlock, 6);
+  EXPECT_EQ(c->nextBallText->text(), "COMPLETE LEVEL 6 TO UNLOCK");
+  EXPECT_TRUE(c->nextBall->gameObject()->activeSelf());
+  EXPECT_FALSE(c->newBall->gameObject()->activeSelf());
+  EXPECT_EQ(c->completeRT->anchoredPosition().y, -435.f);
+  EXPECT_EQ(c->scoreRT->localScale().x, 0.f) << "the score stays hidden by default";
+
+  // Completing level 2 reaches the skin of level 3, and level 4 unlocks none.
+  Boot(3);
+  c = OpenComplete(*this, Screens());
+  ASSERT_FALSE(c->nextBallSkin.has_value());
+  ASSERT_TRUE(c->newBallSkin.has_value());
+  EXPECT_TRUE(c->newBall->gameObject()->activeSelf());
+  std::string skin = c->newBallSkin->id;
+  TapOn(engine->Find("UseNowButton")->transform());
+  for (int i = 0; i < 120 && Gameplay::Instance() && !Screens().GetLoadedScene(SceneID::Home); ++i) Frames(1);
+  EXPECT_EQ(Profile::Instance()->BallSkinName(), skin) << "taken into use before the next level starts";
+}
+
+// Shown again and again with a new skin, the shine keeps its one slow turn.
+TEST_F(ScreensTest, TheShineTurnsAtOneSpeedWhateverTheShowings) {
+  Boot(3);
+  UIComplete* c = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    c = OpenComplete(*this, Screens());
+    ASSERT_NE(c, nullptr);
+    Screens().CloseScene(SceneID::Complete);
+    Settle();
+  }
+  c = OpenComplete(*this, Screens());
+  Transform* shine = c->shineRT->transform();
+  float before = shine->localEulerAngles().z;
+  Frames(60);  // one second: a quarter turn
+  float turned = std::fmod(before - shine->localEulerAngles().z + 720.f, 360.f);
+  EXPECT_NEAR(turned, 90.f, 3.f);
+  EXPECT_EQ(Tween::KillAll(shine), 1) << "one turn runs, not one per showing";
+}
+
+TEST_F(ScreensTest, TheBadgeSlidesInOnceForASkinWithinThreeLevels) {
+  Boot(1);
+  auto* hud = dynamic_cast<GameplayScene*>(Screens().GetLoadedScene(SceneID::Gameplay));
+  ASSERT_NE(hud, nullptr);
+  EXPECT_EQ(hud->avaibleItemRT->anchoredPosition(), GameplayScene::kBadgeHidden);
+  EventManager::Instance()->Annouce(EventType::AvaibleItem);
+  Frames(40);
+  ASSERT_TRUE(hud->avaibleItem.has_value());
+  EXPECT_EQ(hud->avaibleItem->levelToUnlock, 3);
+  EXPECT_EQ(hud->avaibleItemText->text(), "2");
+  EXPECT_NEAR(hud->avaibleItemRT->anchoredPosition().x, GameplayScene::kBadgeShownX, 0.5f);
+  EXPECT_NE(hud->avaibleItemImage->sprite(), nullptr) << "the skin's picture";
+
+  // Far from any level-unlocked skin the badge stays hidden.
+  Boot(31);
+  hud = dynamic_cast<GameplayScene*>(Screens().GetLoadedScene(SceneID::Gameplay));
+  EventManager::Instance()->Annouce(EventType::AvaibleItem);
+  Frames(40);
+  EXPECT_FALSE(hud->avaibleItem.has_value());
+  EXPECT_EQ(hud->avaibleItemRT->anchoredPosition(), GameplayScene::kBadgeHidden);
+}
+
+}  // namespace
+}  // namespace ringfall::testing
