@@ -281,19 +281,23 @@ TEST_F(ShopTest, AVideoSkinUnlocksOnlyAfterAWatchedVideo) {
   EXPECT_EQ(Profile::Instance()->BallSkinName(), kVideoSkin);
 }
 
-// Choosing a reached skin logs it once and restarts the level with it; choosing
-// the one in use only restarts the level.
+// Choosing a reached skin logs it once and restarts the level with it; what is
+// tapped while the shop goes changes nothing.
 TEST_F(ShopTest, ChoosingASkinRestartsTheLevelWithIt) {
   Boot(3);
   Profile::Instance()->SetScore(12);
   OpenShop();
   int starts = LevelStarts();
   TapOn(Slot(kLevelSkin).selectButton->transform());
+  TapOn(Slot(kStarter).selectButton->transform());  // a second choice while the shop goes: ignored
+  Back();
   AwaitReload(starts);
   EXPECT_FALSE(ShopShown());
   EXPECT_EQ(Profile::Instance()->BallSkinName(), kLevelSkin);
   EXPECT_EQ(BallModel(), "Tennis");
   EXPECT_EQ(Count(std::string("character_select_") + kLevelSkin), 1);
+  EXPECT_EQ(Count(std::string("character_select_") + kStarter), 0);
+  EXPECT_EQ(LevelStarts(), starts + 1) << "one reload";
   EXPECT_FALSE(Profile::Instance()->BallSkinOwned(kLevelSkin)) << "a level skin is never added to the owned list";
   EXPECT_EQ(Profile::Instance()->Level(), 3);
   EXPECT_EQ(Profile::Instance()->Score(), 12);
