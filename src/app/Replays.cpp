@@ -273,6 +273,7 @@ bool RunRecorder::Begin(Engine& engine, const std::filesystem::path& file, std::
   start.values = StartValues();
   services::ServiceHost& host = services::ServiceHost::Of(engine);
   start.values.emplace_back("services.available", host.options().servicesAvailable ? "true" : "false");
+  start.values.emplace_back("services.ads", services::AdsBehaviourName(host.options().ads));
   if (!writer_->Open(file, start, error)) return false;
   begun_ = true;
   // The run's remote values go through a recorder: the same service, made as the host makes it.
@@ -340,11 +341,11 @@ int RunReplay(const CommandLine& cl) {
     }
 
   std::unique_ptr<Backend> window;
-  if (!cl.headless) {
+  if (!cl.headless && !HasDisplay()) std::fprintf(stderr, "ringfall: no display; the replay plays headless\n");
+  if (!cl.headless && HasDisplay()) {
     SdlOptions win;
     win.width = cl.windowWidth;
     win.height = cl.windowHeight;
-    if (!HasDisplay()) UseOffscreenVideo();
     std::string error;
     window = MakeSdlBackend(win, &error);
     if (!window) std::fprintf(stderr, "ringfall: no window (%s); the replay plays headless\n", error.c_str());
@@ -361,6 +362,7 @@ int RunReplay(const CommandLine& cl) {
   services::ServiceOptions so;
   const std::string* available = start.Value("services.available");
   so.servicesAvailable = !available || *available == "true";
+  if (const std::string* ads = start.Value("services.ads")) services::ParseAdsBehaviour(*ads, so.ads);
   so.remoteConfig.clear();
   so.analyticsUrl.clear();
   services::Configure(engine, so);
@@ -397,7 +399,8 @@ int RunReplay(const CommandLine& cl) {
     std::printf("replay: differs from the recording from frame %d: %s\n", *first, player->DifferenceNote().c_str());
     return 1;
   }
-  std::printf("replay: %d frames played, %d digests match the recording\n", player->Played(), player->MarksChecked());
+  std::printf("replay: %d frames played%s, %d digests match the recording\n", player->Played(),
+              player->Finished() ? "" : " (stopped before the end)", player->MarksChecked());
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "content/AdCreatives.h"
 #include "content/Icons.h"
 #include "content/ShellScenes.h"
 #include "content/ShopScenes.h"
@@ -287,6 +288,8 @@ void RegisterGameContent(Engine& engine) {
   RegisterGameplayScene(engine);
   RegisterShellScenes(engine);
   RegisterShopScenes(engine);
+  std::optional<std::vector<SkinEntry>> skins = LoadSkinTable();
+  RegisterAdCreatives(engine.resources(), skins ? std::move(*skins) : std::vector<SkinEntry>{});
 }
 
 }  // namespace ringfall::content

@@ -23,7 +23,16 @@ TEST(CommandLine, HelpUnknownOptionsAndBadValues) {
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("usage: ringfall"), std::string::npos);
   EXPECT_NE(help.out.find("--data-dir"), std::string::npos);
-  const char* bad[] = {"--bogus", "--frames", "--frames many", "--seed -3", "--data-dir ''"};
+  const char* bad[] = {"--bogus",
+                       "--frames",
+                       "--frames many",
+                       "--seed -3",
+                       "--data-dir ''",
+                       "--record",
+                       "--replay ''",
+                       "--replay r.replay --autoplay",
+                       "--replay r.replay --seed 3",
+                       "--record r.replay --screenshot s.png"};
   for (const char* a : bad) {
     GameRun r = RunGame(a);
     EXPECT_EQ(r.code, 2) << a;
@@ -59,19 +68,21 @@ TEST(CommandLine, ServiceOptionsAreCheckedAndHandedToTheServices) {
   std::string file = (dir.path() / "remote.json").string();
   { std::ofstream(file) << "{}"; }
   std::string error;
-  auto cl = ringfall::app::ParseCommandLine(
-      {"--services", "unavailable", "--remote-config", file, "--analytics-url", "https://collect.example.org/events"},
-      error);
+  auto cl = ringfall::app::ParseCommandLine({"--services", "unavailable", "--remote-config", file, "--analytics-url",
+                                             "https://collect.example.org/events", "--ads", "fail-show"},
+                                            error);
   ASSERT_TRUE(cl) << error;
   ringfall::services::ServiceOptions o = ringfall::app::ServiceOptionsFor(*cl);
   EXPECT_FALSE(o.servicesAvailable);
   EXPECT_EQ(o.remoteConfig, file);
   EXPECT_EQ(o.analyticsUrl, "https://collect.example.org/events");
+  EXPECT_EQ(o.ads, ringfall::services::AdsBehaviour::FailShow);
 
   auto plain = ringfall::app::ParseCommandLine({"--remote-config", "http://127.0.0.1:9/c.json"}, error);
   ASSERT_TRUE(plain) << error;
   EXPECT_TRUE(ringfall::app::ServiceOptionsFor(*plain).servicesAvailable);
   EXPECT_EQ(ringfall::app::ServiceOptionsFor(*plain).analyticsUrl, ringfall::build::kAnalyticsUrl);
+  EXPECT_EQ(ringfall::app::ServiceOptionsFor(*plain).ads, ringfall::services::AdsBehaviour::Ok);
 
   const std::vector<std::vector<std::string>> bad = {
       {"--services"},
@@ -81,6 +92,8 @@ TEST(CommandLine, ServiceOptionsAreCheckedAndHandedToTheServices) {
       {"--remote-config", dir.path().string()},
       {"--analytics-url", "file:///tmp/x"},
       {"--analytics-url", "collect.example.org"},
+      {"--ads"},
+      {"--ads", "sometimes"},
   };
   for (const auto& args : bad) {
     error.clear();

@@ -8,7 +8,7 @@
 
 #include "content/SkinCatalogue.h"
 #include "core/Ball.h"
-#include "platform/core/Resources.h"
+#include "player/Profile.h"
 #include "player/ShopData.h"
 #include "player/ShopManager.h"
 #include "player/ShowItemPopup.h"
@@ -62,7 +62,6 @@ class ScriptedAds : public services::AdMediation {
   services::RewardedVideoEvents rv;
 };
 
-// The game's catalogue, with its first coin skin priced 50.
 constexpr const char* kStarter = "ball_classic";
 constexpr const char* kLevelSkin = "ball_tennis";  // level 3
 constexpr const char* kCoinSkin = "ball_ruby";     // 50 coins here
@@ -70,23 +69,19 @@ constexpr const char* kVideoSkin = "ball_watermelon";
 
 class ShopTest : public BootedGameTest {
  protected:
-  void BeforeBoot() override {
-    auto sdk = std::make_unique<ScriptedAds>();
-    ads = sdk.get();
-    services::ServiceHost& host = services::ServiceHost::Of(*engine);
-    host.SetAdMediation(std::move(sdk));
+  // A new run of the game booted to home, with the scripted ads and the
+  // recording sink, on the game's catalogue with its first coin skin priced 50.
+  void Start() {
     events.clear();
-    host.SetPrimarySink(std::make_unique<RecordingSink>(events));
-    std::vector<BallSkin> skins;
-    const std::vector<content::SkinEntry> table = content::LoadSkinTable().value();
-    for (const content::SkinEntry& e : table) skins.push_back(e.skin);
-    for (BallSkin& s : skins)
-      if (s.id == kCoinSkin) s.price = 50;
-    engine->resources().RegisterTemplate("ShopData", [skins] {
-      GameObject* root = CreateObject("ShopData");
-      root->AddComponent<ShopData>()->ballSkins = skins;
-      return root;
+    Boot(QuietOptions(), [this] {
+      auto sdk = std::make_unique<ScriptedAds>();
+      ads = sdk.get();
+      services::ServiceHost& host = services::ServiceHost::Of(*engine);
+      host.SetAdMediation(std::move(sdk));
+      host.SetPrimarySink(std::make_unique<RecordingSink>(events));
     });
+    for (BallSkin& s : ShopManager::Instance()->data->ballSkins)
+      if (s.id == kCoinSkin) s.price = 50;
   }
 
   UIShop* Shop() { return dynamic_cast<UIShop*>(Screens().GetLoadedScene(SceneID::Shop)); }
@@ -153,7 +148,7 @@ TEST_F(ShopTest, EachSlotOffersWhatTheUnlockRulesAllow) {
       {"a coin skin with exactly its price", 1, 50, kStarter, kCoinSkin, Offer::Buy, "50"},
       {"a video skin", 1, 0, kStarter, kVideoSkin, Offer::Video, nullptr},
   };
-  Boot();
+  Start();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Profile& profile = *Profile::Instance();
@@ -199,7 +194,7 @@ TEST_F(ShopTest, EachSlotOffersWhatTheUnlockRulesAllow) {
 // A skin priced 50 with 49 coins stays in the shop; with exactly 50 it is bought,
 // taken into use at once, and kept with 0 coins after a restart.
 TEST_F(ShopTest, ACoinSkinBoughtWithExactlyItsPrice) {
-  Boot();
+  Start();
   Profile::Instance()->SetCoinAmount(49);
   OpenShop();
   TapOn(Slot(kCoinSkin).buyButton.Get());
@@ -222,7 +217,7 @@ TEST_F(ShopTest, ACoinSkinBoughtWithExactlyItsPrice) {
   EXPECT_EQ(Count(std::string("character_buy_") + kCoinSkin), 1);
   EXPECT_EQ(Count(std::string("character_select_") + kCoinSkin), 0) << "bought means chosen already";
 
-  Boot();
+  Start();
   EXPECT_EQ(Profile::Instance()->CoinAmount(), 0);
   EXPECT_TRUE(Profile::Instance()->BallSkinOwned(kCoinSkin));
   EXPECT_EQ(Profile::Instance()->BallSkinName(), kCoinSkin);
@@ -235,7 +230,7 @@ TEST_F(ShopTest, ACoinSkinBoughtWithExactlyItsPrice) {
 // everything as it was, the shop still open.
 TEST_F(ShopTest, AVideoSkinUnlocksOnlyAfterAWatchedVideo) {
   enum class Outcome { NotReady, Closed, Failed, Watched };
-  Boot();
+  Start();
   OpenShop();
   for (Outcome outcome : {Outcome::NotReady, Outcome::Closed, Outcome::Failed}) {
     SCOPED_TRACE(static_cast<int>(outcome));
@@ -276,7 +271,7 @@ TEST_F(ShopTest, AVideoSkinUnlocksOnlyAfterAWatchedVideo) {
   EXPECT_EQ(*(at + 1), std::string("character_buy_") + kVideoSkin) << "the unlock, then the purchase";
   EXPECT_EQ(Count(unlocked), 1);
 
-  Boot();
+  Start();
   EXPECT_TRUE(Profile::Instance()->BallSkinOwned(kVideoSkin));
   EXPECT_EQ(Profile::Instance()->BallSkinName(), kVideoSkin);
 }
@@ -284,7 +279,8 @@ TEST_F(ShopTest, AVideoSkinUnlocksOnlyAfterAWatchedVideo) {
 // Choosing a reached skin logs it once and restarts the level with it; what is
 // tapped while the shop goes changes nothing.
 TEST_F(ShopTest, ChoosingASkinRestartsTheLevelWithIt) {
-  Boot(3);
+  Start();
+  Profile::Instance()->SetLevel(3);
   Profile::Instance()->SetScore(12);
   OpenShop();
   int starts = LevelStarts();
@@ -302,14 +298,14 @@ TEST_F(ShopTest, ChoosingASkinRestartsTheLevelWithIt) {
   EXPECT_EQ(Profile::Instance()->Level(), 3);
   EXPECT_EQ(Profile::Instance()->Score(), 12);
 
-  Boot(3);
+  Start();
   EXPECT_EQ(Profile::Instance()->BallSkinName(), kLevelSkin);
   EXPECT_EQ(BallModel(), "Tennis");
 }
 
 TEST_F(ShopTest, TheShopPausesTheGameAndItsBackKeyResumesIt) {
-  Boot();
-  Tap(540, 900);  // home closes, the level plays
+  Start();
+  Tap({540, 900});  // home closes, the level plays
   Settle();
   ASSERT_TRUE(Gameplay::Instance()->IsPlaying());
   Screens().OpenScene(SceneID::Shop);
@@ -324,8 +320,8 @@ TEST_F(ShopTest, TheItemPopupTellsTheStagesLeftAndLeadsToTheShop) {
   EXPECT_EQ(ShowItemPopup::StagesLeftText(0), "Only 1 more stage to unlock");
   EXPECT_EQ(ShowItemPopup::StagesLeftText(3), "Only 3 more stages to unlock");
 
-  Boot(1);
-  Tap(540, 900);
+  Start();
+  Tap({540, 900});
   Settle();
   ASSERT_TRUE(Gameplay::Instance()->IsPlaying());
   const ShopItemData* near = ShopManager::Instance()->GetNearItem(1);

@@ -1,5 +1,6 @@
 // The shell's screens as a player sees them, booted through the boot scene and
-// drawn offscreen: the splash goes, home sits over the level, popups dim it.
+// drawn offscreen: the splash goes, home sits over the level, popups dim it, an
+// ad covers everything, the toast shows over the game.
 // With RINGFALL_RENDER_OUT set, each picture is written there.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "player/Profile.h"
 #include "player/ShopManager.h"
+#include "services/Ads.h"
+#include "services/LocalAdNetwork.h"
+#include "services/ServiceHost.h"
 #include "shell/SceneManager.h"
 #include "support/EngineFixture.h"
 
@@ -97,7 +101,7 @@ TEST_F(ShellRender, TheShopGridAndTheItemPopup) {
   screens->OpenScene(SceneID::Shop);
   engine->RunFrames(40);
   ASSERT_NE(screens->GetLoadedScene(SceneID::Shop), nullptr);
-  Picture shop = Shot("shop.png");
+  Picture shop = Shot("shop-some-way-in.png");
   // The backdrop darkens the level; the first slot's plate is drawn solid.
   EXPECT_LT(Brightness(shop.At(20, 100)), Brightness(home.At(20, 100)) * 0.5f);
   EXPECT_GT(shop.At(100, 155).a, 0.99f);
@@ -109,8 +113,105 @@ TEST_F(ShellRender, TheShopGridAndTheItemPopup) {
   screens->OpenPopup(SceneID::ShowItemPopup, ShopItemData(*near));
   engine->RunFrames(60);
   ASSERT_EQ(screens->VisiblePopups().size(), 1u);
-  Picture popup = Shot("item-popup.png");
+  Picture popup = Shot("item-popup-three-levels-away.png");
   EXPECT_LT(Brightness(popup.At(20, 100)), Brightness(home.At(20, 100)) * 0.5f);
+}
+
+TEST_F(ShellRender, TheRewardedVideoCoversEverythingThenTheToastShowsOverTheGame) {
+  engine->RunFrames(90);
+  ASSERT_NE(SceneManager::Instance()->GetLoadedScene(SceneID::Home), nullptr);
+  Picture home = Shot("home-before-ad.png");
+  RewardedVideoState outcome = RewardedVideoState::NotReady;
+  Ads::Instance()->ShowRewardedVideo("revive", [&](RewardedVideoState s) { outcome = s; });
+  engine->RunFrames(150);
+  auto& network = dynamic_cast<services::LocalAdNetwork&>(services::ServiceHost::Of(*engine).ads());
+  ASSERT_NE(network.Shown(), nullptr);
+  Picture ad = Shot("ad-rewarded.png");
+  // Its own dark backdrop over the level, the gold "AD" tag top left, the close
+  // button top right (on a 540 x 960 window: half the canvas).
+  EXPECT_LT(Brightness(ad.At(10, 480)), 0.1f);
+  EXPECT_GT(std::abs(Brightness(home.At(10, 480)) - Brightness(ad.At(10, 480))), 0.05f);
+  Color tag = ad.At(56, 66);
+  EXPECT_GT(tag.r, 0.8f);
+  EXPECT_GT(tag.g, 0.6f);
+  EXPECT_LT(tag.b, 0.3f);
+  EXPECT_GT(Brightness(ad.At(540 - 59, 83)), 0.05f) << "the close button's plate";
+  engine->RunFrames(200);
+  EXPECT_EQ(outcome, RewardedVideoState::Watched);
+
+  Ads::Instance()->ShowMessage(Ads::REWARDED_VIDEO_FAIL_MESSAGE);
+  engine->RunFrames(30);
+  Picture toast = Shot("toast.png");
+  // The pill sits near the bottom, darker than the level behind it.
+  EXPECT_LT(Brightness(toast.At(270, 960 - 130 - 20)), Brightness(home.At(270, 960 - 130 - 20)) - 0.1f);
+}
+
+}  // namespace
+}  // namespace ringfall
+
+namespace ringfall {
+namespace {
+
+// Every screen once, for a look at phone size (written with RINGFALL_RENDER_OUT).
+TEST_F(ShellRender, EveryScreenDrawsOverTheLevel) {
+  engine->RunFrames(60);
+  SceneManager* screens = SceneManager::Instance();
+  ASSERT_NE(screens, nullptr);
+  // Into play first, as a player would be when these screens come.
+  engine->input().FingerDown(0, {270, 480});
+  engine->RunFrames(1);
+  engine->input().FingerUp(0, {270, 480});
+  engine->RunFrames(30);
+  ASSERT_EQ(screens->GetLoadedScene(SceneID::Home), nullptr);
+  auto settle = [&] {
+    for (int i = 0; i < 120 && (screens->Busy() || screens->QueuedActions() > 0); ++i) engine->RunFrames(1);
+    engine->RunFrames(40);
+  };
+  auto shot = [&](const char* name, SceneID id) {
+    Picture p = Shot(name);
+    EXPECT_NE(screens->GetLoadedScene(id), nullptr) << name;
+    return p;
+  };
+  Profile::Instance()->SetLevel(5);
+  screens->OpenScene(SceneID::Complete);
+  settle();
+  shot("complete.png", SceneID::Complete);
+  screens->CloseScene(SceneID::Complete);
+  settle();
+  Profile::Instance()->SetLevel(3);
+  screens->OpenScene(SceneID::Complete);
+  settle();
+  shot("complete-new-skin.png", SceneID::Complete);
+  screens->CloseScene(SceneID::Complete);
+  screens->OpenScene(SceneID::Shop);
+  settle();
+  shot("shop.png", SceneID::Shop);
+  screens->CloseScene(SceneID::Shop);
+  settle();
+  const ShopItemData* near = ShopManager::Instance()->GetNearItem(1);
+  ASSERT_NE(near, nullptr);
+  screens->OpenPopup(SceneID::ShowItemPopup, *near);
+  settle();
+  shot("item-popup.png", SceneID::ShowItemPopup);
+  screens->ClosePopup();
+  screens->OpenPopup(SceneID::Rate);
+  settle();
+  shot("rate.png", SceneID::Rate);
+  screens->ClosePopup();
+  screens->OpenScene(SceneID::Revive);
+  settle();
+  Picture revive = shot("revive.png", SceneID::Revive);
+  for (int i = 0; i < 600 && !Ads::Instance()->RewardedVideoReady(); ++i) engine->RunFrames(1);
+  ASSERT_TRUE(Ads::Instance()->RewardedVideoReady());
+  Ads::Instance()->ShowRewardedVideo("revive", [](RewardedVideoState) {});
+  engine->RunFrames(150);
+  Picture ad = Shot("ad.png");
+  // The ad covers everything: its backdrop is not the revive screen's picture.
+  int differ = 0;
+  for (int y = 100; y < 900; y += 40)
+    for (int x = 20; x < 520; x += 40)
+      if (std::abs(Brightness(ad.At(x, y)) - Brightness(revive.At(x, y))) > 0.1f) ++differ;
+  EXPECT_GT(differ, 100);
 }
 
 }  // namespace
