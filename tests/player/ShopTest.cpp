@@ -6,61 +6,20 @@
 
 #include <algorithm>
 
-#include "content/SkinCatalogue.h"
 #include "core/Ball.h"
 #include "player/Profile.h"
 #include "player/ShopData.h"
 #include "player/ShopManager.h"
 #include "player/ShowItemPopup.h"
 #include "player/UIShop.h"
-#include "services/AdMediation.h"
 #include "support/BootedGame.h"
 #include "support/RecordingSink.h"
+#include "support/ScriptedAds.h"
 
 namespace ringfall::testing {
 namespace {
 
 using namespace platform;
-
-// An ad-mediation SDK whose videos the test plays out event by event.
-class ScriptedAds : public services::AdMediation {
- public:
-  bool available = true;
-  int shows = 0;
-
-  void Subscribe(services::RewardedVideoEvents rewarded, services::InterstitialEvents) override {
-    rv = std::move(rewarded);
-  }
-  std::string AdvertiserId() override { return "scripted"; }
-  void SetUserId(const std::string&) override {}
-  void Init(const std::string&) override {}
-  void ValidateIntegration() override {}
-  bool IsRewardedVideoAvailable() override { return available; }
-  void ShowRewardedVideo(const std::string& placement) override {
-    ++shows;
-    this->placement = placement;
-  }
-  void LoadInterstitial() override {}
-  bool IsInterstitialReady() override { return false; }
-  void ShowInterstitial() override {}
-  void OnApplicationPause(bool) override {}
-
-  // The shown video opens, then plays to its end or is closed early.
-  void Play(bool toTheEnd) {
-    rv.opened();
-    if (toTheEnd) {
-      rv.ended();
-      rv.rewarded({placement, "skin", 1});
-    }
-    rv.closed();
-  }
-  void FailToShow() { rv.showFailed({520, "no creative"}); }
-
-  std::string placement;
-
- private:
-  services::RewardedVideoEvents rv;
-};
 
 constexpr const char* kStarter = "ball_classic";
 constexpr const char* kLevelSkin = "ball_tennis";  // level 3
@@ -74,11 +33,8 @@ class ShopTest : public BootedGameTest {
   void Start() {
     events.clear();
     Boot(QuietOptions(), [this] {
-      auto sdk = std::make_unique<ScriptedAds>();
-      ads = sdk.get();
-      services::ServiceHost& host = services::ServiceHost::Of(*engine);
-      host.SetAdMediation(std::move(sdk));
-      host.SetPrimarySink(std::make_unique<RecordingSink>(events));
+      ads = &ScriptedAds::Install(*engine);
+      services::ServiceHost::Of(*engine).SetPrimarySink(std::make_unique<RecordingSink>(events));
     });
     for (BallSkin& s : ShopManager::Instance()->data->ballSkins)
       if (s.id == kCoinSkin) s.price = 50;
@@ -122,6 +78,17 @@ class ShopTest : public BootedGameTest {
     ASSERT_GT(LevelStarts(), startsBefore) << "the gameplay screen was reloaded";
     Settle();
   }
+
+  // The shown video opens, then plays to its end (its reward granted) or is closed early.
+  void PlayVideo(bool toTheEnd) {
+    ads->rv.opened();
+    if (toTheEnd) {
+      ads->rv.ended();
+      ads->rv.rewarded({"SkinShop", "skin", 1});
+    }
+    ads->rv.closed();
+  }
+  int VideosShown() const { return ads->Count("ShowRewardedVideo SkinShop"); }
 
   ScriptedAds* ads = nullptr;
   std::vector<std::string> events;
@@ -234,18 +201,17 @@ TEST_F(ShopTest, AVideoSkinUnlocksOnlyAfterAWatchedVideo) {
   OpenShop();
   for (Outcome outcome : {Outcome::NotReady, Outcome::Closed, Outcome::Failed}) {
     SCOPED_TRACE(static_cast<int>(outcome));
-    ads->available = outcome != Outcome::NotReady;
-    const int shows = ads->shows;
+    ads->rewardedAvailable = outcome != Outcome::NotReady;
+    const int shows = VideosShown();
     TapOn(Slot(kVideoSkin).adButton->transform());
     if (outcome != Outcome::NotReady) {
-      ASSERT_EQ(ads->shows, shows + 1);
-      EXPECT_EQ(ads->placement, "SkinShop");
+      ASSERT_EQ(VideosShown(), shows + 1) << "a video for the shop's place";
       if (outcome == Outcome::Closed)
-        ads->Play(false);
+        PlayVideo(false);
       else
-        ads->FailToShow();
+        ads->rv.showFailed({520, "no creative"});
     } else {
-      EXPECT_EQ(ads->shows, shows) << "nothing to show";
+      EXPECT_EQ(VideosShown(), shows) << "nothing to show";
     }
     Frames(30);
     EXPECT_FALSE(Profile::Instance()->BallSkinOwned(kVideoSkin));
@@ -253,11 +219,11 @@ TEST_F(ShopTest, AVideoSkinUnlocksOnlyAfterAWatchedVideo) {
     EXPECT_TRUE(ShopShown());
     EXPECT_TRUE(Shown(Slot(kVideoSkin).adButton));
   }
-  ads->available = true;
+  ads->rewardedAvailable = true;
   const int starts = LevelStarts();
   TapOn(Slot(kVideoSkin).adButton->transform());
   Frames(10);  // the video plays
-  ads->Play(true);
+  PlayVideo(true);
   Frames(1);
   EXPECT_TRUE(Profile::Instance()->BallSkinOwned(kVideoSkin));
   EXPECT_EQ(Profile::Instance()->BallSkinName(), kVideoSkin);
