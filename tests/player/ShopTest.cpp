@@ -28,12 +28,13 @@ constexpr const char* kVideoSkin = "ball_watermelon";
 
 class ShopTest : public BootedGameTest {
  protected:
-  // A new run of the game booted to home, with the scripted ads and the
-  // recording sink, on the game's catalogue with its first coin skin priced 50.
-  void Start() {
+  // A new run of the game booted to home, with the scripted ads (or the game's
+  // own local ad network) and the recording sink, on the game's catalogue with
+  // its first coin skin priced 50.
+  void Start(bool localAds = false) {
     events.clear();
-    Boot(QuietOptions(), [this] {
-      ads = &ScriptedAds::Install(*engine);
+    Boot(QuietOptions(), [this, localAds] {
+      if (!localAds) ads = &ScriptedAds::Install(*engine);
       services::ServiceHost::Of(*engine).SetPrimarySink(std::make_unique<RecordingSink>(events));
     });
     for (BallSkin& s : ShopManager::Instance()->data->ballSkins)
@@ -240,6 +241,20 @@ TEST_F(ShopTest, AVideoSkinUnlocksOnlyAfterAWatchedVideo) {
   Start();
   EXPECT_TRUE(Profile::Instance()->BallSkinOwned(kVideoSkin));
   EXPECT_EQ(Profile::Instance()->BallSkinName(), kVideoSkin);
+}
+
+// The game's own ad network: its video, played to its end over the shop, unlocks the skin.
+TEST_F(ShopTest, TheLocalAdNetworksVideoWatchedToItsEndUnlocksTheSkin) {
+  Start(/*localAds=*/true);
+  OpenShop();
+  const int starts = LevelStarts();
+  TapOn(Slot(kVideoSkin).adButton->transform());
+  Seconds(2.f);
+  EXPECT_FALSE(Profile::Instance()->BallSkinOwned(kVideoSkin)) << "not before the video's end";
+  Seconds(5.f);
+  EXPECT_TRUE(Profile::Instance()->BallSkinOwned(kVideoSkin));
+  AwaitReload(starts);
+  EXPECT_EQ(BallModel(), "Watermelon");
 }
 
 // Choosing a reached skin logs it once and restarts the level with it; what is
