@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Ringfall needs to build, test and run, skipping
 # the ones already present. Runs apt-get directly as root, through sudo otherwise.
+# Prints one line; apt's own output goes to the log ($RINGFALL_SETUP_LOG, else
+# build/setup.log), and only its end is shown when something fails.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
@@ -16,6 +19,8 @@ PACKAGES=(
   libegl-mesa0 libgl1-mesa-dri
 )
 
+log="${RINGFALL_SETUP_LOG:-build/setup.log}"
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -24,13 +29,18 @@ for p in "${PACKAGES[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps: all packages present"
+  echo "install-deps: all ${#PACKAGES[@]} packages present"
   exit 0
 fi
 
-echo "install-deps: installing ${missing[*]}"
+mkdir -p "$(dirname "$log")"
+echo "install-deps: installing ${missing[*]} (details in $log)"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if ! { $SUDO apt-get update -q &&
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"; } \
+  >>"$log" 2>&1; then
+  echo "install-deps: apt-get failed; the end of $log:" >&2
+  tail -n 30 "$log" >&2
+  exit 1
+fi

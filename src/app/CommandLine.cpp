@@ -31,6 +31,9 @@ const char* Usage() {
          "                      print the median frame time and draw calls at the end\n"
          "  --autoplay          let the bot play (in the window, a demo)\n"
          "  --levels N          with --autoplay: stop after N levels won, then print a summary\n"
+         "  --record F          write a replay of the run to F (the start, every frame's time and input)\n"
+         "  --replay F          play the replay F back (in the window, or --headless at full speed),\n"
+         "                      check the game against it; exit 1 when it differs, 2 when unreadable\n"
          "  --services S        'available' (default) or 'unavailable': how the service platform's\n"
          "                      dependency check answers (unavailable: no remote values, no analytics setup)\n"
          "  --remote-config R   an http(s) address or a local JSON file holding the remote tuning values\n"
@@ -39,8 +42,10 @@ const char* Usage() {
          "                      (default: the build's RINGFALL_ANALYTICS_URL; they stay in the data folder)\n"
          "  --help              show this text\n"
          "\n"
-         "       ringfall tower --level N [--seed S] [--new-design]\n"
-         "                      print the tower of level N as text, for designers\n";
+         "       ringfall tower --level N [--seed S] [--new-design] [--png F.png]\n"
+         "                      print the tower of level N as text, or draw it, for designers\n"
+         "       ringfall difficulty --levels A-B --seeds N --out DIR [...]\n"
+         "                      the difficulty report (ringfall difficulty --help)\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -84,6 +89,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         error = "--levels takes a number of levels, not '" + *v + "'";
         return std::nullopt;
       }
+    } else if (a == "--record" || a == "--replay") {
+      const std::string* v = value(a.c_str());
+      if (!v) return std::nullopt;
+      if (v->empty()) {
+        error = a + " needs a file name";
+        return std::nullopt;
+      }
+      (a == "--record" ? cl.record : cl.replay) = *v;
     } else if (a == "--frames") {
       const std::string* v = value("--frames");
       if (!v) return std::nullopt;
@@ -140,6 +153,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   if (!cl.screenshot.empty() && cl.headless) {
     error = "--screenshot draws, so it cannot be --headless";
+    return std::nullopt;
+  }
+  if (!cl.replay.empty() && (!cl.record.empty() || cl.autoplay || !cl.screenshot.empty() || cl.seed)) {
+    error = "--replay plays what the file holds: no --record, --autoplay, --screenshot or --seed with it";
     return std::nullopt;
   }
   if (cl.levels > 0 && !cl.autoplay) {

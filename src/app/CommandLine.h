@@ -22,6 +22,8 @@ struct CommandLine {
   bool servicesAvailable = true;  // --services available|unavailable
   std::string remoteConfig;       // --remote-config URL|FILE (empty: the build setting)
   std::string analyticsUrl;       // --analytics-url URL (empty: the build setting)
+  std::string record;             // write a replay of the run here
+  std::string replay;             // play this replay back
 };
 
 // The services of a run as the command line sets them; what it leaves out comes

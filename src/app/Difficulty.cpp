@@ -24,6 +24,7 @@
 
 #include "app/Bot.h"
 #include "content/GameplayScene.h"
+#include "content/TowerView.h"
 #include "core/Ball.h"
 #include "core/Config.h"
 #include "core/Fragment.h"
@@ -33,6 +34,7 @@
 #include "platform/core/Engine.h"
 #include "platform/log/Debug.h"
 #include "player/Profile.h"
+#include "player/Statistics.h"
 
 namespace ringfall::app {
 
@@ -44,26 +46,17 @@ constexpr int kMaxFrames = 60 * 180;  // an attempt longer than three minutes co
 constexpr int kStartFrames = 600;     // the level must be playing by then
 
 // Opens the level on a fresh engine the way the game does: the profile is set
-// to the level and the gameplay scene is loaded; false when it never starts.
+// to the level and the gameplay scene is loaded; false when it never starts. A
+// player who has come this far has been asked for a rating already.
 bool StartLevel(Engine& engine, int level) {
   if (Profile* p = Profile::Instance(); p && p->Level() != level) p->SetLevel(level);
+  if (Statistics* s = Statistics::Instance()) s->SetRatingRequestShown(true);
   engine.LoadSceneAsync("Gameplay", LoadSceneMode::Single);
   for (int i = 0; i < kStartFrames; ++i) {
     engine.Tick();
     if (Gameplay* g = Gameplay::Instance(); g && g->IsPlaying()) return true;
   }
   return false;
-}
-
-float ObstacleShare(const Level& level) {
-  int all = 0, dark = 0;
-  for (auto& ring : level.Layers)
-    if (const Layer* l = ring.Get())
-      for (auto& f : l->Fragments()) {
-        ++all;
-        dark += f && f->Type == FragmentType::Obstacle ? 1 : 0;
-      }
-  return all ? static_cast<float>(dark) / static_cast<float>(all) : 0.f;
 }
 
 }  // namespace

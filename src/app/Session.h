@@ -16,8 +16,9 @@ namespace ringfall::app {
 struct Attempt {
   int level = 0;
   bool won = false;
-  int rings = 0;   // rings broken in this attempt
-  int frames = 0;  // from the level start to the win or the loss
+  int rings = 0;         // rings broken in this attempt
+  int frames = 0;        // from the level start (or the revive) to the win or the loss
+  bool revived = false;  // the lost attempt before it went on after a watched video
 };
 
 class Session : public platform::MonoBehaviour {
@@ -28,6 +29,9 @@ class Session : public platform::MonoBehaviour {
   int maxFrames = 60 * 180;
   // Called once per finished attempt.
   std::function<void(const Attempt&)> onAttempt;
+  // Called once per finished attempt of any session, after onAttempt (a replay
+  // being recorded or played takes its digest here).
+  static inline std::function<void(const Attempt&)> AttemptObserver;
 
   const std::vector<Attempt>& Attempts() const { return attempts; }
   int Wins() const;
@@ -45,8 +49,10 @@ class Session : public platform::MonoBehaviour {
   void TapButton(SceneBase* screen, std::string_view name);
   std::vector<Attempt> attempts;
   Bot bot;
-  bool running = false;  // an attempt is being played
-  int screenFrames = 0;  // frames the current screen has been up
+  bool running = false;      // an attempt is being played
+  int screenFrames = 0;      // frames the current screen has been up
+  bool revived = false;      // the attempt being played went on after a video
+  bool triedRevive = false;  // a video was asked for in this level's run
   bool tapPending = false;
   platform::Vector2 tapAt;
   int frames = 0;
@@ -54,6 +60,9 @@ class Session : public platform::MonoBehaviour {
   int level = 0;
   platform::ObjectHandle finished;  // the controller of the last attempt
 };
+
+// The line printed for an attempt by the bot's runs and by replays.
+void PrintAttempt(const Attempt& a);
 
 // `ringfall --headless --autoplay --levels N`: plays N levels with the bot and
 // prints one line per attempt and a summary. Returns the process exit status.

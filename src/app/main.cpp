@@ -11,7 +11,9 @@
 
 #include "app/CommandLine.h"
 #include "app/Difficulty.h"
+#include "app/Replays.h"
 #include "app/Session.h"
+#include "app/TowerPicture.h"
 #include "content/GameplayScene.h"
 #include "content/TowerView.h"
 #include "platform/backend/sdl/SdlBackend.h"
@@ -55,16 +57,41 @@ EngineOptions BaseOptions(const app::CommandLine& cl) {
   return opt;
 }
 
+// With --record, the backend of the run records it; Begin writes the start.
+std::unique_ptr<Backend> Recorded(app::RunRecorder& recorder, const app::CommandLine& cl,
+                                  std::unique_ptr<Backend> backend) {
+  return cl.record.empty() ? std::move(backend) : recorder.Wrap(std::move(backend));
+}
+bool BeginRecording(app::RunRecorder& recorder, const app::CommandLine& cl, Engine& engine) {
+  std::string error;
+  if (cl.record.empty() || recorder.Begin(engine, cl.record, error)) return true;
+  std::fprintf(stderr, "ringfall: cannot record: %s\n", error.c_str());
+  return false;
+}
+void FinishRecording(app::RunRecorder& recorder, const app::CommandLine& cl) {
+  if (cl.record.empty()) return;
+  recorder.Finish();
+  std::printf("ringfall: recorded %d frames into %s (%lld bytes)\n", recorder.Frames(), cl.record.c_str(),
+              recorder.Bytes());
+}
+
 int RunHeadless(const app::CommandLine& cl) {
   EngineOptions opt = BaseOptions(cl);
   opt.headless = true;
-  Engine engine(opt);
+  app::RunRecorder recorder;
+  Engine engine(opt, Recorded(recorder, cl, std::make_unique<HeadlessBackend>(opt.fixedFrameTime)));
   services::Configure(engine, app::ServiceOptionsFor(cl));
   content::RegisterGameContent(engine);
-  if (cl.autoplay && cl.levels > 0) return app::RunHeadlessAutoplay(engine, cl.levels);
+  if (!BeginRecording(recorder, cl, engine)) return 1;
+  if (cl.autoplay && cl.levels > 0) {
+    int rc = app::RunHeadlessAutoplay(engine, cl.levels);
+    FinishRecording(recorder, cl);
+    return rc;
+  }
   app::Session::Begin(cl.autoplay);
   int frames = cl.frames >= 0 ? cl.frames : 600;
   for (int i = 0; i < frames && !engine.QuitRequested(); ++i) engine.Tick();
+  FinishRecording(recorder, cl);
   std::printf("ringfall: ran %d frames headless (seed %u, data folder %s)\n", engine.frameCount(), engine.seed(),
               engine.dataDir().c_str());
   return 0;
@@ -182,9 +209,11 @@ int RunWindow(const app::CommandLine& cl) {
   }
   EngineOptions opt = BaseOptions(cl);
   opt.headless = false;
-  Engine engine(opt, std::move(backend));
+  app::RunRecorder recorder;
+  Engine engine(opt, Recorded(recorder, cl, std::move(backend)));
   services::Configure(engine, app::ServiceOptionsFor(cl));
   content::RegisterGameContent(engine);
+  if (!BeginRecording(recorder, cl, engine)) return 1;
   app::Session::Begin(cl.autoplay);
   FrameFigures figures;
   if (cl.stats) SetMeasureDrawing(engine.backend(), true);
@@ -192,6 +221,7 @@ int RunWindow(const app::CommandLine& cl) {
     engine.Tick();
     if (cl.stats) figures.Add(engine.backend());
   }
+  FinishRecording(recorder, cl);
   figures.Print();
   return 0;
 }
@@ -199,7 +229,12 @@ int RunWindow(const app::CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "tower") == 0) return RunTowerView(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "tower") == 0)
+    return RunTowerView(argc, argv, [](const TowerViewOptions& o, std::string& error) {
+      if (!app::DrawTowerPicture(o, error)) return false;
+      std::printf("ringfall tower: wrote %s\n", o.png.string().c_str());
+      return true;
+    });
   if (argc > 1 && std::strcmp(argv[1], "difficulty") == 0) return app::RunDifficulty(argc, argv);
 
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -213,6 +248,7 @@ int main(int argc, char** argv) {
     std::fputs(app::Usage(), stdout);
     return 0;
   }
+  if (!cl->replay.empty()) return app::RunReplay(*cl);
   if (cl->headless) return RunHeadless(*cl);
   if (!cl->screenshot.empty()) return RunScreenshot(*cl);
   if (cl->autoplay && cl->levels > 0) return RunHeadless(*cl);

@@ -252,10 +252,11 @@ void BuildGameplayScene() {
   ball->progressIndicator = indicator;
   gauge->SetActive(false);
 
-  // The restart button, and the badge of a skin that unlocks soon (hidden off the right edge).
+  // The restart button (top left, clear of the badge), and the badge of a skin that
+  // unlocks soon (hidden off the right edge).
   auto* hud = screen->GetComponent<Velmar::GameplayScene>();
   Button* restart = ui::IconButton(canvasObj->transform(), "RestartButton", Icons::Get(Icons::Kind::Restart),
-                                   ui::kTopRight, {-130, -190}, 140);
+                                   ui::kTopLeft, {130, -190}, 140);
   ui::OnClick(restart, hud, &Velmar::GameplayScene::Restart);
   hud->restartButton = restart->gameObject();
   Button* badge = ui::IconButton(canvasObj->transform(), "AvaibleItem", nullptr, ui::kTopRight,

@@ -1,5 +1,6 @@
 #include "content/TowerView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "content/Tower.h"
 #include "core/Config.h"
+#include "core/Layers.h"
 #include "levelgen/ColorManager.h"
 #include "levelgen/GradientBackground.h"
 #include "levelgen/Level.h"
@@ -25,10 +27,12 @@ using namespace platform;
 namespace {
 
 const char* kUsage =
-    "usage: ringfall tower --level N [--seed S] [--new-design]\n"
+    "usage: ringfall tower --level N [--seed S] [--new-design] [--png FILE]\n"
     "  Prints the tower generated for level N: one line per ring from the top,\n"
     "  '.' for Glass and '#' for Obstacle in fragment order, then the shape and\n"
-    "  the patterns used. The same seed gives the same tower.\n";
+    "  the patterns used. With --png, draws the whole tower into FILE instead:\n"
+    "  every ring from the ball's side and from behind, the patterns and thirds\n"
+    "  marked and named. The same seed gives the same tower.\n";
 
 bool ParseInt(std::string_view text, long long lo, long long hi, long long& out) {
   if (text.empty()) return false;
@@ -40,16 +44,10 @@ bool ParseInt(std::string_view text, long long lo, long long hi, long long& out)
   return true;
 }
 
-std::string PatternKind(const Pattern& p) { return p.TypeName(); }
-
 }  // namespace
 
-std::string DescribeTower(const TowerViewOptions& options) {
-  EngineOptions eo;
-  eo.seed = options.seed;
-  eo.dataDir = std::filesystem::temp_directory_path() / "ringfall-tower-view";
-  Engine engine(eo);
-  content::RegisterTower(engine.resources());
+BuiltTower BuildTower(const TowerViewOptions& options) {
+  content::RegisterTower(Engine::Current().resources());
   Config::Instance()->NewLevelDesign = options.newDesign;
 
   // The same steps, in the same order, as the start of a level in the game.
@@ -59,20 +57,64 @@ std::string DescribeTower(const TowerViewOptions& options) {
   GameObject* camObj = CreateObject("BackgroundCamera", scene->transform());
   auto* cam = camObj->AddComponent<Camera>();
   cam->orthographic = true;
+  cam->cullingMask = Layers::BackgroundMask;
+  cam->depth = -1.f;
   auto* background = camObj->AddComponent<GradientBackground>();
   colors->RandomColor();
   PairGradientColor bg = colors->GetBgGradient();
   background->SetGradientColor(bg.color1, bg.color2);
-  Shape shape = ShapeManager::Instance()->RandomShape();
+  BuiltTower out;
+  out.shape = ShapeManager::Instance()->RandomShape();
   LevelSelection selection = content::TowerPatterns();
-  Level* level = selection.RandomLevel(options.level, shape);
+  out.level = selection.RandomLevel(options.level, out.shape);
+  if (!out.level) return out;
+  out.level->transform()->SetParent(scene->transform(), false);
+  out.level->Init();
+
+  // Every third of the tower is filled up to its share of the ring count, so a
+  // third ends where the rings so far reach the next share.
+  const int third = std::max(1, LevelSelection::TotalLayers(options.level) / 3);
+  int row = 0;
+  for (Transform* child : out.level->transform()->Children()) {
+    auto* p = child->gameObject()->GetComponent<Pattern>();
+    if (!p) continue;
+    PatternSpan span;
+    span.name = child->gameObject()->name();
+    span.kind = p->TypeName();
+    span.firstRing = row;
+    span.section = std::min(2, row / third);
+    for (Transform* r : child->Children())
+      if (r->gameObject()->GetComponent<Layer>()) ++span.rings;
+    row += span.rings;
+    out.patterns.push_back(span);
+  }
+  return out;
+}
+
+float ObstacleShare(const Level& level) {
+  int all = 0, dark = 0;
+  for (auto& ring : level.Layers)
+    if (const Layer* l = ring.Get())
+      for (auto& f : l->Fragments()) {
+        ++all;
+        dark += f && f->Type == FragmentType::Obstacle ? 1 : 0;
+      }
+  return all ? static_cast<float>(dark) / static_cast<float>(all) : 0.f;
+}
+
+std::string DescribeTower(const TowerViewOptions& options) {
+  EngineOptions eo;
+  eo.seed = options.seed;
+  eo.dataDir = std::filesystem::temp_directory_path() / "ringfall-tower-view";
+  Engine engine(eo);
+  BuiltTower tower = BuildTower(options);
+  Level* level = tower.level;
   std::ostringstream out;
   if (!level) {
     out << "No tower: the level template is missing.\n";
     return out.str();
   }
-  level->transform()->SetParent(scene->transform(), false);
-  level->Init();
+  const Shape& shape = tower.shape;
 
   const int n = static_cast<int>(level->Layers.size());
   out << "Tower of level " << options.level << ", seed " << engine.seed() << ", " << (options.newDesign ? "new" : "old")
@@ -81,22 +123,14 @@ std::string DescribeTower(const TowerViewOptions& options) {
   out << "Shape: " << shape.SegmentCount << " segments, fragments";
   for (auto& f : shape.Fragments) out << ' ' << (f ? f->gameObject()->name() : std::string("(missing)"));
   out << "\n\nPatterns, top to bottom (rings counted from the top):\n";
-  int row = 1;
-  for (Transform* child : level->transform()->Children()) {
-    auto* p = child->gameObject()->GetComponent<Pattern>();
-    if (!p) continue;
-    int rings = 0;
-    for (Transform* r : child->Children())
-      if (r->gameObject()->GetComponent<Layer>()) ++rings;
+  for (const PatternSpan& p : tower.patterns) {
     char line[160];
-    if (rings > 0)
-      std::snprintf(line, sizeof line, "  %4d-%-4d %-18s %s\n", row, row + rings - 1,
-                    child->gameObject()->name().c_str(), PatternKind(*p).c_str());
+    if (p.rings > 0)
+      std::snprintf(line, sizeof line, "  %4d-%-4d %-18s %s\n", p.firstRing + 1, p.firstRing + p.rings, p.name.c_str(),
+                    p.kind.c_str());
     else
-      std::snprintf(line, sizeof line, "  %-9s %-18s %s (builds no rings)\n", "-", child->gameObject()->name().c_str(),
-                    PatternKind(*p).c_str());
+      std::snprintf(line, sizeof line, "  %-9s %-18s %s (builds no rings)\n", "-", p.name.c_str(), p.kind.c_str());
     out << line;
-    row += rings;
   }
   out << "\nRings from the top ('.' Glass, '#' Obstacle, fragment 0 first):\n";
   for (int i = n - 1; i >= 0; --i) {
@@ -110,7 +144,7 @@ std::string DescribeTower(const TowerViewOptions& options) {
   return out.str();
 }
 
-int RunTowerView(int argc, char** argv) {
+int RunTowerView(int argc, char** argv, const TowerPainter& painter) {
   TowerViewOptions o;
   bool haveLevel = false;
   int i = 1;
@@ -123,6 +157,8 @@ int RunTowerView(int argc, char** argv) {
       return 0;
     } else if (a == "--new-design") {
       o.newDesign = true;
+    } else if (a == "--png" && i + 1 < argc && argv[i + 1][0] != '\0') {
+      o.png = argv[++i];
     } else if (a == "--level" && i + 1 < argc && ParseInt(argv[i + 1], 1, 1000000, v)) {
       o.level = static_cast<int>(v);
       haveLevel = true;
@@ -139,7 +175,19 @@ int RunTowerView(int argc, char** argv) {
     std::cerr << "ringfall tower: --level is required\n" << kUsage;
     return 2;
   }
-  std::cout << DescribeTower(o);
+  if (o.png.empty()) {
+    std::cout << DescribeTower(o);
+    return 0;
+  }
+  if (!painter) {
+    std::cerr << "ringfall tower: this program draws no pictures; 'ringfall tower --png' does\n";
+    return 2;
+  }
+  std::string error;
+  if (!painter(o, error)) {
+    std::cerr << "ringfall tower: no picture: " << error << "\n";
+    return 1;
+  }
   return 0;
 }
 

@@ -143,7 +143,7 @@ void Ball::FinishSmashing(const Config& c) {
 void Ball::BreakTopLayer(const Config& c) {
   Gameplay* g = Gameplay::Instance();
   Level* level = CurrentLevel();
-  if (g) g->SetScore(g->Score() + 1);
+  if (g) g->SetScore(Mathf::SaturatingAdd(g->Score(), 1));
   if (level && totalLayer == level->TopVisible + 10) {
     if (auto* bus = EventManager::Instance()) bus->Annouce(EventType::AvaibleItem);
   }

@@ -37,7 +37,9 @@ bool LevelSelection::Suits(const Pattern& p, int section, int availableSlot, int
 
 int LevelSelection::TotalLayers(int level) {
   const Config* cfg = Config::Instance();
-  return Mathf::Clamp(cfg->MinLayers + 5 * level - 5, cfg->MinLayers, cfg->MaxLayers);
+  // In 64 bits: a level near the int limit must not wrap the length round.
+  const long long length = static_cast<long long>(cfg->MinLayers) + 5LL * level - 5;
+  return length < cfg->MinLayers ? cfg->MinLayers : length > cfg->MaxLayers ? cfg->MaxLayers : static_cast<int>(length);
 }
 
 Pattern* LevelSelection::RandomPattern(int section, int availableSlot, int level) const {

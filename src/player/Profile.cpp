@@ -1,12 +1,18 @@
 #include "player/Profile.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/core/Engine.h"
 #include "platform/io/Files.h"
+#include "platform/log/Debug.h"
+#include "platform/math/Math.h"
 #include "player/Security.h"
 #include "player/ShopManager.h"
 
 namespace ringfall {
 
+using platform::Application;
 using platform::Engine;
 using platform::Files;
 using Velmar::EventManager;
@@ -33,6 +39,10 @@ void Profile::OnDestroy() {
 std::string Profile::SavePath() { return platform::Application::persistentDataPath() + SAVE_FILE; }
 
 std::optional<UserData> Profile::OpenSaveText(std::string_view text, std::string_view passPhrase) {
+  constexpr std::string_view kAsciiSpace = " \t\n\v\f\r";
+  const size_t first = text.find_first_not_of(kAsciiSpace);
+  text = first == std::string_view::npos ? std::string_view()
+                                         : text.substr(first, text.find_last_not_of(kAsciiSpace) - first + 1);
   std::string json;
   try {
     json = Security::Decrypt(text, passPhrase);
@@ -59,26 +69,89 @@ bool Profile::RepairRecord(std::optional<UserData>& record, const ringfall::Ball
 }
 
 void Profile::Load() {
-  // Any failure (no file, unreadable, too big, damaged envelope, wrong pass phrase,
-  // not the record) leaves `data` as it was: a damaged file is no profile at all.
-  if (std::optional<std::string> text = Files::ReadText(SavePath(), kMaxSaveFileBytes)) {
-    if (std::optional<UserData> loaded = OpenSaveText(*text, PASSPHASE)) data = std::move(loaded);
+  folderClaim = platform::FolderClaim::Take(Application::persistentDataPath());
+  // Another copy on the folder, or a folder that cannot be written, has been
+  // reported by the claim.
+  savesProgress = folderClaim->MayWrite();
+  const std::string path = SavePath();
+  platform::FileRead read = Files::Read(path, kMaxSaveFileBytes);
+  switch (read.status) {
+    case platform::ReadStatus::Missing:
+      break;
+    case platform::ReadStatus::Ok:
+      if (std::optional<UserData> loaded = OpenSaveText(read.data, PASSPHASE))
+        data = std::move(loaded);
+      else
+        keepDamaged = true;
+      break;
+    case platform::ReadStatus::TooLarge:
+      keepDamaged = true;
+      break;
+    case platform::ReadStatus::NotAFile:
+      if (savesProgress) WarnOnce("The save file " + path + " is not a file (a folder?): progress will not be kept");
+      savesProgress = false;
+      break;
+    case platform::ReadStatus::Failed:
+      // Perhaps readable at the next start: never overwrite what could not be read.
+      if (savesProgress)
+        WarnOnce("The save file " + path + " cannot be read (" + read.ErrorText() +
+                 "): this run starts a fresh profile, leaves the file as it is and keeps no progress");
+      savesProgress = false;
+      break;
   }
+  if (keepDamaged && savesProgress)
+    WarnOnce("The save file " + path + " is damaged: a fresh profile starts, and the damaged file is kept as " + path +
+             DAMAGED_SUFFIX);
+  warned = false;  // that was the load; a later failure to write is news
   const ShopManager* shop = ShopManager::Instance();
   const ringfall::BallSkin* first = shop && !shop->BallSkins().empty() ? &shop->BallSkins().front() : nullptr;
   if (RepairRecord(data, first)) modifed = true;
   UpdateBallSkin();
 }
 
+void Profile::WarnOnce(const std::string& why) {
+  if (warned) return;
+  warned = true;
+  platform::Debug::LogWarning(why);
+}
+
 void Profile::SaveIfModified() {
   if (!modifed || !data) return;
   modifed = false;
+  if (!savesProgress) return;
+  std::string text;
+  try {
+    text = SealSaveText(*data, PASSPHASE);
+  } catch (const SecurityError&) {
+    WarnOnce("Progress cannot be sealed for the save file (no secure random bytes); it is not saved");
+    return;
+  }
+  const std::string path = SavePath();
+  // The loader refuses anything larger, so such a file would lose every later
+  // change too: keep the last save that fits.
+  if (text.size() > kMaxSaveFileBytes) {
+    WarnOnce("The profile has outgrown the save file's limit of " + std::to_string(kMaxSaveFileBytes) +
+             " bytes: it is not saved, and " + path + " keeps the last save that fitted");
+    return;
+  }
+  int error = 0;
+  if (keepDamaged) {
+    if (!Files::Rename(path, path + DAMAGED_SUFFIX, &error) && error != ENOENT) {
+      WarnOnce("The damaged save file " + path + " cannot be set aside (" + std::strerror(error) +
+               "): it is left as it is and progress will not be kept");
+      savesProgress = false;
+      return;
+    }
+    keepDamaged = false;
+  }
   // Files::WriteText replaces the file atomically: a failed or interrupted write
   // leaves the previous save whole. Failures are not retried before the next change.
-  try {
-    Files::WriteText(SavePath(), SealSaveText(*data, PASSPHASE));
-  } catch (const SecurityError&) {
+  if (!Files::WriteText(path, text, &error)) {
+    WarnOnce("Progress cannot be written to " + path + " (" + std::strerror(error) +
+             "); it stays in memory and is written at the next change");
+    return;
   }
+  warned = false;
 }
 
 void Profile::Announce(EventType type) const {
@@ -103,6 +176,8 @@ void Profile::SetLevel(int value) {
   data->level = value;
   modifed = true;
 }
+
+void Profile::AdvanceLevel() { SetLevel(platform::Mathf::SaturatingAdd(Level(), 1)); }
 
 const std::string& Profile::BallSkinName() const { return data ? data->ballSkin : kEmpty; }
 

@@ -2,11 +2,18 @@
 // The player's progress: level, score, coins and ball skins, kept in an encrypted
 // save file in the data folder. Loaded once when the profile is created; written
 // back at the end of every frame in which something changed.
+//
+// Progress is never thrown away: a save file that cannot be read, or is not a
+// file, is left alone and the run plays without saving (one warning says so), as
+// does a second copy of the game on the same data folder; a save that was read
+// but is damaged is kept beside its replacement as save.dat.damaged.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "BuildSettings.h"
+#include "platform/io/Files.h"
 #include "player/BallSkin.h"
 #include "player/UserData.h"
 #include "shell/EventManager.h"
@@ -21,7 +28,10 @@ class Profile : public Singleton<Profile> {
   static inline const std::string PASSPHASE = build::kPassPhase;
   // The save file, relative to the data folder.
   static inline const std::string SAVE_FILE = "/save.dat";
-  // A save file larger than this is damaged, not a profile.
+  // Where a damaged save file is kept when it is replaced (the last one only).
+  static inline const std::string DAMAGED_SUFFIX = ".damaged";
+  // A save file larger than this is damaged, not a profile; a record whose save
+  // text would be larger is not written (the last save that fits stays).
   static constexpr size_t kMaxSaveFileBytes = 1u << 20;
 
   // The record; present once the profile has loaded.
@@ -42,6 +52,8 @@ class Profile : public Singleton<Profile> {
   void SetScore(int value);
   int Level() const { return data ? data->level : 1; }
   void SetLevel(int value);
+  // The next level; the last level there is stays the last.
+  void AdvanceLevel();
   const std::string& BallSkinName() const;
   void SetBallSkinName(std::string value);  // resolves the skin, announces BallSkinChanged
   const std::string& ThemeName() const;
@@ -65,10 +77,13 @@ class Profile : public Singleton<Profile> {
 
   // The save file of the running engine.
   static std::string SavePath();
+  // Whether changes reach the save file in this run.
+  bool SavesProgress() const { return savesProgress; }
 
   // The load path without an engine, step by step.
   // The record sealed in a save file's text; nothing when the envelope, the pass
-  // phrase or the JSON is wrong in any way.
+  // phrase or the JSON is wrong in any way. ASCII whitespace around the envelope
+  // (an editor's final newline) is ignored; inside it, it is damage.
   static std::optional<UserData> OpenSaveText(std::string_view text, std::string_view passPhrase);
   // The save file's text for a record. Throws SecurityError when no random bytes can be had.
   static std::string SealSaveText(const UserData& record, std::string_view passPhrase);
@@ -83,8 +98,15 @@ class Profile : public Singleton<Profile> {
   void SaveIfModified();
   void Announce(Velmar::EventType type) const;
 
+  // Says once per run why progress is not reaching the save file.
+  void WarnOnce(const std::string& why);
+
   std::optional<ringfall::BallSkin> resolvedSkin;  // a copy: it outlives the catalogue at quit
   int saveHook = 0;
+  std::shared_ptr<const platform::FolderClaim> folderClaim;
+  bool savesProgress = false;
+  bool keepDamaged = false;  // the file read was damaged: set it aside before the first write
+  bool warned = false;
 };
 
 }  // namespace ringfall

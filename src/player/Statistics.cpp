@@ -1,6 +1,7 @@
 #include "player/Statistics.h"
 
 #include "platform/io/KeyValueStore.h"
+#include "platform/math/Math.h"
 
 namespace ringfall {
 
@@ -20,5 +21,7 @@ void Statistics::SetPlayCount(int count) {
   playCount = count;
   PlayerPrefs::SetInt(PLAY_COUNT, count);
 }
+
+void Statistics::CountLevelWon() { SetPlayCount(platform::Mathf::SaturatingAdd(playCount, 1)); }
 
 }  // namespace ringfall

@@ -20,6 +20,8 @@ class Statistics : public Singleton<Statistics> {
   // Levels won so far.
   int PlayCount() const { return playCount; }
   void SetPlayCount(int count);
+  // One more level won; the count stays at the top of the int range once there.
+  void CountLevelWon();
 
  private:
   bool ratingRequestShown = false;

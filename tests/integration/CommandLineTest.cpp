@@ -11,28 +11,12 @@
 
 #include "BuildSettings.h"
 #include "app/CommandLine.h"
+#include "integration/RunGame.h"
 #include "support/EngineFixture.h"
+#include "support/OtherCopy.h"
 
-namespace {
-struct GameRun {
-  int code;
-  std::string out;
-};
-
-// Runs the game with `args`, standard error folded into the output.
-GameRun RunGame(const std::string& args) {
-  std::string cmd = std::string(RINGFALL_EXE) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  GameRun r{-1, {}};
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-}  // namespace
+using ringfall::testing::GameRun;
+using ringfall::testing::RunGame;
 
 TEST(CommandLine, HelpUnknownOptionsAndBadValues) {
   GameRun help = RunGame("--help");
@@ -52,6 +36,22 @@ TEST(CommandLine, HeadlessRunOfNFramesExitsCleanly) {
   GameRun r = RunGame("--headless --frames 30 --seed 5 --data-dir " + dir.path().string());
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("ran 30 frames"), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, ASecondCopyOnTheDataFolderSaysSoAndWritesNothing) {
+  ringfall::testing::TempDir dir;
+  const std::string args = "--headless --frames 30 --seed 5 --data-dir " + dir.path().string();
+  {
+    ringfall::testing::OtherCopy first(dir.path());
+    ASSERT_TRUE(first.Locked());
+    GameRun r = RunGame(args);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("Another copy of the game is running on the data folder"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "save.dat"));
+  }
+  GameRun alone = RunGame(args);
+  EXPECT_EQ(alone.out.find("Another copy"), std::string::npos) << alone.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "save.dat"));
 }
 
 TEST(CommandLine, ServiceOptionsAreCheckedAndHandedToTheServices) {

@@ -33,6 +33,25 @@ TEST_F(GameplayTest, AWinRaisesTheLevelCarriesTheScoreAndCountsThePlay) {
   EXPECT_EQ(Profile::Instance()->Score(), rings);
 }
 
+TEST_F(GameplayTest, AWinAtTheTopOfTheCountersKeepsThemThere) {
+  constexpr int kTop = 2147483647;
+  Profile::Instance()->SetScore(kTop - 3);
+  Statistics::Instance()->SetPlayCount(kTop);
+  StartLevel(kTop);
+  EXPECT_GT(level().Layers.size(), 100u) << "the tallest tower";
+  MakeTopRings(static_cast<int>(level().Layers.size()), FragmentType::Glass);
+  Press();
+  ASSERT_TRUE(RunUntil([&] { return game().IsWon(); }, 60 * 60));
+  EXPECT_EQ(game().Score(), kTop);
+  EXPECT_EQ(Profile::Instance()->Level(), kTop) << "the last level stays the last";
+  EXPECT_EQ(Statistics::Instance()->PlayCount(), kTop);
+  Frames(2);
+  Restart();
+  content::RegisterGameContent(*engine);
+  EXPECT_EQ(Profile::Instance()->Level(), kTop);
+  EXPECT_EQ(Profile::Instance()->Score(), kTop);
+}
+
 TEST_F(GameplayTest, ALossResetsTheScoreAndKeepsTheLevel) {
   Profile::Instance()->SetScore(17);
   StartLevel(8);

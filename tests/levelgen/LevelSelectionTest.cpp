@@ -47,8 +47,8 @@ TEST_F(LevelSelectionTest, HeightGrowsFiveRingsPerLevelBetweenTheBounds) {
   struct Case {
     int level, total;
   };
-  for (Case c :
-       {Case{1, 50}, Case{2, 55}, Case{3, 60}, Case{20, 145}, Case{21, 150}, Case{200, 150}, Case{0, 50}, Case{-5, 50}})
+  for (Case c : {Case{1, 50}, Case{2, 55}, Case{3, 60}, Case{20, 145}, Case{21, 150}, Case{200, 150}, Case{0, 50},
+                 Case{-5, 50}, Case{429496731, 150}, Case{2147483647, 150}, Case{-2147483647 - 1, 50}})
     EXPECT_EQ(LevelSelection::TotalLayers(c.level), c.total) << "level " << c.level;
   Config::Instance()->MinLayers = 10;
   Config::Instance()->MaxLayers = 12;

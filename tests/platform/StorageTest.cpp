@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <fstream>
 
 #include "platform/core/Engine.h"
@@ -7,9 +9,11 @@
 #include "platform/io/KeyValueStore.h"
 #include "platform/log/Debug.h"
 #include "support/EngineFixture.h"
+#include "support/OtherCopy.h"
 
 using namespace ringfall::platform;
 using ringfall::testing::EngineTest;
+using ringfall::testing::OtherCopy;
 using ringfall::testing::TempDir;
 
 using Storage = EngineTest;
@@ -46,15 +50,18 @@ TEST_F(Storage, DamagedStoreStartsEmptyWithOneWarningAndIsReplaced) {
   }
 }
 
-TEST(StorageNoEngine, UnwritableDataFolderWarnsAndTheGameGoesOn) {
+TEST(StorageNoEngine, UnwritableDataFolderSaysOnceThatProgressIsNotKept) {
   LogCapture logs;
   EngineOptions opt;
   opt.dataDir = "/proc/ringfall-cannot-exist";
   Engine engine(opt);
   PlayerPrefs::SetInt("x", 2);
-  EXPECT_EQ(PlayerPrefs::GetInt("x"), 2) << "the value is kept in memory";
-  EXPECT_GE(logs.Count(LogLevel::Warning), 2);
+  PlayerPrefs::SetInt("x", 3);
   engine.RunFrames(2);
+  EXPECT_EQ(PlayerPrefs::GetInt("x"), 3) << "the value is kept in memory";
+  EXPECT_FALSE(engine.store().Writable());
+  EXPECT_EQ(logs.Count(LogLevel::Warning), 1);
+  EXPECT_EQ(logs.Count(LogLevel::Warning, "progress and settings will not be kept"), 1);
 }
 
 TEST(Files, AtomicWriteLeavesTheOldFileOnAnyFailedStep) {
@@ -64,10 +71,12 @@ TEST(Files, AtomicWriteLeavesTheOldFileOnAnyFailedStep) {
   for (FileStep step :
        {FileStep::Open, FileStep::Write, FileStep::Flush, FileStep::Sync, FileStep::Close, FileStep::Rename}) {
     Files::SetFaultHook([step](FileStep s, const std::filesystem::path&) { return s == step; });
-    EXPECT_FALSE(Files::WriteText(file, "new contents"));
+    int error = 0;
+    EXPECT_FALSE(Files::WriteText(file, "new contents", &error));
+    EXPECT_EQ(error, EIO);
     Files::SetFaultHook(nullptr);
     EXPECT_EQ(Files::ReadText(file).value_or("?"), "old") << static_cast<int>(step);
-    EXPECT_FALSE(Files::Exists(dir.path() / "save.dat.tmp"));
+    EXPECT_EQ(Files::List(dir.path()), std::vector<std::filesystem::path>{file}) << "no temporary left";
   }
   ASSERT_TRUE(Files::WriteText(file, "new"));
   EXPECT_EQ(*Files::ReadText(file), "new");
@@ -86,4 +95,101 @@ TEST(Files, DataFolderFollowsTheOptionThenXdgThenHome) {
   setenv("HOME", "/home/player", 1);
   EXPECT_EQ(DefaultDataFolder(), std::filesystem::path("/home/player/.local/share/ringfall"));
   if (!oldXdg.empty()) setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+}
+
+TEST(Files, ReadTellsAMissingFileAFolderATooLargeFileAndAFailedReadApart) {
+  TempDir dir;
+  ASSERT_TRUE(Files::WriteText(dir.path() / "five", "12345"));
+  std::filesystem::create_directories(dir.path() / "folder");
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0644), 0);
+  const struct {
+    const char* name;
+    size_t limit;
+    bool failRead;
+    ReadStatus status;
+    const char* data;
+  } cases[] = {
+      {"five", 5, false, ReadStatus::Ok, "12345"},       {"five", 4, false, ReadStatus::TooLarge, ""},
+      {"five", 5, true, ReadStatus::Failed, ""},         {"missing", 5, false, ReadStatus::Missing, ""},
+      {"five/below", 5, false, ReadStatus::Missing, ""}, {"folder", 5, false, ReadStatus::NotAFile, ""},
+      {"pipe", 5, false, ReadStatus::NotAFile, ""},  // and the open does not wait for a writer
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.failRead ? ", failing" : ""));
+    Files::SetFaultHook([&](FileStep s, const std::filesystem::path&) { return c.failRead && s == FileStep::Read; });
+    FileRead r = Files::Read(dir.path() / c.name, c.limit);
+    Files::SetFaultHook(nullptr);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.data, c.data);
+    EXPECT_EQ(r.error, c.failRead ? EIO : r.error);
+  }
+}
+
+TEST(Files, WritesNeverGoThroughALinkAndTwoWritersNeverShareATemporary) {
+  TempDir dir;
+  const auto file = dir.path() / "save.dat", victim = dir.path() / "victim";
+  ASSERT_TRUE(Files::WriteText(victim, "victim"));
+  // A link where older builds put their temporary, and the save file itself a link.
+  std::filesystem::create_symlink(victim, dir.path() / "save.dat.tmp");
+  std::filesystem::create_symlink(victim, file);
+  ASSERT_TRUE(Files::WriteText(file, "first"));
+  EXPECT_EQ(Files::ReadText(victim), "victim");
+  EXPECT_FALSE(std::filesystem::is_symlink(file));
+  EXPECT_EQ(Files::ReadText(file), "first");
+
+  // A second writer starts while the first is between its last byte and its rename.
+  bool started = false;
+  Files::SetFaultHook([&](FileStep s, const std::filesystem::path&) {
+    if (s == FileStep::Sync && !started) {
+      started = true;
+      EXPECT_TRUE(Files::WriteText(file, "second writer"));
+    }
+    return false;
+  });
+  EXPECT_TRUE(Files::WriteText(file, "third"));
+  Files::SetFaultHook(nullptr);
+  EXPECT_EQ(Files::ReadText(file), "third") << "each writer renames its own whole file";
+  EXPECT_EQ(Files::List(dir.path()).size(), 3u) << "the file, the victim and the planted link; no temporary";
+}
+
+TEST(FolderClaim, OneCopyOfTheGameWritesAFolder) {
+  TempDir dir;
+  const auto leftover = dir.path() / "save.dat.tmp-41-1-5f";
+  ASSERT_TRUE(Files::WriteText(leftover, "half a sa"));
+  {
+    OtherCopy other(dir.path());
+    ASSERT_TRUE(other.Locked());
+    LogCapture logs;
+    auto a = FolderClaim::Take(dir.path());
+    auto b = FolderClaim::Take(dir.path());
+    EXPECT_EQ(a, b) << "claims in one process share one answer";
+    EXPECT_EQ(a->access(), FolderClaim::Access::OtherCopy);
+    EXPECT_FALSE(a->MayWrite());
+    EXPECT_EQ(logs.Count(LogLevel::Warning), 1);
+    EXPECT_EQ(logs.Count(LogLevel::Warning, "Another copy of the game"), 1);
+    EXPECT_TRUE(Files::Exists(leftover)) << "the other copy may be writing it";
+  }
+  auto claim = FolderClaim::Take(dir.path());
+  EXPECT_EQ(claim->access(), FolderClaim::Access::Sole);
+  EXPECT_FALSE(Files::Exists(leftover)) << "the one writer sweeps what a crash left";
+  EXPECT_EQ(FolderClaim::Take(dir.path() / "."), claim) << "another spelling of the same folder";
+  EXPECT_FALSE(OtherCopy(dir.path()).Locked()) << "held while a claim lives";
+  claim.reset();
+  EXPECT_TRUE(OtherCopy(dir.path()).Locked()) << "released with the last claim";
+}
+
+TEST_F(Storage, ASecondCopyReadsTheSettingsAndNeverWritesThem) {
+  PlayerPrefs::SetInt("OPTION_SFX", 0);
+  engine.reset();
+  const auto before = Files::ReadText(dir.path() / "prefs.json");
+  OtherCopy other(dir.path());
+  LogCapture logs;
+  Restart();
+  EXPECT_EQ(PlayerPrefs::GetInt("OPTION_SFX", 1), 0);
+  EXPECT_FALSE(engine->store().Writable());
+  PlayerPrefs::SetInt("OPTION_SFX", 1);
+  PlayerPrefs::SetInt("PlayCount", 4);
+  EXPECT_EQ(PlayerPrefs::GetInt("PlayCount"), 4) << "kept in memory for this run";
+  EXPECT_EQ(Files::ReadText(dir.path() / "prefs.json"), before);
+  EXPECT_EQ(logs.Count(LogLevel::Warning), 1);
 }

@@ -97,5 +97,15 @@ TEST_F(PreferenceTest, PlayCountAndRatingRequestPersist) {
   EXPECT_TRUE(Statistics::Instance()->RatingRequestShown());
 }
 
+TEST_F(PreferenceTest, ThePlayCountStaysAtTheTopOfItsRange) {
+  PlayerPrefs::SetInt("PlayCount", 2147483646);
+  Restart();
+  Statistics& stats = *Statistics::Instance();
+  for (int win = 0; win < 3; ++win) stats.CountLevelWon();
+  EXPECT_EQ(stats.PlayCount(), 2147483647);
+  Restart();
+  EXPECT_EQ(Statistics::Instance()->PlayCount(), 2147483647);
+}
+
 }  // namespace
 }  // namespace ringfall::test

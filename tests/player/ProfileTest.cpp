@@ -10,6 +10,7 @@
 #include "player/PlayerFixture.h"
 #include "player/Security.h"
 #include "shell/EventManager.h"
+#include "support/OtherCopy.h"
 
 namespace ringfall::test {
 namespace {
@@ -50,6 +51,13 @@ class ProfileTest : public PlayerTest {
     return text ? Profile::OpenSaveText(*text, Profile::PASSPHASE) : std::nullopt;
   }
   // Counts the save file writes that start from now on (without making them fail).
+  // Files in the data folder that a write left behind.
+  std::vector<std::string> Temporaries() const {
+    std::vector<std::string> out;
+    for (const auto& p : Files::List(dir))
+      if (Files::IsTemporary(p)) out.push_back(p.filename().string());
+    return out;
+  }
   int* CountWrites() {
     writes = 0;
     Files::SetFaultHook([this](FileStep step, const std::filesystem::path& p) {
@@ -75,7 +83,7 @@ TEST_F(ProfileTest, FirstStartWritesAFreshProfileAtTheEndOfTheFirstFrame) {
   ASSERT_TRUE(text);
   EXPECT_EQ(text->find_first_of("\r\n"), std::string::npos) << "one line, no trailing newline";
   EXPECT_EQ(Security::Decrypt(*text, Profile::PASSPHASE), kFreshJson);
-  EXPECT_FALSE(Files::Exists(dir / "save.dat.tmp"));
+  EXPECT_TRUE(Temporaries().empty());
 }
 
 TEST_F(ProfileTest, ProgressWrittenByOneRunIsReadByTheNext) {
@@ -109,7 +117,7 @@ TEST_F(ProfileTest, ProgressWrittenByOneRunIsReadByTheNext) {
   EXPECT_EQ(profile().Level(), 7) << "a clean profile is not rewritten, and stays";
 }
 
-TEST_F(ProfileTest, EveryDamagedFileGivesAFreshProfileThatReplacesIt) {
+TEST_F(ProfileTest, EveryDamagedFileGivesAFreshProfileAndIsKeptBesideIt) {
   const std::string pad32(32, ' ');
   const struct {
     const char* what;
@@ -117,7 +125,16 @@ TEST_F(ProfileTest, EveryDamagedFileGivesAFreshProfileThatReplacesIt) {
   } cases[] = {
       {"empty file", ""},
       {"not Base64", "this is not a save file"},
-      {"Base64 with a line break", Sealed(kFreshJson) + "\n"},
+      {"a line break inside the Base64",
+       [] {
+         std::string t = Sealed(kFreshJson);
+         return t.insert(t.size() / 2, "\n");
+       }()},
+      {"a space inside the Base64",
+       [] {
+         std::string t = Sealed(kFreshJson);
+         return t.insert(40, " ");
+       }()},
       {"Base64 without its padding", Base64Of(97, 1).substr(0, 130)},
       {"too short for salt and iv", Base64Of(63, 2)},
       {"salt and iv but no cipher text", Base64Of(64, 3)},
@@ -144,6 +161,7 @@ TEST_F(ProfileTest, EveryDamagedFileGivesAFreshProfileThatReplacesIt) {
     SCOPED_TRACE(c.what);
     engine.reset();
     WriteSaveText(c.text);
+    platform::LogCapture logs;
     Restart();
     Profile& p = profile();
     EXPECT_EQ(*p.data, FreshRecord());
@@ -152,16 +170,26 @@ TEST_F(ProfileTest, EveryDamagedFileGivesAFreshProfileThatReplacesIt) {
     auto saved = SavedRecord();
     ASSERT_TRUE(saved) << "the bad file was not replaced";
     EXPECT_EQ(*saved, FreshRecord());
+    EXPECT_EQ(Files::ReadText(dir / "save.dat.damaged"), c.text) << "the damaged file is kept, whole";
+    EXPECT_EQ(logs.Count(platform::LogLevel::Warning), 1);
+    EXPECT_EQ(logs.Count(platform::LogLevel::Warning, "is damaged"), 1);
   }
 }
 
-TEST_F(ProfileTest, ASaveFolderInPlaceOfTheFileGivesAFreshProfileWithoutCrashing) {
+TEST_F(ProfileTest, ASaveFolderInPlaceOfTheFileSaysOnceThatProgressIsNotKept) {
   engine.reset();
   std::filesystem::create_directories(SaveFile());
+  platform::LogCapture logs;
   Restart();
   EXPECT_EQ(*profile().data, FreshRecord());
-  Frames(2);  // the write fails and is dropped
-  EXPECT_EQ(profile().CoinAmount(), 0);
+  EXPECT_FALSE(profile().SavesProgress());
+  Frames(2);
+  profile().SetCoinAmount(5);
+  Frames(2);
+  EXPECT_EQ(profile().CoinAmount(), 5);
+  EXPECT_TRUE(Files::IsDirectory(SaveFile()));
+  EXPECT_EQ(logs.Count(platform::LogLevel::Warning), 1);
+  EXPECT_EQ(logs.Count(platform::LogLevel::Warning, "progress will not be kept"), 1);
 }
 
 TEST_F(ProfileTest, RepairsOfALoadedRecordWaitForTheNextChange) {
@@ -319,7 +347,7 @@ TEST_F(ProfileTest, ASaveInterruptedAtAnyStepKeepsThePreviousProfile) {
     Frames(1);
     EXPECT_EQ(attempts, 1);
     EXPECT_EQ(SavedRecord()->nCoins, 10) << "the previous save must survive";
-    EXPECT_FALSE(Files::Exists(dir / "save.dat.tmp"));
+    EXPECT_TRUE(Temporaries().empty());
     EXPECT_EQ(p.CoinAmount(), 20) << "the record in memory stays valid";
     EXPECT_FALSE(p.modifed);
     Frames(3);
@@ -340,8 +368,11 @@ TEST_F(ProfileTest, ALeftOverTemporaryFileFromACrashIsIgnored) {
   profile().SetCoinAmount(33);
   Frames(1);
   engine.reset();
+  // The fixed name of older builds, and one of this build's unique names.
   ASSERT_TRUE(Files::WriteText(dir / "save.dat.tmp", "half a save fro"));
+  ASSERT_TRUE(Files::WriteText(dir / "save.dat.tmp-4242-7-1f", "half a save fro"));
   Restart();
+  EXPECT_TRUE(Temporaries().empty()) << "swept at the start";
   EXPECT_EQ(profile().CoinAmount(), 33);
   profile().SetCoinAmount(34);
   Frames(1);
@@ -445,6 +476,115 @@ TEST_F(ProfileTest, NeitherThePassPhraseNorTheRecordReachTheLog) {
     EXPECT_EQ(e.message.find("nCoins"), std::string::npos) << e.message;
     EXPECT_EQ(e.message.find("secret_skin_name"), std::string::npos) << e.message;
   }
+}
+
+TEST_F(ProfileTest, ASaveFileThatCannotBeReadIsNeverOverwritten) {
+  profile().SetLevel(57);
+  Frames(1);
+  engine.reset();
+  const auto before = SaveText();
+  Files::SetFaultHook([](FileStep step, const std::filesystem::path& p) {
+    return step == FileStep::Read && p.filename() == "save.dat";
+  });
+  platform::LogCapture logs;
+  Restart();
+  Profile& p = profile();  // made, and loaded, on first use
+  Files::SetFaultHook(nullptr);
+  EXPECT_EQ(*p.data, FreshRecord()) << "this run plays a fresh profile";
+  EXPECT_FALSE(p.SavesProgress());
+  Frames(1);
+  p.SetLevel(2);
+  p.SetCoinAmount(30);
+  Frames(3);
+  EXPECT_EQ(SaveText(), before);
+  EXPECT_FALSE(Files::Exists(dir / "save.dat.damaged")) << "a file not read is not damaged";
+  EXPECT_EQ(logs.Count(platform::LogLevel::Warning), 1);
+  EXPECT_EQ(logs.Count(platform::LogLevel::Warning, "cannot be read (Input/output error)"), 1);
+  Restart();
+  EXPECT_EQ(profile().Level(), 57) << "readable again, and whole";
+}
+
+TEST_F(ProfileTest, AnEditorsWhitespaceAroundTheSaveIsNotDamage) {
+  const std::string sealed = Sealed(R"({"nCoins":5,"ballSkin":"lvl5","ballSkins":["starter"],"level":23})");
+  for (const std::string& text : {sealed + "\n", sealed + "\r\n", "\n\t " + sealed + " \v\f\r\n\n"}) {
+    engine.reset();
+    WriteSaveText(text);
+    Restart();
+    EXPECT_EQ(profile().Level(), 23);
+    EXPECT_EQ(profile().CoinAmount(), 5);
+    profile().SetCoinAmount(6);
+    Frames(1);
+    auto written = SaveText();
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->find_first_of(" \t\n\v\f\r"), std::string::npos) << "written without any";
+    EXPECT_FALSE(Files::Exists(dir / "save.dat.damaged"));
+  }
+}
+
+TEST_F(ProfileTest, ARecordTheLoaderWouldRefuseIsNotWritten) {
+  Profile& p = profile();
+  p.SetLevel(9);
+  Frames(1);
+  // Near the limit but within it: written, and read back whole.
+  p.data->ballSkins.assign(16800, std::string(40, 's'));
+  p.RequestSave();
+  Frames(1);
+  ASSERT_TRUE(SaveText());
+  EXPECT_GT(SaveText()->size(), Profile::kMaxSaveFileBytes * 9 / 10);
+  EXPECT_EQ(SavedRecord()->ballSkins.size(), 16800u);
+  const auto fitted = SaveText();
+
+  platform::LogCapture logs;
+  p.data->ballSkins.assign(20000, std::string(40, 's'));
+  p.SetLevel(10);
+  ASSERT_GT(Profile::SealSaveText(*p.data, Profile::PASSPHASE).size(), Profile::kMaxSaveFileBytes);
+  Frames(1);
+  p.SetCoinAmount(1);
+  Frames(1);
+  EXPECT_EQ(SaveText(), fitted) << "the last save that fits stays";
+  EXPECT_EQ(logs.Count(platform::LogLevel::Warning), 1);
+  EXPECT_EQ(logs.Count(platform::LogLevel::Warning, "outgrown the save file's limit"), 1);
+  Restart();
+  EXPECT_EQ(profile().Level(), 9);
+  EXPECT_EQ(profile().data->ballSkins.size(), 16800u);
+}
+
+TEST_F(ProfileTest, ASecondCopyPlaysOnTheProgressAndWritesNothing) {
+  profile().SetLevel(12);
+  Frames(1);
+  engine.reset();
+  const auto before = SaveText();
+  {
+    ringfall::testing::OtherCopy other(dir);
+    ASSERT_TRUE(other.Locked());
+    platform::LogCapture logs;
+    Restart();
+    Profile& p = profile();
+    EXPECT_EQ(p.Level(), 12);
+    EXPECT_FALSE(p.SavesProgress());
+    p.SetLevel(13);
+    Frames(2);
+    EXPECT_EQ(SaveText(), before);
+    EXPECT_EQ(logs.Count(platform::LogLevel::Warning), 1);
+    EXPECT_EQ(logs.Count(platform::LogLevel::Warning, "keeps the progress and settings"), 1);
+    engine.reset();
+  }
+  Restart();
+  EXPECT_TRUE(profile().SavesProgress()) << "the other copy has quit";
+  profile().AdvanceLevel();
+  Frames(1);
+  EXPECT_EQ(SavedRecord()->level, 13);
+}
+
+TEST_F(ProfileTest, TheLastLevelStaysTheLast) {
+  engine.reset();
+  WriteSaveText(Sealed(R"({"level":2147483647})"));
+  Restart();
+  profile().AdvanceLevel();
+  EXPECT_EQ(profile().Level(), 2147483647);
+  Frames(1);
+  Restart();
+  EXPECT_EQ(profile().Level(), 2147483647);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // back key, the exit popup, the rating popup and its store page.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "content/GameplayScene.h"
@@ -9,12 +10,16 @@
 #include "core/Ball.h"
 #include "core/Gameplay.h"
 #include "platform/device/Device.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/Selectable.h"
 #include "player/Preference.h"
 #include "player/Profile.h"
 #include "player/Statistics.h"
 #include "services/ServiceHost.h"
+#include "shell/EventManager.h"
 #include "shell/SceneManager.h"
+#include "shell/screens/GameplayScene.h"
+#include "shell/screens/UIComplete.h"
 #include "shell/screens/UIHome.h"
 #include "shell/screens/UIRate.h"
 #include "support/EngineFixture.h"
@@ -25,6 +30,9 @@ namespace {
 using namespace platform;
 
 class ScreensTest : public EngineTest {
+ public:
+  void Step() { Frames(1); }
+
  protected:
   // A new run of the game on the same data folder, booted to the home screen.
   void Boot(int level = 1) {
@@ -202,6 +210,83 @@ TEST_F(ScreensTest, TheRatingPopupsDelayedCloseLeavesOtherPopupsAlone) {
   Settle();
   ASSERT_NE(TopPopup(), nullptr);
   EXPECT_EQ(TopPopup()->id, SceneID::Exit);
+}
+
+}  // namespace
+}  // namespace ringfall::testing
+
+namespace ringfall::testing {
+namespace {
+
+UIComplete* OpenComplete(ScreensTest& t, SceneManager& screens) {
+  screens.OpenScene(SceneID::Complete);
+  for (int i = 0; i < 10; ++i) t.Step();
+  return dynamic_cast<UIComplete*>(screens.GetLoadedScene(SceneID::Complete));
+}
+
+TEST_F(ScreensTest, LevelCompleteAnnouncesTheNextSkinOrPresentsTheNewOne) {
+  Boot(5);  // as after completing level 4
+  UIComplete* c = OpenComplete(*this, Screens());
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->levelText->text(), "LEVEL 4");
+  ASSERT_TRUE(c->nextBallSkin.has_value());
+  EXPECT_EQ(c->nextBallSkin->levelToUnlock, 6);
+  EXPECT_EQ(c->nextBallText->text(), "COMPLETE LEVEL 6 TO UNLOCK");
+  EXPECT_TRUE(c->nextBall->gameObject()->activeSelf());
+  EXPECT_FALSE(c->newBall->gameObject()->activeSelf());
+  EXPECT_EQ(c->completeRT->anchoredPosition().y, -435.f);
+  EXPECT_EQ(c->scoreRT->localScale().x, 0.f) << "the score stays hidden by default";
+
+  // Completing level 2 reaches the skin of level 3, and level 4 unlocks none.
+  Boot(3);
+  c = OpenComplete(*this, Screens());
+  ASSERT_FALSE(c->nextBallSkin.has_value());
+  ASSERT_TRUE(c->newBallSkin.has_value());
+  EXPECT_TRUE(c->newBall->gameObject()->activeSelf());
+  std::string skin = c->newBallSkin->id;
+  TapOn(engine->Find("UseNowButton")->transform());
+  for (int i = 0; i < 120 && Gameplay::Instance() && !Screens().GetLoadedScene(SceneID::Home); ++i) Frames(1);
+  EXPECT_EQ(Profile::Instance()->BallSkinName(), skin) << "taken into use before the next level starts";
+}
+
+// Shown again and again with a new skin, the shine keeps its one slow turn.
+TEST_F(ScreensTest, TheShineTurnsAtOneSpeedWhateverTheShowings) {
+  Boot(3);
+  UIComplete* c = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    c = OpenComplete(*this, Screens());
+    ASSERT_NE(c, nullptr);
+    Screens().CloseScene(SceneID::Complete);
+    Settle();
+  }
+  c = OpenComplete(*this, Screens());
+  Transform* shine = c->shineRT->transform();
+  float before = shine->localEulerAngles().z;
+  Frames(60);  // one second: a quarter turn
+  float turned = std::fmod(before - shine->localEulerAngles().z + 720.f, 360.f);
+  EXPECT_NEAR(turned, 90.f, 3.f);
+  EXPECT_EQ(Tween::KillAll(shine), 1) << "one turn runs, not one per showing";
+}
+
+TEST_F(ScreensTest, TheBadgeSlidesInOnceForASkinWithinThreeLevels) {
+  Boot(1);
+  auto* hud = dynamic_cast<GameplayScene*>(Screens().GetLoadedScene(SceneID::Gameplay));
+  ASSERT_NE(hud, nullptr);
+  EXPECT_EQ(hud->avaibleItemRT->anchoredPosition(), GameplayScene::kBadgeHidden);
+  EventManager::Instance()->Annouce(EventType::AvaibleItem);
+  Frames(40);
+  ASSERT_TRUE(hud->avaibleItem.has_value());
+  EXPECT_EQ(hud->avaibleItem->levelToUnlock, 3);
+  EXPECT_EQ(hud->avaibleItemText->text(), "2");
+  EXPECT_NEAR(hud->avaibleItemRT->anchoredPosition().x, GameplayScene::kBadgeShownX, 0.5f);
+
+  // Far from any level-unlocked skin the badge stays hidden.
+  Boot(31);
+  hud = dynamic_cast<GameplayScene*>(Screens().GetLoadedScene(SceneID::Gameplay));
+  EventManager::Instance()->Annouce(EventType::AvaibleItem);
+  Frames(40);
+  EXPECT_FALSE(hud->avaibleItem.has_value());
+  EXPECT_EQ(hud->avaibleItemRT->anchoredPosition(), GameplayScene::kBadgeHidden);
 }
 
 }  // namespace

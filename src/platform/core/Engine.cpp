@@ -565,7 +565,7 @@ void Engine::Tick() {
   unscaledDeltaTime_ = static_cast<float>(dt);
   deltaTime_ = static_cast<float>(dt * timeScale_);
   smoothDeltaTime_ = frameCount_ == 0 ? deltaTime_ : smoothDeltaTime_ + (deltaTime_ - smoothDeltaTime_) * 0.2f;
-  if (backend_->IsHeadless()) smoothDeltaTime_ = deltaTime_;
+  if (!backend_->SmoothsFrameTime()) smoothDeltaTime_ = deltaTime_;
   time_ += deltaTime_;
   unscaledTime_ += dt;
   realtime_ += dt;

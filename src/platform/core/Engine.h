@@ -43,6 +43,9 @@ class Backend {
   virtual void Present(Engine&) {}
   virtual bool QuitRequested() const { return false; }
   virtual bool IsHeadless() const { return true; }
+  // Whether the engine smooths this backend's frame times for smoothDeltaTime
+  // (a window's clock jitters; headless frame times are exact).
+  virtual bool SmoothsFrameTime() const { return !IsHeadless(); }
 };
 
 // No window, no sound; input comes from a script of events keyed by frame number.

@@ -7,12 +7,14 @@
 namespace ringfall::platform {
 
 void InputState::FingerDown(int id, Vector2 pos) {
+  if (observer_) observer_({InputEvent::Kind::FingerDown, id, pos});
   for (auto& f : fingers_)
     if (f.id == id && !f.endPending) return;  // already down
   fingers_.push_back({id, pos, pos});
 }
 
 void InputState::FingerMove(int id, Vector2 pos) {
+  if (observer_) observer_({InputEvent::Kind::FingerMove, id, pos});
   for (auto& f : fingers_)
     if (f.id == id && !f.endPending) {
       if (!(f.pos == pos)) f.moved = true;
@@ -21,6 +23,7 @@ void InputState::FingerMove(int id, Vector2 pos) {
 }
 
 void InputState::FingerUp(int id, Vector2 pos) {
+  if (observer_) observer_({InputEvent::Kind::FingerUp, id, pos});
   for (auto& f : fingers_)
     if (f.id == id && !f.endPending) {
       f.pos = pos;
@@ -28,8 +31,43 @@ void InputState::FingerUp(int id, Vector2 pos) {
     }
 }
 
-void InputState::KeyDown(KeyCode k) { pendingDown_[Index(k)] = true; }
-void InputState::KeyUp(KeyCode k) { pendingUp_[Index(k)] = true; }
+void InputState::KeyDown(KeyCode k) {
+  if (observer_) observer_({InputEvent::Kind::KeyDown, 0, {}, k});
+  pendingDown_[Index(k)] = true;
+}
+void InputState::KeyUp(KeyCode k) {
+  if (observer_) observer_({InputEvent::Kind::KeyUp, 0, {}, k});
+  pendingUp_[Index(k)] = true;
+}
+
+void InputState::SetScreenSize(int w, int h) {
+  if (observer_ && (w != screenW_ || h != screenH_)) observer_({InputEvent::Kind::ScreenSize, 0, {}, {}, w, h});
+  screenW_ = w;
+  screenH_ = h;
+}
+
+void InputState::Apply(const InputEvent& e) {
+  switch (e.kind) {
+    case InputEvent::Kind::FingerDown:
+      FingerDown(e.finger, e.position);
+      break;
+    case InputEvent::Kind::FingerMove:
+      FingerMove(e.finger, e.position);
+      break;
+    case InputEvent::Kind::FingerUp:
+      FingerUp(e.finger, e.position);
+      break;
+    case InputEvent::Kind::KeyDown:
+      KeyDown(e.key);
+      break;
+    case InputEvent::Kind::KeyUp:
+      KeyUp(e.key);
+      break;
+    case InputEvent::Kind::ScreenSize:
+      SetScreenSize(e.width, e.height);
+      break;
+  }
+}
 
 void InputState::BeginFrame() {
   touches_.clear();

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/math/Math.h"
@@ -16,6 +18,16 @@ struct Touch {
 
 enum class KeyCode { Space, Escape };
 
+// One raw input event as it is fed to the input state (replays keep these).
+struct InputEvent {
+  enum class Kind : uint8_t { FingerDown, FingerMove, FingerUp, KeyDown, KeyUp, ScreenSize };
+  Kind kind = Kind::FingerDown;
+  int finger = 0;
+  Vector2 position;  // fingers
+  KeyCode key = KeyCode::Space;
+  int width = 0, height = 0;  // ScreenSize
+};
+
 // Raw events from a backend (or a test script) are folded into per-frame touch
 // phases: a finger that went down this frame is Began, one that moved is Moved,
 // one held still is Stationary, one that went up is Ended (and gone next frame).
@@ -26,7 +38,12 @@ class InputState {
   void FingerUp(int fingerId, Vector2 pos);
   void KeyDown(KeyCode key);
   void KeyUp(KeyCode key);
-  void SetScreenSize(int w, int h) { screenW_ = w, screenH_ = h; }
+  void SetScreenSize(int w, int h);
+  // Feeds one event, as the calls above do.
+  void Apply(const InputEvent& e);
+  // Called with every event fed (the screen size only when it changes), before it
+  // takes effect. One observer at a time; null removes it.
+  void SetObserver(std::function<void(const InputEvent&)> fn) { observer_ = std::move(fn); }
 
   // Called once at the start of every frame, after the backend fed its events.
   void BeginFrame();
@@ -34,9 +51,20 @@ class InputState {
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& GetTouch(int i) const { return touches_[static_cast<size_t>(i)]; }
   const std::vector<Touch>& Touches() const { return touches_; }
-  bool GetKey(KeyCode k) const { return held_[Index(k)]; }
-  bool GetKeyDown(KeyCode k) const { return down_[Index(k)]; }
-  bool GetKeyUp(KeyCode k) const { return up_[Index(k)]; }
+  // A taken key reads as untouched here, for everyone but its taker.
+  bool GetKey(KeyCode k) const { return !KeyTaken(k) && held_[Index(k)]; }
+  bool GetKeyDown(KeyCode k) const { return !KeyTaken(k) && down_[Index(k)]; }
+  bool GetKeyUp(KeyCode k) const { return !KeyTaken(k) && up_[Index(k)]; }
+
+  // A layer over the whole game (a full-screen ad) takes a key while it is up,
+  // so nothing below it sees the key. Takes are counted; each TakeKey needs its
+  // ReleaseKey. The taker reads the key with TakenKeyDown.
+  void TakeKey(KeyCode k) { ++taken_[Index(k)]; }
+  void ReleaseKey(KeyCode k) {
+    if (taken_[Index(k)] > 0) --taken_[Index(k)];
+  }
+  bool KeyTaken(KeyCode k) const { return taken_[Index(k)] > 0; }
+  bool TakenKeyDown(KeyCode k) const { return down_[Index(k)]; }
   int screenWidth() const { return screenW_; }
   int screenHeight() const { return screenH_; }
 
@@ -54,7 +82,9 @@ class InputState {
   std::vector<Touch> touches_;
   bool held_[2] = {}, down_[2] = {}, up_[2] = {};
   bool pendingDown_[2] = {}, pendingUp_[2] = {};
+  int taken_[2] = {};
   int screenW_ = 1080, screenH_ = 1920;
+  std::function<void(const InputEvent&)> observer_;
 };
 
 // Read access for game code, on the running engine's input.

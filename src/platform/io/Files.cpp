@@ -1,13 +1,19 @@
 #include "platform/io/Files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include "platform/log/Debug.h"
@@ -19,29 +25,112 @@ namespace fs = std::filesystem;
 namespace {
 Files::FaultHook g_fault;
 bool Fail(FileStep step, const fs::path& p) { return g_fault && g_fault(step, p); }
+
+constexpr const char kTemporaryMark[] = ".tmp-";
+
+// A name beside `p` that no other write uses: this process's id and a counter
+// keep it apart from every live writer on this machine, the clock from writers on
+// other machines sharing the folder; creating it exclusively settles the rest.
+fs::path TemporaryName(const fs::path& p) {
+  static uint64_t counter = 0;
+  const auto ticks = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  char unique[64];
+  std::snprintf(unique, sizeof unique, "%ld-%llu-%llx", static_cast<long>(::getpid()),
+                static_cast<unsigned long long>(++counter), static_cast<unsigned long long>(ticks & 0xffffffffffULL));
+  fs::path tmp = p;
+  tmp += kTemporaryMark;
+  tmp += unique;
+  return tmp;
+}
+
+// Flushes a folder's entries, so a rename in it survives a power cut. File systems
+// that cannot do it are not an error: the rename itself has happened.
+void SyncFolder(const fs::path& file) {
+  fs::path dir = file.parent_path();
+  if (dir.empty()) dir = ".";
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool Failure(int* error, int code) {
+  if (error) *error = code;
+  return false;
+}
 }  // namespace
 
 void Files::SetFaultHook(FaultHook hook) { g_fault = std::move(hook); }
 
+std::string FileRead::ErrorText() const { return std::strerror(error); }
+
+FileRead Files::Read(const fs::path& p, size_t maxBytes) {
+  FileRead r;
+  // Non-blocking, so a pipe or device at the path cannot hang the open.
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    r.error = errno;
+    r.status = r.error == ENOENT || r.error == ENOTDIR ? ReadStatus::Missing
+               : r.error == EISDIR                     ? ReadStatus::NotAFile
+                                                       : ReadStatus::Failed;
+    return r;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    r.error = errno;
+    r.status = ReadStatus::Failed;
+  } else if (!S_ISREG(st.st_mode)) {
+    r.status = ReadStatus::NotAFile;
+  } else if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    r.status = ReadStatus::TooLarge;
+  } else if (Fail(FileStep::Read, p)) {
+    r.error = EIO;
+    r.status = ReadStatus::Failed;
+  } else {
+    // Read to the end rather than to the size seen: the file may change meanwhile.
+    r.status = ReadStatus::Ok;
+    r.data.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t got = 0;
+    while (true) {
+      if (got == r.data.size()) {
+        if (got > maxBytes) {
+          r.status = ReadStatus::TooLarge;
+          break;
+        }
+        r.data.resize(std::min(maxBytes + 1, got * 2 + 1));
+      }
+      ssize_t n = ::read(fd, r.data.data() + got, r.data.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        r.error = errno;
+        r.status = ReadStatus::Failed;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    if (r.status == ReadStatus::Ok && got > maxBytes) r.status = ReadStatus::TooLarge;
+    r.data.resize(r.status == ReadStatus::Ok ? got : 0);
+  }
+  ::close(fd);
+  return r;
+}
+
 std::optional<std::vector<uint8_t>> Files::ReadBytes(const fs::path& p, size_t maxBytes) {
-  std::error_code ec;
-  if (!fs::is_regular_file(p, ec)) return std::nullopt;
-  auto size = fs::file_size(p, ec);
-  if (ec || size > maxBytes) return std::nullopt;
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> data(static_cast<size_t>(size));
-  if (size && !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size))) return std::nullopt;
-  return data;
+  FileRead r = Read(p, maxBytes);
+  if (r.status != ReadStatus::Ok) return std::nullopt;
+  return std::vector<uint8_t>(r.data.begin(), r.data.end());
 }
 
 std::optional<std::string> Files::ReadText(const fs::path& p, size_t maxBytes) {
-  auto bytes = ReadBytes(p, maxBytes);
-  if (!bytes) return std::nullopt;
-  return std::string(bytes->begin(), bytes->end());
+  FileRead r = Read(p, maxBytes);
+  if (r.status != ReadStatus::Ok) return std::nullopt;
+  return std::move(r.data);
 }
 
-bool Files::WriteText(const fs::path& p, const std::string& text) { return WriteBytes(p, text.data(), text.size()); }
+bool Files::WriteText(const fs::path& p, const std::string& text, int* error) {
+  return WriteBytes(p, text.data(), text.size(), error);
+}
 
 bool Files::AppendText(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary | std::ios::app);
@@ -51,47 +140,55 @@ bool Files::AppendText(const fs::path& p, const std::string& text) {
   return static_cast<bool>(out);
 }
 
-bool Files::WriteBytes(const fs::path& p, const void* data, size_t size) {
-  fs::path tmp = p;
-  tmp += ".tmp";
-  auto cleanup = [&] {
-    std::error_code ec;
-    fs::remove(tmp, ec);
+bool Files::WriteBytes(const fs::path& p, const void* data, size_t size, int* error) {
+  if (Fail(FileStep::Open, p)) return Failure(error, EIO);
+  fs::path tmp;
+  int fd = -1;
+  // Exclusive and without following links: a name someone else made, or a link
+  // planted under it, is never written through.
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    tmp = TemporaryName(p);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return Failure(error, errno);
+  auto abandon = [&](int code, bool open) {
+    if (open) ::close(fd);
+    ::unlink(tmp.c_str());
+    return Failure(error, code);
   };
-  if (Fail(FileStep::Open, p)) return false;
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
   const auto* bytes = static_cast<const uint8_t*>(data);
   size_t done = 0;
   while (done < size) {
-    if (Fail(FileStep::Write, p)) {
-      ::close(fd);
-      cleanup();
-      return false;
-    }
+    if (Fail(FileStep::Write, p)) return abandon(EIO, true);
     ssize_t n = ::write(fd, bytes + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
-      cleanup();
-      return false;
+      return abandon(errno, true);
     }
     done += static_cast<size_t>(n);
   }
-  if (Fail(FileStep::Flush, p) || Fail(FileStep::Sync, p) || ::fsync(fd) != 0) {
-    ::close(fd);
-    cleanup();
-    return false;
-  }
-  if (Fail(FileStep::Close, p) || ::close(fd) != 0) {
-    cleanup();
-    return false;
-  }
-  if (Fail(FileStep::Rename, p) || std::rename(tmp.c_str(), p.c_str()) != 0) {
-    cleanup();
-    return false;
-  }
+  if (Fail(FileStep::Flush, p) || Fail(FileStep::Sync, p)) return abandon(EIO, true);
+  if (::fsync(fd) != 0) return abandon(errno, true);
+  if (Fail(FileStep::Close, p)) return abandon(EIO, true);
+  if (::close(fd) != 0) return abandon(errno, false);
+  if (Fail(FileStep::Rename, p)) return abandon(EIO, false);
+  if (std::rename(tmp.c_str(), p.c_str()) != 0) return abandon(errno, false);
+  SyncFolder(p);
   return true;
+}
+
+bool Files::Rename(const fs::path& from, const fs::path& to, int* error) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) return Failure(error, errno);
+  SyncFolder(to);
+  return true;
+}
+
+bool Files::IsTemporary(const fs::path& p) {
+  const std::string name = p.filename().string();
+  // ".tmp" alone: the fixed name older builds wrote.
+  return name.find(kTemporaryMark) != std::string::npos ||
+         (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0);
 }
 
 bool Files::Exists(const fs::path& p) {
@@ -123,6 +220,60 @@ std::vector<fs::path> Files::List(const fs::path& dir) {
   return out;
 }
 
+namespace {
+std::mutex g_claimsMutex;
+std::map<std::string, std::weak_ptr<const FolderClaim>> g_claims;  // by the folder's canonical path
+
+// Removes what interrupted writes left behind. Only the holder of the lock calls
+// it, so no other writer's temporary can be in the middle of its write.
+void SweepTemporaries(const fs::path& dir) {
+  for (const fs::path& entry : Files::List(dir)) {
+    std::error_code ec;
+    if (Files::IsTemporary(entry) && fs::is_regular_file(fs::symlink_status(entry, ec))) fs::remove(entry, ec);
+  }
+}
+}  // namespace
+
+std::shared_ptr<const FolderClaim> FolderClaim::Take(const fs::path& dir) {
+  std::error_code ec;
+  fs::path canonical = fs::weakly_canonical(dir, ec);
+  const std::string key = ec ? dir.string() : canonical.string();
+  std::lock_guard<std::mutex> guard(g_claimsMutex);
+  for (auto it = g_claims.begin(); it != g_claims.end();) it = it->second.expired() ? g_claims.erase(it) : ++it;
+  if (auto it = g_claims.find(key); it != g_claims.end())
+    if (auto live = it->second.lock()) return live;
+
+  const fs::path lockFile = dir / ".lock";
+  errno = ENOENT;
+  int fd = dir.empty() ? -1 : ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // A lock file this user may not write can still be locked.
+  if (fd < 0 && errno == EACCES) fd = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  Access access = Access::Sole;
+  if (fd < 0) {
+    access = Access::NotWritable;
+    Debug::LogWarning("The data folder " + dir.string() + " cannot be written (" + std::strerror(errno) +
+                      "): progress and settings will not be kept");
+  } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      access = Access::OtherCopy;
+      ::close(fd);
+      fd = -1;
+      Debug::LogWarning("Another copy of the game is running on the data folder " + dir.string() +
+                        " and keeps the progress and settings; this copy plays without saving them");
+    }
+    // Any other answer means the file system has no locks: write anyway, the
+    // temporary names still keep two writers apart.
+  }
+  if (access == Access::Sole) SweepTemporaries(dir);
+  std::shared_ptr<const FolderClaim> claim(new FolderClaim(dir, access, fd));
+  g_claims[key] = claim;
+  return claim;
+}
+
+FolderClaim::~FolderClaim() {
+  if (fd_ >= 0) ::close(fd_);  // releases the lock
+}
+
 fs::path DefaultDataFolder() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && *xdg) return fs::path(xdg) / "ringfall";
@@ -133,8 +284,7 @@ fs::path DefaultDataFolder() {
 
 fs::path ResolveDataFolder(const fs::path& explicitDir) {
   fs::path dir = explicitDir.empty() ? DefaultDataFolder() : explicitDir;
-  if (!Files::CreateDirectories(dir))
-    Debug::LogWarning("The data folder " + dir.string() + " cannot be created; progress will not be kept");
+  Files::CreateDirectories(dir);
   return dir;
 }
 

@@ -1,6 +1,11 @@
 #include "platform/io/KeyValueStore.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/io/Files.h"
@@ -10,52 +15,179 @@ namespace ringfall::platform {
 
 using nlohmann::json;
 
-KeyValueStore::KeyValueStore(std::filesystem::path file) : file_(std::move(file)) { Load(); }
+namespace {
+
+// Reads the settings file straight from the parser's events, entry by entry: a
+// bad entry is dropped and the rest kept, and nothing but the entries is built,
+// so no file of brackets can grow into a large tree.
+class SettingsReader : public nlohmann::json_sax<json> {
+ public:
+  using Values = std::map<std::string, std::variant<int, float, std::string>>;
+  explicit SettingsReader(Values& out) : out_(out) {}
+
+  std::vector<std::string> dropped;  // "section.key" of every bad entry
+  bool tooDeep = false;
+
+  bool null() override { return Scalar(Bad()); }
+  bool boolean(bool) override { return Scalar(Bad()); }
+  bool number_integer(number_integer_t v) override {
+    return Number(static_cast<double>(v), v >= INT_MIN && v <= INT_MAX, static_cast<int>(v));
+  }
+  bool number_unsigned(number_unsigned_t v) override {
+    return Number(static_cast<double>(v), v <= INT_MAX, static_cast<int>(std::min<number_unsigned_t>(v, INT_MAX)));
+  }
+  bool number_float(number_float_t v, const string_t&) override { return Number(v, false, 0); }
+  bool string(string_t& v) override {
+    if (!Entry()) return Scalar(Bad());
+    if (section_ != Section::Strings) return Bad();
+    out_[key_] = std::move(v);
+    return true;
+  }
+  bool binary(binary_t&) override { return false; }
+
+  bool start_object(std::size_t) override { return Open(true); }
+  bool start_array(std::size_t) override { return Open(false); }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+  bool key(string_t& k) override {
+    if (Skipping()) return true;
+    if (depth_ == 1) {
+      section_ = k == "ints"      ? Section::Ints
+                 : k == "floats"  ? Section::Floats
+                 : k == "strings" ? Section::Strings
+                                  : Section::Other;
+      sectionName_ = k;
+    } else if (depth_ == 2) {
+      key_ = k;
+    }
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  enum class Section { Ints, Floats, Strings, Other };
+
+  // Inside a value that is being passed over: an unknown section or a bad entry.
+  bool Skipping() const { return skipFrom_ > 0 && depth_ >= skipFrom_; }
+  // At an entry's value of a known section, not passing it over.
+  bool Entry() const { return !Skipping() && depth_ == 2; }
+  // Notes a value that does not fit where it stands: a section's value that is not
+  // an object drops the section, an entry's value of the wrong type the entry.
+  bool Bad() {
+    if (Skipping()) return true;
+    if (depth_ == 1 && section_ != Section::Other) dropped.push_back(sectionName_);
+    if (depth_ == 2) dropped.push_back(sectionName_ + "." + key_);
+    return true;
+  }
+  // Whole numbers go to ints when they fit one; any finite number in a float's
+  // range goes to floats.
+  bool Number(double v, bool fitsInt, int asInt) {
+    if (!Entry()) return Scalar(Bad());
+    if (section_ == Section::Ints && fitsInt)
+      out_[key_] = asInt;
+    else if (section_ == Section::Floats && std::isfinite(v) && std::fabs(v) <= FLT_MAX)
+      out_[key_] = static_cast<float>(v);
+    else
+      Bad();
+    return true;
+  }
+  // A scalar as the whole document is no settings file.
+  bool Scalar(bool ok) const { return depth_ != 0 && ok; }
+  bool Open(bool object) {
+    if (depth_ >= KeyValueStore::kMaxDepth) {
+      tooDeep = true;
+      return false;
+    }
+    if (depth_ == 0 && !object) return false;
+    // Only the document and the known sections are read into; anything else
+    // opened is passed over, and dropped when it stands where an entry belongs.
+    const bool readInto = depth_ == 0 || (depth_ == 1 && object && section_ != Section::Other);
+    if (!readInto && !Skipping()) {
+      Bad();
+      skipFrom_ = depth_ + 1;
+    }
+    ++depth_;
+    return true;
+  }
+  bool Close() {
+    if (--depth_ < skipFrom_) skipFrom_ = 0;
+    return true;
+  }
+
+  Values& out_;
+  int depth_ = 0;
+  int skipFrom_ = 0;  // the depth from which values are passed over; 0 when none are
+  Section section_ = Section::Other;
+  std::string sectionName_, key_;
+};
+
+// The first few names, each cut short: the file, not the log, is where they live.
+std::string Listed(const std::vector<std::string>& names) {
+  constexpr size_t kShown = 5, kLongest = 40;
+  std::string out;
+  for (size_t i = 0; i < names.size() && i < kShown; ++i) {
+    if (i) out += ", ";
+    size_t cut = names[i].size();
+    if (cut > kLongest) {
+      cut = kLongest;
+      while (cut > 0 && (static_cast<unsigned char>(names[i][cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    }
+    out += names[i].substr(0, cut) + (cut < names[i].size() ? "..." : "");
+  }
+  if (names.size() > kShown) out += ", ...";
+  return out;
+}
+
+}  // namespace
+
+KeyValueStore::KeyValueStore(std::filesystem::path file) : file_(std::move(file)) {
+  if (file_.empty()) return;
+  claim_ = FolderClaim::Take(file_.parent_path());
+  writable_ = claim_->MayWrite();
+  Load();
+}
+
+KeyValueStore::~KeyValueStore() = default;
 
 void KeyValueStore::Load() {
-  if (file_.empty() || !Files::Exists(file_)) return;
-  auto text = Files::ReadText(file_, 16u << 20);
-  bool ok = false;
-  if (text) {
-    json doc = json::parse(*text, nullptr, false);
-    if (doc.is_object()) {
-      ok = true;
-      auto readSection = [&](const char* name, auto convert) {
-        auto it = doc.find(name);
-        if (it == doc.end()) return;
-        if (!it->is_object()) {
-          ok = false;
-          return;
-        }
-        for (auto& [k, v] : it->items()) {
-          if (!convert(k, v)) ok = false;
-        }
-      };
-      readSection("ints", [&](const std::string& k, const json& v) {
-        if (!v.is_number_integer()) return false;
-        values_[k] = v.get<int>();
-        return true;
-      });
-      readSection("floats", [&](const std::string& k, const json& v) {
-        if (!v.is_number()) return false;
-        values_[k] = v.get<float>();
-        return true;
-      });
-      readSection("strings", [&](const std::string& k, const json& v) {
-        if (!v.is_string()) return false;
-        values_[k] = v.get<std::string>();
-        return true;
-      });
-    }
+  const std::string name = "The settings file " + file_.string();
+  FileRead read = Files::Read(file_, kMaxFileBytes);
+  switch (read.status) {
+    case ReadStatus::Missing:
+      return;
+    case ReadStatus::Failed:
+    case ReadStatus::NotAFile:
+      // Left as it is: what cannot be read now may be readable at the next start.
+      if (writable_)
+        Debug::LogWarning(name + " cannot be read (" +
+                          (read.status == ReadStatus::NotAFile ? std::string("not a file") : read.ErrorText()) +
+                          "): settings start from their defaults and will not be kept");
+      writable_ = false;
+      return;
+    case ReadStatus::TooLarge:
+      Debug::LogWarning(name + " is too large to be settings; starting with defaults");
+      return;
+    case ReadStatus::Ok:
+      break;
   }
-  if (!ok) {
-    values_.clear();
-    Debug::LogWarning("The settings file " + file_.string() + " is unreadable; starting with defaults");
+  SettingsReader::Values loaded;
+  SettingsReader reader(loaded);
+  const bool parsed = json::sax_parse(read.data, &reader, json::input_format_t::json, true, false);
+  if (!parsed) {
+    Debug::LogWarning(name + (reader.tooDeep ? " is nested too deeply to be settings" : " is unreadable") +
+                      "; starting with defaults");
+    return;
   }
+  values_ = std::move(loaded);
+  if (!reader.dropped.empty())
+    Debug::LogWarning(name + " has " + std::to_string(reader.dropped.size()) + " bad " +
+                      (reader.dropped.size() == 1 ? "entry" : "entries") + " (" + Listed(reader.dropped) +
+                      "); they are dropped and the other settings kept");
 }
 
 bool KeyValueStore::Save() {
   if (file_.empty()) return true;
+  if (!writable_) return false;
   json doc = {{"ints", json::object()}, {"floats", json::object()}, {"strings", json::object()}};
   for (auto& [k, v] : values_) {
     if (auto* i = std::get_if<int>(&v))
@@ -65,10 +197,25 @@ bool KeyValueStore::Save() {
     else
       doc["strings"][k] = std::get<std::string>(v);
   }
-  if (!Files::WriteText(file_, doc.dump(1))) {
-    Debug::LogWarning("The settings file " + file_.string() + " cannot be written");
+  // Bytes that are not UTF-8 become U+FFFD rather than failing the write.
+  const std::string text = doc.dump(1, ' ', false, json::error_handler_t::replace);
+  // The reader refuses a larger file whole: keep the last one that fits instead.
+  if (text.size() > kMaxFileBytes) {
+    if (!failureReported_)
+      Debug::LogWarning("The settings have outgrown the settings file's limit of " + std::to_string(kMaxFileBytes) +
+                        " bytes: they are not written, and " + file_.string() + " keeps the last ones that fitted");
+    failureReported_ = true;
     return false;
   }
+  int error = 0;
+  if (!Files::WriteText(file_, text, &error)) {
+    if (!failureReported_)
+      Debug::LogWarning("The settings file " + file_.string() + " cannot be written (" + std::strerror(error) +
+                        "); settings changed from now on may not be kept");
+    failureReported_ = true;
+    return false;
+  }
+  failureReported_ = false;
   return true;
 }
 
@@ -77,6 +224,10 @@ void KeyValueStore::SetInt(const std::string& key, int value) {
   Save();
 }
 void KeyValueStore::SetFloat(const std::string& key, float value) {
+  if (!std::isfinite(value)) {
+    Debug::LogWarning("The setting " + key + " is not given a finite number; it keeps its value");
+    return;
+  }
   values_[key] = value;
   Save();
 }

@@ -1,19 +1,33 @@
 #pragma once
 // The game's small store of options and counters: ints, floats and strings by
-// key, kept in one JSON file that is replaced atomically on every write.
+// key, kept in one JSON file that is replaced atomically on every write:
+//   {"ints":{"key":1},"floats":{"key":0.5},"strings":{"key":"text"}}
+#include <cstddef>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 
 namespace ringfall::platform {
 
+class FolderClaim;
+
 class KeyValueStore {
  public:
-  // An empty path keeps the store in memory only.
+  // Settings are a few small entries: a larger or more deeply nested file is not one.
+  static constexpr size_t kMaxFileBytes = 1u << 20;
+  static constexpr int kMaxDepth = 16;
+
+  // An empty path keeps the store in memory only. A store on a file claims the
+  // file's folder and writes only while this process is its one writer. Reading
+  // keeps every well-formed entry and drops the others with one warning; a file
+  // that cannot be read at all is left as it is and never written by this run.
   explicit KeyValueStore(std::filesystem::path file);
+  ~KeyValueStore();
 
   void SetInt(const std::string& key, int value);
+  // A value that is not finite is refused (with a warning): the file could not hold it.
   void SetFloat(const std::string& key, float value);
   void SetString(const std::string& key, const std::string& value);
   // A missing key, or one holding another type, reads as `def`.
@@ -23,8 +37,12 @@ class KeyValueStore {
   bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
   void DeleteKey(const std::string& key);
   void DeleteAll();
-  // Writes the file now; false when that failed (a warning is logged).
+  // Writes the file now; false when that failed, when the settings would make a
+  // file larger than the reader takes (the last file that fitted stays), or when
+  // this run may not write it. The first failure of a run is reported with a warning.
   bool Save();
+  // Whether changes reach the file in this run.
+  bool Writable() const { return writable_; }
   const std::filesystem::path& file() const { return file_; }
 
  private:
@@ -32,6 +50,9 @@ class KeyValueStore {
   void Load();
   std::filesystem::path file_;
   std::map<std::string, Value> values_;
+  std::shared_ptr<const FolderClaim> claim_;
+  bool writable_ = false;
+  bool failureReported_ = false;
 };
 
 // The running engine's store, in the engine's usual spelling.

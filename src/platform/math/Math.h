@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace ringfall::platform {
 
@@ -18,6 +19,13 @@ inline constexpr float Epsilon = 1.17549435e-38f;
 inline float Clamp(float v, float min, float max) { return v < min ? min : (v > max ? max : v); }
 inline int Clamp(int v, int min, int max) { return v < min ? min : (v > max ? max : v); }
 inline float Clamp01(float v) { return Clamp(v, 0.f, 1.f); }
+// a + b, held at the int range's ends instead of overflowing: counters that reach
+// the top stay there.
+inline int SaturatingAdd(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  constexpr long long kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  return static_cast<int>(sum > kMax ? kMax : sum < kMin ? kMin : sum);
+}
 inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
 inline float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.f; }
