@@ -6,6 +6,8 @@ find_package(nlohmann_json 3 REQUIRED)
 # Bullet's own CMake config ships relative paths; pkg-config is reliable.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+# ALSA's own error lines are routed into the game's log where ALSA exists.
+pkg_check_modules(ALSA QUIET IMPORTED_TARGET alsa)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)

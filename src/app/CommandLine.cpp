@@ -40,6 +40,9 @@ const char* Usage() {
          "                      (default: the build's RINGFALL_REMOTE_CONFIG_URL, none when empty)\n"
          "  --analytics-url U   upload the analytics events to this http(s) address by POST\n"
          "                      (default: the build's RINGFALL_ANALYTICS_URL; they stay in the data folder)\n"
+         "  --ads A             what the local ad network does: 'ok' (default: videos and interstitials\n"
+         "                      show), 'none' (nothing to show), 'fail-load' (rewarded videos fail to load,\n"
+         "                      interstitials show), 'fail-show' (ads load but fail to show)\n"
          "  --help              show this text\n"
          "\n"
          "       ringfall tower --level N [--seed S] [--new-design] [--png F.png]\n"
@@ -146,6 +149,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.analyticsUrl = *v;
+    } else if (a == "--ads") {
+      const std::string* v = value("--ads");
+      if (!v) return std::nullopt;
+      if (!services::ParseAdsBehaviour(*v, cl.ads)) {
+        error = "--ads takes 'ok', 'none', 'fail-load' or 'fail-show', not '" + *v + "'";
+        return std::nullopt;
+      }
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;
@@ -175,6 +185,7 @@ services::ServiceOptions ServiceOptionsFor(const CommandLine& cl) {
   o.servicesAvailable = cl.servicesAvailable;
   if (!cl.remoteConfig.empty()) o.remoteConfig = cl.remoteConfig;
   if (!cl.analyticsUrl.empty()) o.analyticsUrl = cl.analyticsUrl;
+  o.ads = cl.ads;
   return o;
 }
 

@@ -24,6 +24,8 @@ struct CommandLine {
   std::string analyticsUrl;       // --analytics-url URL (empty: the build setting)
   std::string record;             // write a replay of the run here
   std::string replay;             // play this replay back
+  // --ads ok|none|fail-load|fail-show: what the local ad network does.
+  services::AdsBehaviour ads = services::AdsBehaviour::Ok;
 };
 
 // The services of a run as the command line sets them; what it leaves out comes

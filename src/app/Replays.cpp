@@ -273,6 +273,7 @@ bool RunRecorder::Begin(Engine& engine, const std::filesystem::path& file, std::
   start.values = StartValues();
   services::ServiceHost& host = services::ServiceHost::Of(engine);
   start.values.emplace_back("services.available", host.options().servicesAvailable ? "true" : "false");
+  start.values.emplace_back("services.ads", services::AdsBehaviourName(host.options().ads));
   if (!writer_->Open(file, start, error)) return false;
   begun_ = true;
   // The run's remote values go through a recorder: the same service, made as the host makes it.
@@ -361,6 +362,7 @@ int RunReplay(const CommandLine& cl) {
   services::ServiceOptions so;
   const std::string* available = start.Value("services.available");
   so.servicesAvailable = !available || *available == "true";
+  if (const std::string* ads = start.Value("services.ads")) services::ParseAdsBehaviour(*ads, so.ads);
   so.remoteConfig.clear();
   so.analyticsUrl.clear();
   services::Configure(engine, so);

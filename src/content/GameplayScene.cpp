@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "content/AdCreatives.h"
 #include "content/Icons.h"
 #include "content/ShellScenes.h"
+#include "content/ShopScenes.h"
 #include "content/SkinCatalogue.h"
 #include "content/SoundAssets.h"
 #include "content/Tower.h"
@@ -252,10 +254,11 @@ void BuildGameplayScene() {
   ball->progressIndicator = indicator;
   gauge->SetActive(false);
 
-  // The restart button, and the badge of a skin that unlocks soon (hidden off the right edge).
+  // The restart button (top left, clear of the badge), and the badge of a skin that
+  // unlocks soon (hidden off the right edge).
   auto* hud = screen->GetComponent<Velmar::GameplayScene>();
   Button* restart = ui::IconButton(canvasObj->transform(), "RestartButton", Icons::Get(Icons::Kind::Restart),
-                                   ui::kTopRight, {-130, -190}, 140);
+                                   ui::kTopLeft, {130, -190}, 140);
   ui::OnClick(restart, hud, &Velmar::GameplayScene::Restart);
   hud->restartButton = restart->gameObject();
   Button* badge = ui::IconButton(canvasObj->transform(), "AvaibleItem", nullptr, ui::kTopRight,
@@ -284,6 +287,9 @@ void RegisterGameContent(Engine& engine) {
   RegisterSounds(engine.resources());
   RegisterGameplayScene(engine);
   RegisterShellScenes(engine);
+  RegisterShopScenes(engine);
+  std::optional<std::vector<SkinEntry>> skins = LoadSkinTable();
+  RegisterAdCreatives(engine.resources(), skins ? std::move(*skins) : std::vector<SkinEntry>{});
 }
 
 }  // namespace ringfall::content

@@ -147,6 +147,19 @@ float LockShape(P p) {
   return std::min(std::max(body, -hole), std::min(shackle, legs));
 }
 
+float CoinShape(P p) {
+  // A solid coin with its rim and a star cut out of it.
+  float groove = std::fabs(Disc(p, {64, 64}, 47)) - 3.f;
+  float star = StarShape({(p.x - 64) * 1.8f + 64, (p.y - 64) * 1.8f + 64}) / 1.8f;
+  return std::max({Disc(p, {64, 64}, 58), -groove, -star});
+}
+
+float BackShape(P p) {
+  float shaft = Segment(p, {36, 64}, {100, 64}, h);
+  float head = std::min(Segment(p, {34, 64}, {62, 92}, h), Segment(p, {34, 64}, {62, 36}, h));
+  return std::min(shaft, head);
+}
+
 std::shared_ptr<Sprite> Make(Kind kind) {
   switch (kind) {
     case Kind::Sound:
@@ -171,6 +184,10 @@ std::shared_ptr<Sprite> Make(Kind kind) {
       return Paint(VideoShape);
     case Kind::Lock:
       return Paint(LockShape);
+    case Kind::Coin:
+      return Paint(CoinShape);
+    case Kind::Back:
+      return Paint(BackShape);
   }
   return nullptr;
 }
@@ -203,7 +220,7 @@ std::shared_ptr<Sprite> Shine() {
 }
 
 std::shared_ptr<Sprite> Get(Kind kind) {
-  static std::array<std::shared_ptr<Sprite>, 11> made;
+  static std::array<std::shared_ptr<Sprite>, static_cast<size_t>(Kind::Back) + 1> made;
   auto& slot = made[static_cast<size_t>(kind)];
   if (!slot) slot = Make(kind);
   return slot;

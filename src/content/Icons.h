@@ -19,6 +19,8 @@ enum class Kind {
   Restart,  // a circular arrow
   Video,    // a play triangle in a frame
   Lock,     // a padlock
+  Coin,     // a coin with a rim and a star
+  Back,     // an arrow pointing left
 };
 
 // The icon on a square of `Size` pixels.

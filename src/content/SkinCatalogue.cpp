@@ -1,6 +1,7 @@
 #include "content/SkinCatalogue.h"
 
 #include "content/SkinModels.h"
+#include "content/SkinPictures.h"
 
 #include <nlohmann/json.hpp>
 
@@ -200,6 +201,7 @@ bool RegisterSkins(platform::Resources& resources, const std::filesystem::path& 
   std::optional<std::vector<SkinEntry>> entries = LoadSkinTable(path);
   if (!entries) return false;
   RegisterSkinModels(resources, *entries);
+  RegisterSkinPictures(resources, *entries);
   std::vector<BallSkin> skins;
   skins.reserve(entries->size());
   for (const SkinEntry& e : *entries) skins.push_back(e.skin);

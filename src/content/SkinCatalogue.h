@@ -68,8 +68,8 @@ std::filesystem::path SkinTablePath();
 std::optional<std::vector<SkinEntry>> LoadSkinTable(const std::filesystem::path& path = SkinTablePath());
 
 // Registers the "ShopData" template (an object named "ShopData" with a ShopData
-// component listing the skins in table order) and each skin's model template and
-// shard material (SkinModels.h). False (and an error logged) when the table cannot
+// component listing the skins in table order), each skin's model template and
+// shard material (SkinModels.h) and its picture (SkinPictures.h). False (and an error logged) when the table cannot
 // be read; nothing is registered then.
 bool RegisterSkins(platform::Resources& resources, const std::filesystem::path& path = SkinTablePath());
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "core/Layers.h"
@@ -49,7 +50,7 @@ float NearestAngle(Vector3 p, const std::vector<Vector3>& points) {
 
 // Points spread over the unit sphere by a fixed hash: the same for every run and
 // every seed, so a skin always looks the same.
-std::vector<Vector3> ScatteredPoints(int n, uint32_t salt) {
+std::vector<Vector3> MakeScatteredPoints(int n, uint32_t salt) {
   std::vector<Vector3> out;
   out.reserve(static_cast<size_t>(n));
   uint32_t h = 0x9E3779B9u ^ salt;
@@ -69,7 +70,7 @@ std::vector<Vector3> ScatteredPoints(int n, uint32_t salt) {
 }
 
 // Points spread evenly (a golden-angle spiral from pole to pole).
-std::vector<Vector3> EvenPoints(int n) {
+std::vector<Vector3> MakeEvenPoints(int n) {
   std::vector<Vector3> out;
   const float golden = kPi * (3.f - std::sqrt(5.f));
   for (int i = 0; i < n; ++i) {
@@ -79,6 +80,21 @@ std::vector<Vector3> EvenPoints(int n) {
     out.push_back({r * std::cos(a), y, r * std::sin(a)});
   }
   return out;
+}
+
+// The point sets are asked for at every vertex and every pixel of a skin's
+// picture: each set is made once (everything runs on the main thread).
+const std::vector<Vector3>& ScatteredPoints(int n, uint32_t salt) {
+  static std::map<std::pair<int, uint32_t>, std::vector<Vector3>> made;
+  auto [it, fresh] = made.try_emplace({n, salt});
+  if (fresh) it->second = MakeScatteredPoints(n, salt);
+  return it->second;
+}
+const std::vector<Vector3>& EvenPoints(int n) {
+  static std::map<int, std::vector<Vector3>> made;
+  auto [it, fresh] = made.try_emplace(n);
+  if (fresh) it->second = MakeEvenPoints(n);
+  return it->second;
 }
 
 // The closed curve of a sports ball's seam: a + b = 1 keeps it on the unit sphere.
@@ -94,8 +110,9 @@ std::vector<Vector3> SeamCurve() {
   return out;
 }
 
-// How much of the accent colour shows at a point (0 base .. 1 accent).
-float AccentAt(const SkinLook& look, Vector3 p) {
+}  // namespace
+
+float SkinAccentAt(const SkinLook& look, Vector3 p) {
   const int n = std::max(look.count, 1);
   const float lat = std::asin(std::clamp(p.y, -1.f, 1.f));
   const float lon = std::atan2(p.z, p.x);
@@ -112,7 +129,7 @@ float AccentAt(const SkinLook& look, Vector3 p) {
       return SoftSquare(latN * static_cast<float>(n) + 0.12f * std::sin(5.f * lon), 3.f);
     case SkinPattern::Veins: {
       // The edges between scattered cells look like cracks.
-      const std::vector<Vector3> cells = ScatteredPoints(n * 4, 17);
+      const std::vector<Vector3>& cells = ScatteredPoints(n * 4, 17);
       float first = -1.f, second = -1.f;  // the two largest dots: the two nearest cells
       for (const Vector3& c : cells) {
         const float d = Vector3::Dot(p, c);
@@ -157,6 +174,8 @@ float AccentAt(const SkinLook& look, Vector3 p) {
   return 0.f;
 }
 
+namespace {
+
 Vector3 OnSphere(float lat, float lon) {
   return {std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
 }
@@ -167,7 +186,7 @@ Color SkinColorAt(const SkinLook& look, Vector3 direction) {
   const Vector3 p = direction.Normalized();
   // A glowing accent is drawn brighter.
   const Color accent = Color::Lerp(look.accent, Color::White(), 0.3f * look.glow);
-  Color c = Color::Lerp(look.base, accent, AccentAt(look, p));
+  Color c = Color::Lerp(look.base, accent, SkinAccentAt(look, p));
   c.a = 1.f;
   return c;
 }

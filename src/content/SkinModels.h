@@ -26,6 +26,8 @@ inline constexpr const char* kBallShader = "Custom/Ball";
 inline constexpr const char* kShardShader = "Custom/Lit";
 inline constexpr float kBallModelRadius = 0.5f;
 
+// How much of the accent colour shows at a point of the unit sphere (0 base .. 1 accent).
+float SkinAccentAt(const SkinLook& look, platform::Vector3 direction);
 // The colour of the skin at a point of the unit sphere (y up).
 platform::Color SkinColorAt(const SkinLook& look, platform::Vector3 direction);
 

@@ -6,11 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
+#include "shell/PopupAnimation.h"
 #include "shell/screens/ThemeTint.h"
 
 namespace ringfall::content::ui {
@@ -58,6 +60,25 @@ platform::Button* IconButton(platform::Transform* parent, const std::string& nam
 // A rounded card (a popup's body).
 platform::Image* Card(platform::Transform* parent, const std::string& name, platform::Vector2 size,
                       platform::Color color);
+
+// A popup's root, inactive until the caller has wired it: a canvas holding the
+// popup component and the panel with its card, which flies in from below.
+template <class T>
+T* PopupRoot(const std::string& name, platform::Vector2 cardSize, platform::Image** card) {
+  platform::GameObject* root = MakeCanvas(name);
+  root->SetActive(false);
+  auto* popup = root->AddComponent<T>();
+  platform::GameObject* panel = MakeUI("Panel", root->transform());
+  panel->GetComponent<platform::RectTransform>()->Stretch();
+  *card = Card(panel->transform(), "Card", cardSize, {0.12f, 0.13f, 0.2f, 0.97f});
+  auto* fly = root->AddComponent<Velmar::PopupFlyingAnimation>();
+  fly->popup = popup;
+  fly->target = panel->transform();
+  fly->from = {0, -2100};
+  fly->to = {0, 0};
+  popup->animation = fly;
+  return popup;
+}
 
 // Calls `fn` with the component `T` of `object` when the button is clicked.
 template <class T>

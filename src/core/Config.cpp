@@ -5,6 +5,7 @@
 
 #include "platform/log/Debug.h"
 #include "player/Preference.h"
+#include "services/Ads.h"
 #include "services/Guarded.h"
 #include "services/ServiceHost.h"
 #include "shell/EventManager.h"
@@ -154,6 +155,7 @@ void Config::UpdateUserProperties() {
 void Config::ContinueStartUp() {
   if (Preference* preference = Preference::Instance()) preference->SetMusicToDefault();
   if (EventManager* events = EventManager::Instance()) events->Annouce(EventType::ConfigsLoaded);
+  if (Ads* ads = Ads::Instance()) ads->Init(AdAppKey());
   if (SceneManager* scenes = SceneManager::Instance()) scenes->LoadMainScene();
 }
 

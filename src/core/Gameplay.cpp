@@ -84,8 +84,15 @@ void Gameplay::Play() {
   stateManager.ChangeState(&playState);
 }
 
-void Gameplay::Pause() { stateManager.ChangeState(&pauseState); }
-void Gameplay::Resume() { stateManager.ChangeState(&playState); }
+// Screens pause and resume the game whatever state it is in: only a running
+// attempt pauses, and only a paused one plays on. A screen opened after a win or
+// a loss must not turn the won tower or the exploded ball back into play.
+void Gameplay::Pause() {
+  if (IsPlaying()) stateManager.ChangeState(&pauseState);
+}
+void Gameplay::Resume() {
+  if (IsPaused()) stateManager.ChangeState(&playState);
+}
 
 void Gameplay::Win() {
   // A level is won or lost once: a second call (a smash that starts on the

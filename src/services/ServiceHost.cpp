@@ -1,5 +1,6 @@
 #include "services/ServiceHost.h"
 
+#include "services/LocalAdNetwork.h"
 #include "services/LocalAnalytics.h"
 #include "services/LocalDependencyCheck.h"
 #include "services/LocalRemoteConfig.h"
@@ -42,6 +43,9 @@ ServiceHost::ServiceHost(platform::Engine& engine, const ServiceOptions& options
   primary_ = std::make_unique<LocalPrimarySink>(engine, LogSettings(engine, options, "primary"));
   appEvents_ = std::make_unique<LocalAppEventsSink>(engine, LogSettings(engine, options, "app-events"),
                                                     options.appEventsInitDelay);
+  LocalAdSettings ads;
+  ads.behaviour = options.ads;
+  ads_ = std::make_unique<LocalAdNetwork>(engine, ads);
 }
 
 ServiceHost::~ServiceHost() = default;
@@ -55,6 +59,29 @@ ServiceHost& ServiceHost::Install(platform::Engine& engine, const ServiceOptions
   // Made before it is kept, so the old services are gone only once the new ones stand.
   std::unique_ptr<ServiceHost> made(new ServiceHost(engine, options));
   return engine.SetModule(std::move(made));
+}
+
+const char* AdsBehaviourName(AdsBehaviour b) {
+  switch (b) {
+    case AdsBehaviour::Ok:
+      return "ok";
+    case AdsBehaviour::None:
+      return "none";
+    case AdsBehaviour::FailLoad:
+      return "fail-load";
+    case AdsBehaviour::FailShow:
+      return "fail-show";
+  }
+  return "ok";
+}
+
+bool ParseAdsBehaviour(const std::string& name, AdsBehaviour& out) {
+  for (AdsBehaviour b : {AdsBehaviour::Ok, AdsBehaviour::None, AdsBehaviour::FailLoad, AdsBehaviour::FailShow})
+    if (name == AdsBehaviourName(b)) {
+      out = b;
+      return true;
+    }
+  return false;
 }
 
 void Configure(platform::Engine& engine, const ServiceOptions& options) { ServiceHost::Install(engine, options); }

@@ -12,6 +12,18 @@ class Engine;
 
 namespace ringfall::services {
 
+// How the local ad network behaves (--ads ok|none|fail-load|fail-show).
+enum class AdsBehaviour {
+  Ok,        // rewarded videos and interstitials load and show
+  None,      // nothing fills: no rewarded video, every interstitial load fails
+  FailLoad,  // rewarded videos fail to load; interstitials load and show
+  FailShow,  // both load, but showing either fails
+};
+// "ok", "none", "fail-load", "fail-show".
+const char* AdsBehaviourName(AdsBehaviour b);
+// The behaviour named `name`, or false when there is none of that name.
+bool ParseAdsBehaviour(const std::string& name, AdsBehaviour& out);
+
 struct ServiceOptions {
   // False: the dependency check answers a failure status (UnavailableMissing).
   bool servicesAvailable = true;
@@ -29,6 +41,8 @@ struct ServiceOptions {
   float uploadInterval = 5.f;          // seconds between uploads while lines keep coming
   float retryDelay = 2.f;              // first back-off after a failed upload, doubled each time
   float maxRetryDelay = 300.f;
+
+  AdsBehaviour ads = AdsBehaviour::Ok;
 };
 
 // Installs `options` as the services of `engine`'s run. Call it before the boot

@@ -13,6 +13,7 @@
 #include "app/CommandLine.h"
 #include "integration/RunGame.h"
 #include "support/EngineFixture.h"
+#include "support/OtherCopy.h"
 
 using ringfall::testing::GameRun;
 using ringfall::testing::RunGame;
@@ -46,24 +47,42 @@ TEST(CommandLine, HeadlessRunOfNFramesExitsCleanly) {
   EXPECT_NE(r.out.find("ran 30 frames"), std::string::npos) << r.out;
 }
 
+TEST(CommandLine, ASecondCopyOnTheDataFolderSaysSoAndWritesNothing) {
+  ringfall::testing::TempDir dir;
+  const std::string args = "--headless --frames 30 --seed 5 --data-dir " + dir.path().string();
+  {
+    ringfall::testing::OtherCopy first(dir.path());
+    ASSERT_TRUE(first.Locked());
+    GameRun r = RunGame(args);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("Another copy of the game is running on the data folder"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "save.dat"));
+  }
+  GameRun alone = RunGame(args);
+  EXPECT_EQ(alone.out.find("Another copy"), std::string::npos) << alone.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "save.dat"));
+}
+
 TEST(CommandLine, ServiceOptionsAreCheckedAndHandedToTheServices) {
   ringfall::testing::TempDir dir;
   std::string file = (dir.path() / "remote.json").string();
   { std::ofstream(file) << "{}"; }
   std::string error;
-  auto cl = ringfall::app::ParseCommandLine(
-      {"--services", "unavailable", "--remote-config", file, "--analytics-url", "https://collect.example.org/events"},
-      error);
+  auto cl = ringfall::app::ParseCommandLine({"--services", "unavailable", "--remote-config", file, "--analytics-url",
+                                             "https://collect.example.org/events", "--ads", "fail-show"},
+                                            error);
   ASSERT_TRUE(cl) << error;
   ringfall::services::ServiceOptions o = ringfall::app::ServiceOptionsFor(*cl);
   EXPECT_FALSE(o.servicesAvailable);
   EXPECT_EQ(o.remoteConfig, file);
   EXPECT_EQ(o.analyticsUrl, "https://collect.example.org/events");
+  EXPECT_EQ(o.ads, ringfall::services::AdsBehaviour::FailShow);
 
   auto plain = ringfall::app::ParseCommandLine({"--remote-config", "http://127.0.0.1:9/c.json"}, error);
   ASSERT_TRUE(plain) << error;
   EXPECT_TRUE(ringfall::app::ServiceOptionsFor(*plain).servicesAvailable);
   EXPECT_EQ(ringfall::app::ServiceOptionsFor(*plain).analyticsUrl, ringfall::build::kAnalyticsUrl);
+  EXPECT_EQ(ringfall::app::ServiceOptionsFor(*plain).ads, ringfall::services::AdsBehaviour::Ok);
 
   const std::vector<std::vector<std::string>> bad = {
       {"--services"},
@@ -73,6 +92,8 @@ TEST(CommandLine, ServiceOptionsAreCheckedAndHandedToTheServices) {
       {"--remote-config", dir.path().string()},
       {"--analytics-url", "file:///tmp/x"},
       {"--analytics-url", "collect.example.org"},
+      {"--ads"},
+      {"--ads", "sometimes"},
   };
   for (const auto& args : bad) {
     error.clear();

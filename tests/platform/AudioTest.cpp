@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <span>
@@ -11,6 +14,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioLog.h"
 #include "platform/audio/Voice.h"
+#include "platform/log/Debug.h"
 #include "support/AudioSignal.h"
 
 using namespace ringfall::platform;
@@ -363,7 +367,25 @@ TEST(AudioDeviceTest, SilentDeviceRendersFromWhereItsSoundsAre) {
 
 TEST(AudioDeviceTest, OpenFallsBackToSilenceWithOneWarning) {
   LogCapture log;
+  ringfall::platform::LogCapture engineLog;
+  // What the sound libraries would print goes to the engine log at debug level:
+  // the console sees nothing of them.
+  std::fflush(stderr);
+  FILE* captured = std::tmpfile();
+  ASSERT_TRUE(captured);
+  const int savedStderr = dup(2);
+  dup2(fileno(captured), 2);
   auto device = AudioDevice::Open();
+  std::fflush(stderr);
+  dup2(savedStderr, 2);
+  close(savedStderr);
+  std::string printed(static_cast<size_t>(std::ftell(captured)), '\0');
+  std::rewind(captured);
+  printed.resize(std::fread(printed.data(), 1, printed.size(), captured));
+  std::fclose(captured);
+  EXPECT_EQ(printed, "");
+  for (const auto& entry : engineLog.Entries())
+    EXPECT_EQ(entry.level, ringfall::platform::LogLevel::Debug) << entry.message;
   ASSERT_TRUE(device);
   if (device->Output() == AudioOutput::System) {
     EXPECT_TRUE(log.lines.empty());

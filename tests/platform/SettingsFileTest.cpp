@@ -51,6 +51,23 @@ TEST_F(SettingsFile, ValuesTheFileCannotHoldNeverReachIt) {
   EXPECT_EQ(PlayerPrefs::GetString("name"), "ring\xEF\xBF\xBD");
 }
 
+TEST_F(SettingsFile, SettingsTheReaderWouldRefuseAreNotWritten) {
+  PlayerPrefs::SetInt("OPTION_SFX", 0);
+  const auto fitted = Files::ReadText(File());
+  LogCapture logs;
+  PlayerPrefs::SetString("huge", std::string(KeyValueStore::kMaxFileBytes, 'h'));
+  PlayerPrefs::SetInt("PlayCount", 3);
+  EXPECT_EQ(PlayerPrefs::GetInt("PlayCount"), 3) << "kept in memory for this run";
+  EXPECT_EQ(Files::ReadText(File()), fitted);
+  EXPECT_EQ(logs.Count(LogLevel::Warning), 1);
+  EXPECT_EQ(logs.Count(LogLevel::Warning, "outgrown the settings file's limit"), 1);
+  PlayerPrefs::DeleteKey("huge");
+  EXPECT_NE(Files::ReadText(File()), fitted) << "written again once they fit";
+  Restart();
+  EXPECT_EQ(PlayerPrefs::GetInt("OPTION_SFX", 1), 0);
+  EXPECT_EQ(PlayerPrefs::GetInt("PlayCount"), 3);
+}
+
 TEST_F(SettingsFile, EveryWellFormedEntryIsKeptAndTheBadOnesDroppedWithOneWarning) {
   LogCapture logs;
   RestartOn(R"({
@@ -79,6 +96,12 @@ TEST_F(SettingsFile, EveryWellFormedEntryIsKeptAndTheBadOnesDroppedWithOneWarnin
   RestartOn(R"({"ints": 5, "strings": {"name": "ring"}})");
   EXPECT_EQ(PlayerPrefs::GetString("name"), "ring");
   EXPECT_EQ(logs.Count(LogLevel::Warning, "has 1 bad entry (ints)"), 1);
+
+  // A hostile key name does not flood the log.
+  logs.Clear();
+  RestartOn(R"({"ints": {")" + std::string(100000, 'k') + R"(": "x"}})");
+  ASSERT_EQ(logs.Count(LogLevel::Warning), 1);
+  EXPECT_LT(logs.Entries()[0].message.size(), 300u);
 
   // The next write leaves the bad entries out.
   PlayerPrefs::SetInt("good", 8);

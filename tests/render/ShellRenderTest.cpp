@@ -1,5 +1,6 @@
 // The shell's screens as a player sees them, booted through the boot scene and
-// drawn offscreen: the splash goes, home sits over the level, popups dim it.
+// drawn offscreen: the splash goes, home sits over the level, popups dim it, an
+// ad covers everything, the toast shows over the game.
 // With RINGFALL_RENDER_OUT set, each picture is written there.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,10 @@
 #include "content/ShellScenes.h"
 #include "core/Gameplay.h"
 #include "platform/backend/sdl/SdlBackend.h"
+#include "player/ShopManager.h"
+#include "services/Ads.h"
+#include "services/LocalAdNetwork.h"
+#include "services/ServiceHost.h"
 #include "shell/SceneManager.h"
 #include "support/EngineFixture.h"
 
@@ -77,6 +82,61 @@ TEST_F(ShellRender, HomeOverTheLevelThenTheExitPopupDimsIt) {
   engine->RunFrames(60);
   EXPECT_TRUE(screens->VisiblePopups().empty()) << "the back key closes the exit popup";
   EXPECT_NE(screens->GetLoadedScene(SceneID::Home), nullptr) << "home stays";
+}
+
+// The shop over home: the header and 21 slots, the first skin in use, the level
+// skins locked; then the popup that teases a skin, which dims the level.
+TEST_F(ShellRender, TheShopGridAndTheItemPopup) {
+  engine->RunFrames(62);
+  SceneManager* screens = SceneManager::Instance();
+  ASSERT_NE(screens, nullptr);
+  Picture home = Shot("home-before-shop.png");
+  screens->OpenScene(SceneID::Shop);
+  engine->RunFrames(40);
+  ASSERT_NE(screens->GetLoadedScene(SceneID::Shop), nullptr);
+  Picture shop = Shot("shop.png");
+  // The backdrop darkens the level; the first slot's plate is drawn solid.
+  EXPECT_LT(Brightness(shop.At(20, 100)), Brightness(home.At(20, 100)) * 0.5f);
+  EXPECT_GT(shop.At(100, 155).a, 0.99f);
+  Back();
+  engine->RunFrames(40);
+
+  const ShopItemData* near = ShopManager::Instance()->GetNearItem(1);
+  ASSERT_NE(near, nullptr);
+  screens->OpenPopup(SceneID::ShowItemPopup, ShopItemData(*near));
+  engine->RunFrames(60);
+  ASSERT_EQ(screens->VisiblePopups().size(), 1u);
+  Picture popup = Shot("item-popup.png");
+  EXPECT_LT(Brightness(popup.At(20, 100)), Brightness(home.At(20, 100)) * 0.5f);
+}
+
+TEST_F(ShellRender, TheRewardedVideoCoversEverythingThenTheToastShowsOverTheGame) {
+  engine->RunFrames(90);
+  ASSERT_NE(SceneManager::Instance()->GetLoadedScene(SceneID::Home), nullptr);
+  Picture home = Shot("home-before-ad.png");
+  RewardedVideoState outcome = RewardedVideoState::NotReady;
+  Ads::Instance()->ShowRewardedVideo("revive", [&](RewardedVideoState s) { outcome = s; });
+  engine->RunFrames(150);
+  auto& network = dynamic_cast<services::LocalAdNetwork&>(services::ServiceHost::Of(*engine).ads());
+  ASSERT_NE(network.Shown(), nullptr);
+  Picture ad = Shot("ad-rewarded.png");
+  // Its own dark backdrop over the level, the gold "AD" tag top left, the close
+  // button top right (on a 540 x 960 window: half the canvas).
+  EXPECT_LT(Brightness(ad.At(10, 480)), 0.1f);
+  EXPECT_GT(std::abs(Brightness(home.At(10, 480)) - Brightness(ad.At(10, 480))), 0.05f);
+  Color tag = ad.At(56, 66);
+  EXPECT_GT(tag.r, 0.8f);
+  EXPECT_GT(tag.g, 0.6f);
+  EXPECT_LT(tag.b, 0.3f);
+  EXPECT_GT(Brightness(ad.At(540 - 59, 83)), 0.05f) << "the close button's plate";
+  engine->RunFrames(200);
+  EXPECT_EQ(outcome, RewardedVideoState::Watched);
+
+  Ads::Instance()->ShowMessage(Ads::REWARDED_VIDEO_FAIL_MESSAGE);
+  engine->RunFrames(30);
+  Picture toast = Shot("toast.png");
+  // The pill sits near the bottom, darker than the level behind it.
+  EXPECT_LT(Brightness(toast.At(270, 960 - 130 - 20)), Brightness(home.At(270, 960 - 130 - 20)) - 0.1f);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioLog.h"
 #include "platform/audio/detail/DeviceState.h"
+#include "platform/audio/detail/QuietLibraries.h"
 
 namespace ringfall::platform {
 
@@ -396,6 +397,7 @@ std::shared_ptr<DeviceState> MakeState(ALCdevice* device, const ALCint* attribut
 }
 
 std::shared_ptr<DeviceState> OpenLoopbackState(int sampleRate, int channels, AudioOutput output) {
+  QuietSoundLibraries();
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
     AudioLog(AudioLogLevel::Error, "OpenAL has no loopback device");
     return nullptr;
@@ -444,6 +446,7 @@ AudioDevice::AudioDevice(std::shared_ptr<detail::DeviceState> state_) : state(st
 AudioDevice::~AudioDevice() = default;
 
 std::unique_ptr<AudioDevice> AudioDevice::Open() {
+  detail::QuietSoundLibraries();
   if (ALCdevice* device = alcOpenDevice(nullptr)) {
     if (auto state = detail::MakeState(device, nullptr, AudioOutput::System)) {
       state->channels = 2;

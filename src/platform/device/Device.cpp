@@ -88,12 +88,14 @@ const std::vector<std::string>& Device::OpenedURLs() { return g_opened; }
 void Device::ClearOpenedURLs() { g_opened.clear(); }
 void Device::SetOpenURLHandler(std::function<bool(const std::string&)> handler) { g_openUrl = std::move(handler); }
 
-std::string SystemInfo::deviceUniqueIdentifier() {
+std::string SystemInfo::deviceUniqueIdentifier() { return StoredGuid(kDeviceIdKey); }
+
+std::string SystemInfo::StoredGuid(const std::string& key) {
   KeyValueStore& store = Engine::Current().store();
-  std::string id = store.GetString(kDeviceIdKey);
+  std::string id = store.GetString(key);
   if (IsGuid(id)) return id;
   id = NewGuidText();
-  store.SetString(kDeviceIdKey, id);  // written through at once
+  store.SetString(key, id);  // written through at once
   return id;
 }
 

@@ -37,6 +37,9 @@ class SystemInfo {
   // folder. The game's seeded random source is not touched.
   static std::string deviceUniqueIdentifier();
   static constexpr const char* kDeviceIdKey = "DeviceUniqueIdentifier";
+  // The same kind of identifier, kept under `key` (another identity of the install,
+  // such as the advertising identifier).
+  static std::string StoredGuid(const std::string& key);
 };
 
 }  // namespace ringfall::platform

@@ -51,9 +51,20 @@ class InputState {
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& GetTouch(int i) const { return touches_[static_cast<size_t>(i)]; }
   const std::vector<Touch>& Touches() const { return touches_; }
-  bool GetKey(KeyCode k) const { return held_[Index(k)]; }
-  bool GetKeyDown(KeyCode k) const { return down_[Index(k)]; }
-  bool GetKeyUp(KeyCode k) const { return up_[Index(k)]; }
+  // A taken key reads as untouched here, for everyone but its taker.
+  bool GetKey(KeyCode k) const { return !KeyTaken(k) && held_[Index(k)]; }
+  bool GetKeyDown(KeyCode k) const { return !KeyTaken(k) && down_[Index(k)]; }
+  bool GetKeyUp(KeyCode k) const { return !KeyTaken(k) && up_[Index(k)]; }
+
+  // A layer over the whole game (a full-screen ad) takes a key while it is up,
+  // so nothing below it sees the key. Takes are counted; each TakeKey needs its
+  // ReleaseKey. The taker reads the key with TakenKeyDown.
+  void TakeKey(KeyCode k) { ++taken_[Index(k)]; }
+  void ReleaseKey(KeyCode k) {
+    if (taken_[Index(k)] > 0) --taken_[Index(k)];
+  }
+  bool KeyTaken(KeyCode k) const { return taken_[Index(k)] > 0; }
+  bool TakenKeyDown(KeyCode k) const { return down_[Index(k)]; }
   int screenWidth() const { return screenW_; }
   int screenHeight() const { return screenH_; }
 
@@ -71,6 +82,7 @@ class InputState {
   std::vector<Touch> touches_;
   bool held_[2] = {}, down_[2] = {}, up_[2] = {};
   bool pendingDown_[2] = {}, pendingUp_[2] = {};
+  int taken_[2] = {};
   int screenW_ = 1080, screenH_ = 1920;
   std::function<void(const InputEvent&)> observer_;
 };

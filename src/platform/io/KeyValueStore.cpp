@@ -121,10 +121,20 @@ class SettingsReader : public nlohmann::json_sax<json> {
   std::string sectionName_, key_;
 };
 
+// The first few names, each cut short: the file, not the log, is where they live.
 std::string Listed(const std::vector<std::string>& names) {
+  constexpr size_t kShown = 5, kLongest = 40;
   std::string out;
-  for (size_t i = 0; i < names.size() && i < 5; ++i) out += (i ? ", " : "") + names[i];
-  if (names.size() > 5) out += ", ...";
+  for (size_t i = 0; i < names.size() && i < kShown; ++i) {
+    if (i) out += ", ";
+    size_t cut = names[i].size();
+    if (cut > kLongest) {
+      cut = kLongest;
+      while (cut > 0 && (static_cast<unsigned char>(names[i][cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    }
+    out += names[i].substr(0, cut) + (cut < names[i].size() ? "..." : "");
+  }
+  if (names.size() > kShown) out += ", ...";
   return out;
 }
 
@@ -188,8 +198,17 @@ bool KeyValueStore::Save() {
       doc["strings"][k] = std::get<std::string>(v);
   }
   // Bytes that are not UTF-8 become U+FFFD rather than failing the write.
+  const std::string text = doc.dump(1, ' ', false, json::error_handler_t::replace);
+  // The reader refuses a larger file whole: keep the last one that fits instead.
+  if (text.size() > kMaxFileBytes) {
+    if (!failureReported_)
+      Debug::LogWarning("The settings have outgrown the settings file's limit of " + std::to_string(kMaxFileBytes) +
+                        " bytes: they are not written, and " + file_.string() + " keeps the last ones that fitted");
+    failureReported_ = true;
+    return false;
+  }
   int error = 0;
-  if (!Files::WriteText(file_, doc.dump(1, ' ', false, json::error_handler_t::replace), &error)) {
+  if (!Files::WriteText(file_, text, &error)) {
     if (!failureReported_)
       Debug::LogWarning("The settings file " + file_.string() + " cannot be written (" + std::strerror(error) +
                         "); settings changed from now on may not be kept");

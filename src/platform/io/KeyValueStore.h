@@ -37,8 +37,9 @@ class KeyValueStore {
   bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
   void DeleteKey(const std::string& key);
   void DeleteAll();
-  // Writes the file now; false when that failed or this run may not write it
-  // (the first failure of a run is reported with a warning).
+  // Writes the file now; false when that failed, when the settings would make a
+  // file larger than the reader takes (the last file that fitted stays), or when
+  // this run may not write it. The first failure of a run is reported with a warning.
   bool Save();
   // Whether changes reach the file in this run.
   bool Writable() const { return writable_; }

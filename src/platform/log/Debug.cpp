@@ -13,6 +13,8 @@ LogLevel g_consoleLevel = LogLevel::Info;
 
 const char* Prefix(LogLevel l) {
   switch (l) {
+    case LogLevel::Debug:
+      return "debug: ";
     case LogLevel::Info:
       return "";
     case LogLevel::Warning:
@@ -23,6 +25,7 @@ const char* Prefix(LogLevel l) {
 }
 }  // namespace
 
+void Debug::LogDebug(std::string_view m) { Write(LogLevel::Debug, m); }
 void Debug::Log(std::string_view m) { Write(LogLevel::Info, m); }
 void Debug::LogWarning(std::string_view m) { Write(LogLevel::Warning, m); }
 void Debug::LogError(std::string_view m) { Write(LogLevel::Error, m); }

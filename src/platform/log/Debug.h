@@ -1,6 +1,6 @@
 #pragma once
-// The engine log: information, warning and error lines. By default they go to
-// standard error; tests install a capture to read them back.
+// The engine log: debug, information, warning and error lines. By default all but
+// the debug lines go to standard error; tests install a capture to read them back.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -8,7 +8,9 @@
 
 namespace ringfall::platform {
 
-enum class LogLevel { Info, Warning, Error };
+// Debug: what other libraries say about themselves (the sound libraries' own
+// complaints), kept for captures, not shown on the console by default.
+enum class LogLevel { Debug, Info, Warning, Error };
 
 struct LogEntry {
   LogLevel level;
@@ -17,6 +19,7 @@ struct LogEntry {
 
 class Debug {
  public:
+  static void LogDebug(std::string_view message);
   static void Log(std::string_view message);
   static void LogWarning(std::string_view message);
   static void LogError(std::string_view message);

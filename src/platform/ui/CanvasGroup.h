@@ -2,6 +2,7 @@
 // Fades and blocks a whole UI subtree at once: its alpha multiplies the colours
 // of every graphic below it; when it does not block raycasts, touches pass
 // through the subtree; when it is not interactable, its controls ignore touches.
+#include "platform/math/Math.h"
 #include "platform/scene/Component.h"
 
 namespace ringfall::platform {

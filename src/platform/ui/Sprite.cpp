@@ -72,20 +72,34 @@ std::shared_ptr<Sprite> Ring(int diameter, float thickness) {
   return Sprite::Create(tex, static_cast<float>(diameter));
 }
 
+namespace {
+// Signed distance to a rounded rectangle filling a w x h picture (negative inside).
+float RoundedBox(float x, float y, float w, float h, float r) {
+  float qx = std::fabs(x - w * 0.5f) - (w * 0.5f - r);
+  float qy = std::fabs(y - h * 0.5f) - (h * 0.5f - r);
+  return std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - r;
+}
+}  // namespace
+
 std::shared_ptr<Sprite> RoundedRect(int width, int height, int radius) {
   width = std::max(2, width);
   height = std::max(2, height);
   radius = std::clamp(radius, 0, std::min(width, height) / 2);
   float w = static_cast<float>(width), h = static_cast<float>(height), rr = static_cast<float>(radius);
-  auto tex = Paint(width, height, [=](float x, float y) {
-    // Distance to a rectangle shrunk by the radius, minus the radius.
-    float qx = std::fabs(x - w * 0.5f) - (w * 0.5f - rr);
-    float qy = std::fabs(y - h * 0.5f) - (h * 0.5f - rr);
-    float outside = std::hypot(std::max(qx, 0.f), std::max(qy, 0.f));
-    float inside = std::min(std::max(qx, qy), 0.f);
-    return Edge(outside + inside - rr + 0.5f);
-  });
+  auto tex = Paint(width, height, [=](float x, float y) { return Edge(RoundedBox(x, y, w, h, rr) + 0.5f); });
   float b = static_cast<float>(radius);
+  return Sprite::Create(tex, Rect{0, 0, w, h}, {0.5f, 0.5f}, 100.f, Vector4{b, b, b, b});
+}
+
+std::shared_ptr<Sprite> RoundedFrame(int width, int height, int radius, float thickness) {
+  width = std::max(2, width);
+  height = std::max(2, height);
+  radius = std::clamp(radius, 1, std::min(width, height) / 2);
+  float w = static_cast<float>(width), h = static_cast<float>(height), rr = static_cast<float>(radius);
+  float half = std::max(thickness, 1.f) * 0.5f;
+  auto tex = Paint(width, height,
+                   [=](float x, float y) { return Edge(std::fabs(RoundedBox(x, y, w, h, rr) + 0.5f + half) - half); });
+  float b = std::max(static_cast<float>(radius), std::ceil(2.f * half) + 1.f);
   return Sprite::Create(tex, Rect{0, 0, w, h}, {0.5f, 0.5f}, 100.f, Vector4{b, b, b, b});
 }
 

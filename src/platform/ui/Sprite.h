@@ -46,6 +46,8 @@ std::shared_ptr<Sprite> Circle(int diameter);
 std::shared_ptr<Sprite> Ring(int diameter, float thickness);
 // A rounded rectangle whose corners stay round when a sliced image stretches it.
 std::shared_ptr<Sprite> RoundedRect(int width, int height, int radius);
+// The outline of a rounded rectangle, `thickness` pixels wide, for a sliced image.
+std::shared_ptr<Sprite> RoundedFrame(int width, int height, int radius, float thickness);
 // A round spot fading from opaque at the centre to clear at the edge (particles, glow).
 std::shared_ptr<Sprite> SoftDot(int diameter);
 }  // namespace Sprites

@@ -53,8 +53,11 @@ void GameplayScene::ShowItem(const std::any&) {
   avaibleItem = *item;
   showingItem = true;
   if (auto* t = avaibleItemText.Get()) t->SetText(std::to_string(std::abs(item->levelToUnlock - profile->Level())));
-  if (auto* img = avaibleItemImage.Get())
-    img->SetSprite(Engine::Current().resources().LoadShared<Sprite>("Sprites/" + item->image));
+  if (auto* img = avaibleItemImage.Get()) {
+    auto picture = Engine::Current().resources().LoadShared<Sprite>("Sprites/" + item->image);
+    img->SetSprite(picture);
+    img->SetEnabled(picture != nullptr);  // no white square for a skin without a picture
+  }
   if (rt) Tween::AnchorPosX(rt, kBadgeShownX, 0.5f);
   if (auto* sound = SoundManager::Instance()) sound->PlaySFX("new_item", 1.f);
 }
