@@ -210,10 +210,14 @@ class ReplayedRemoteConfig final : public services::RemoteConfigService {
     const ReplayNote* n = Next(kFetched, at);
     if (!n || n->frame != engine_.frameCount()) return;
     fetched_ = at;
-    const std::string* status = n->Value("status");
+    const std::string* text = n->Value("status");
+    const int code = text ? std::atoi(text->c_str()) : -1;
+    const auto status = code == static_cast<int>(services::FetchStatus::Success)     ? services::FetchStatus::Success
+                        : code == static_cast<int>(services::FetchStatus::Cancelled) ? services::FetchStatus::Cancelled
+                                                                                     : services::FetchStatus::Failure;
     auto done = std::move(waiting_);
     waiting_.clear();
-    for (auto& fn : done) fn(static_cast<services::FetchStatus>(status ? std::atoi(status->c_str()) : 1));
+    for (auto& fn : done) fn(status);
   }
   Engine& engine_;
   std::shared_ptr<const Replay> replay_;
