@@ -372,8 +372,10 @@ int RunReplay(const CommandLine& cl) {
   services::Configure(engine, so);
   services::ServiceHost::Of(engine).SetRemoteConfig(std::make_unique<ReplayedRemoteConfig>(engine, replay));
   content::RegisterGameContent(engine);
-  ApplyTuning(start);
+  // The same first steps as the recording took (the profile, then the tuning),
+  // then the tuning it recorded.
   const auto values = StartValues();
+  ApplyTuning(start);
   for (const char* key : {"profile.level", "profile.score", "profile.skin"}) {
     const std::string* recorded = start.Value(key);
     for (auto& [k, v] : values)
