@@ -136,6 +136,11 @@ void Ads::RetryInterstitial() {
 // ---- rewarded requests ----
 
 void Ads::ShowRewardedVideo(const std::string& place, std::function<void(RewardedVideoState)> callback) {
+  if (!callback) {
+    // A request must be answered to someone: without a callback it could not be told pending.
+    Debug::LogError("Ads: a rewarded video was asked for without a callback (place " + place + ")");
+    callback = [](RewardedVideoState) {};
+  }
   rewardedVideoTriggerPlace = place;
   Log("ad_rw_clicked", place);
   if (rewardedVideoCallback) {
@@ -177,7 +182,10 @@ void Ads::OnRewardedVideoFailed() {
 
 // A request the SDK never opens must not hold the shield and its caller for ever.
 void Ads::Update() {
-  if (openDeadline < 0.f || !rewardedVideoCallback || Time::unscaledTime() < openDeadline) return;
+  if (openDeadline < 0.f || !rewardedVideoCallback) return;
+  // The wait for the SDK does not count while the app is paused.
+  if (appPaused) openDeadline += Time::unscaledDeltaTime();
+  if (Time::unscaledTime() < openDeadline) return;
   Debug::LogWarning("Ads: the rewarded video did not open within " + std::to_string(kRewardedOpenTimeout) +
                     " s; the request fails");
   if (interstitialAsRewardedVideo) {
@@ -191,6 +199,7 @@ void Ads::Update() {
 }
 
 void Ads::OnApplicationPause(bool paused) {
+  appPaused = paused;
   if (services::AdMediation* sdk = Sdk()) services::Guarded(kSdk, [&] { sdk->OnApplicationPause(paused); });
 }
 
