@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/Config.h"
-#include "platform/core/Routine.h"
+#include "platform/core/Engine.h"
 #include "platform/log/Debug.h"
 #include "services/AdMediation.h"
 #include "services/Analytics.h"
@@ -102,13 +102,11 @@ bool Ads::RewardedVideoReady() const {
 // ---- the background interstitial ----
 
 void Ads::LoadInterstitialWithDelay(float waitTime) {
-  struct Wait {
-    static platform::Routine Run(Ref<Ads> self, float seconds) {
-      co_await platform::WaitForSeconds{seconds};
-      if (Ads* a = self.Get()) a->LoadInterstitial();
-    }
-  };
-  platform::StartCoroutine(this, Wait::Run(Ref<Ads>(this), waitTime));
+  // A wait on the game clock, then the load; dropped if the component goes first.
+  Ref<Ads> self(this);
+  platform::Engine::Current().Invoke(this, waitTime, [self] {
+    if (Ads* a = self.Get()) a->LoadInterstitial();
+  });
 }
 
 void Ads::LoadInterstitial() {
