@@ -1,4 +1,8 @@
 # Third-party dependencies, all from Debian packages (tools/install-deps.sh).
+if(EMSCRIPTEN)
+  include(RingfallWebDeps)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
@@ -12,7 +16,7 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 # The studio tools draw their report charts with Cairo.
-pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo fontconfig)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 if(RINGFALL_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -17,6 +17,13 @@ endif()
 function(ringfall_layer name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/backend/")
+  # Each build takes its own crypto primitives and web transport: OpenSSL and
+  # libcurl natively, mbedtls and the browser's fetch in the browser build.
+  if(EMSCRIPTEN)
+    list(FILTER srcs EXCLUDE REGEX "/(OpenSslCrypto|CurlTransport)\\.cpp$")
+  else()
+    list(FILTER srcs EXCLUDE REGEX "/(MbedTlsCrypto|FetchTransport)\\.cpp$")
+  endif()
   if(NOT srcs)
     return()
   endif()

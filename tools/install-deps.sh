@@ -12,12 +12,23 @@ PACKAGES=(
   libbullet-dev libopenal-dev libasound2-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev xvfb xauth
   # The studio tools' report charts.
-  libcairo2-dev
+  libcairo2-dev libfontconfig-dev
   # Drawing without a GPU or a display: Mesa's EGL and its software renderer.
   libegl-mesa0 libgl1-mesa-dri
 )
 
 log="${RINGFALL_SETUP_LOG:-build/setup.log}"
+# `install-deps.sh web`: what the browser build needs besides (tools/web/build-web.sh):
+# the WebAssembly compiler, Chromium for its tests, the tools that fetch and unpack
+# Debian's source packages, the font cutter, and the headers and sources it reuses.
+if [ "${1:-}" = web ]; then
+  PACKAGES=(
+    emscripten chromium dpkg-dev python3-fonttools fonts-dejavu-core cmake ninja-build
+    libgtest-dev libgmock-dev nlohmann-json3-dev libstb-dev
+  )
+  # npm comes with a Node.js from elsewhere; with Debian's Node.js it is a package.
+  command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,12 +2,14 @@
 # One entry point for a newcomer:
 #   tools/setup.sh play   install what is missing, build, start the game
 #   tools/setup.sh test   install what is missing, build, run every test
+#   tools/setup.sh web    install what is missing, build the browser build, serve it
 # Each step prints one line; the tools' own output goes to build/setup.log, and
 # the end of it is shown when a step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what="${1:-play}"
 shift || true
+if [ "$what" = web ]; then exec ./tools/web/build-web.sh serve "$@"; fi
 
 log="build/setup.log"
 mkdir -p build
@@ -52,7 +54,7 @@ case "$what" in
     exit "$code"
     ;;
   *)
-    echo "usage: tools/setup.sh play|test" >&2
+    echo "usage: tools/setup.sh play|test|web" >&2
     exit 2
     ;;
 esac

@@ -169,6 +169,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     error = "--replay plays what the file holds: no --record, --autoplay, --screenshot or --seed with it";
     return std::nullopt;
   }
+  if (!cl.record.empty() && !cl.screenshot.empty()) {
+    error = "--record keeps a run to play again; a --screenshot run is not one";
+    return std::nullopt;
+  }
   if (cl.levels > 0 && !cl.autoplay) {
     error = "--levels needs --autoplay";
     return std::nullopt;

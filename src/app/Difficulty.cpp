@@ -3,7 +3,7 @@
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sched.h>
 #endif
 
@@ -62,7 +62,7 @@ bool StartLevel(Engine& engine, int level) {
 }  // namespace
 
 int UsableCores() {
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
@@ -336,17 +336,24 @@ std::optional<float> ParseSeconds(std::string_view s) {
 class ProgressBar {
  public:
   explicit ProgressBar(bool on) : on_(on), tty_(isatty(2) != 0), start_(std::chrono::steady_clock::now()) {}
+  ~ProgressBar() {
+    if (on_ && tty_ && shown_) std::fprintf(stderr, "\n");
+  }
   void Show(int done, int total) {
-    if (!on_) return;
+    if (!on_ || (done == lastDone_ && shown_)) return;
+    lastDone_ = done;
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     if (tty_) {
       constexpr int kWidth = 40;
       int fill = total ? done * kWidth / total : kWidth;
       std::string bar(static_cast<size_t>(fill), '#');
       bar.resize(kWidth, '.');
-      std::fprintf(stderr, "\r[%s] %d/%d games, %.0f s", bar.c_str(), done, total, secs);
-      if (done == total) std::fprintf(stderr, "\n");
-    } else if (done * 10 / std::max(total, 1) > lastTenth_ || (done == total && lastTenth_ < 10)) {
+      char left[48] = "";
+      if (done > 0 && done < total)
+        std::snprintf(left, sizeof left, ", about %.0f s to go", secs / done * (total - done));
+      std::fprintf(stderr, "\r[%s] %d/%d games, %.0f s%s   ", bar.c_str(), done, total, secs, left);
+      shown_ = true;
+    } else if (done * 10 / std::max(total, 1) > lastTenth_) {
       lastTenth_ = done * 10 / std::max(total, 1);
       std::fprintf(stderr, "difficulty: %d/%d games, %.0f s\n", done, total, secs);
     }
@@ -355,7 +362,8 @@ class ProgressBar {
 
  private:
   bool on_, tty_;
-  int lastTenth_ = 0;
+  bool shown_ = false;
+  int lastTenth_ = 0, lastDone_ = -1;
   std::chrono::steady_clock::time_point start_;
 };
 
@@ -419,8 +427,11 @@ int RunDifficulty(int argc, char** argv) {
   }
 
   const auto start = std::chrono::steady_clock::now();
-  ProgressBar bar(o.progress);
-  std::vector<GameResult> results = PlayGames(o, [&](int done, int total) { bar.Show(done, total); });
+  std::vector<GameResult> results;
+  {
+    ProgressBar bar(o.progress);
+    results = PlayGames(o, [&](int done, int total) { bar.Show(done, total); });
+  }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   int played = 0, won = 0;

@@ -341,11 +341,11 @@ int RunReplay(const CommandLine& cl) {
     }
 
   std::unique_ptr<Backend> window;
-  if (!cl.headless) {
+  if (!cl.headless && !HasDisplay()) std::fprintf(stderr, "ringfall: no display; the replay plays headless\n");
+  if (!cl.headless && HasDisplay()) {
     SdlOptions win;
     win.width = cl.windowWidth;
     win.height = cl.windowHeight;
-    if (!HasDisplay()) UseOffscreenVideo();
     std::string error;
     window = MakeSdlBackend(win, &error);
     if (!window) std::fprintf(stderr, "ringfall: no window (%s); the replay plays headless\n", error.c_str());
@@ -399,7 +399,8 @@ int RunReplay(const CommandLine& cl) {
     std::printf("replay: differs from the recording from frame %d: %s\n", *first, player->DifferenceNote().c_str());
     return 1;
   }
-  std::printf("replay: %d frames played, %d digests match the recording\n", player->Played(), player->MarksChecked());
+  std::printf("replay: %d frames played%s, %d digests match the recording\n", player->Played(),
+              player->Finished() ? "" : " (stopped before the end)", player->MarksChecked());
   return 0;
 }
 

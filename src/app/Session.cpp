@@ -8,7 +8,9 @@
 #include "platform/log/Debug.h"
 #include "platform/ui/RectTransform.h"
 #include "player/Profile.h"
+#include "services/Ads.h"
 #include "shell/SceneManager.h"
+#include "shell/screens/UIRevive.h"
 
 namespace ringfall::app {
 
@@ -39,6 +41,7 @@ void Session::Finish(bool won) {
   a.won = won;
   a.rings = g ? g->Score() - startScore : 0;
   a.frames = frames;
+  a.revived = revived;
   attempts.push_back(a);
   if (onAttempt) onAttempt(a);
   if (AttemptObserver) AttemptObserver(a);
@@ -55,8 +58,10 @@ void Session::LateUpdate() {
     tapPending = false;
   }
   Gameplay* g = Gameplay::Instance();
-  if (g && !running && g->IsPlaying() && !(g->Handle() == finished)) {
-    // A new attempt has started.
+  if (g && !running && g->IsPlaying()) {
+    // A new attempt has started: a new level, or the lost one revived by a video.
+    revived = g->Handle() == finished;
+    if (!revived) triedRevive = false;
     running = true;
     frames = 0;
     startScore = g->Score();
@@ -93,6 +98,20 @@ bool Session::DriveScreens() {
     }
     return true;
   }
+  // The revive screen: watch the video when one is offered, once a run; else decline.
+  if (auto* revive = dynamic_cast<UIRevive*>(screens->GetLoadedScene(SceneID::Revive));
+      revive && revive->gameObject()->activeInHierarchy()) {
+    if (screenFrames > kLookAtScreenFrames && !screens->Busy() && !revive->Requesting()) {
+      Ads* ads = Ads::Instance();
+      if (!triedRevive && ads && ads->RewardedVideoReady()) {
+        triedRevive = true;
+        TapButton(revive, "ReviveButton");
+      } else {
+        TapButton(revive, "NoThanksButton");
+      }
+    }
+    return true;
+  }
   SceneBase* complete = screens->GetLoadedScene(SceneID::Complete);
   if (complete && complete->gameObject()->activeInHierarchy()) {
     if (screenFrames > kLookAtScreenFrames && !screens->Busy()) TapButton(complete, "NextButton");
@@ -115,8 +134,8 @@ void Session::TapButton(SceneBase* screen, std::string_view name) {
 }
 
 void PrintAttempt(const Attempt& a) {
-  std::printf("level %3d  %-4s  rings %3d  frames %5d  memory %5.1f MB\n", a.level, a.won ? "won" : "lost", a.rings,
-              a.frames, static_cast<double>(ResidentMemoryBytes()) / (1024.0 * 1024.0));
+  std::printf("level %3d  %-4s  rings %3d  frames %5d  memory %5.1f MB%s\n", a.level, a.won ? "won" : "lost", a.rings,
+              a.frames, static_cast<double>(ResidentMemoryBytes()) / (1024.0 * 1024.0), a.revived ? "  (revived)" : "");
 }
 
 int RunHeadlessAutoplay(Engine& engine, int levels, bool quiet) {
@@ -137,9 +156,9 @@ int RunHeadlessAutoplay(Engine& engine, int levels, bool quiet) {
   int wins = session->Wins();
   long long frames = 0;
   for (auto& a : all) frames += a.frames;
-  std::printf("autoplay: %d attempts, %d won, %d lost (%.1f%% won), %lld frames played\n", static_cast<int>(all.size()),
-              wins, static_cast<int>(all.size()) - wins,
-              all.empty() ? 0.0 : 100.0 * wins / static_cast<double>(all.size()), frames);
+  std::printf("autoplay: %d attempts, %d won, %d lost (%.1f%% won), %lld frames played, %lld in all with the screens\n",
+              static_cast<int>(all.size()), wins, static_cast<int>(all.size()) - wins,
+              all.empty() ? 0.0 : 100.0 * wins / static_cast<double>(all.size()), frames, ticks);
   return played >= levels ? 0 : 1;
 }
 

@@ -16,8 +16,9 @@ namespace ringfall::app {
 struct Attempt {
   int level = 0;
   bool won = false;
-  int rings = 0;   // rings broken in this attempt
-  int frames = 0;  // from the level start to the win or the loss
+  int rings = 0;         // rings broken in this attempt
+  int frames = 0;        // from the level start (or the revive) to the win or the loss
+  bool revived = false;  // the lost attempt before it went on after a watched video
 };
 
 class Session : public platform::MonoBehaviour {
@@ -48,8 +49,10 @@ class Session : public platform::MonoBehaviour {
   void TapButton(SceneBase* screen, std::string_view name);
   std::vector<Attempt> attempts;
   Bot bot;
-  bool running = false;  // an attempt is being played
-  int screenFrames = 0;  // frames the current screen has been up
+  bool running = false;      // an attempt is being played
+  int screenFrames = 0;      // frames the current screen has been up
+  bool revived = false;      // the attempt being played went on after a video
+  bool triedRevive = false;  // a video was asked for in this level's run
   bool tapPending = false;
   platform::Vector2 tapAt;
   int frames = 0;

@@ -222,10 +222,16 @@ bool DrawTowerPicture(const TowerViewOptions& options, std::string& error, Tower
           line);
     }
     char name[120];
-    std::snprintf(name, sizeof name, "%d  %s", p.firstRing + 1, p.name.c_str());
-    Label(ui, name, colX + 0.2f * ppu, gapY + 0.1f * ppu, marginW, 0.6f * ppu, small, kInk);
     std::string kind = ShortKind(p.kind);
     if (section) kind += std::string(", ") + Ordinal(p.section);
+    // A one-ring pattern has room for one line before the next mark.
+    if (p.rings == 1 && !section) {
+      std::snprintf(name, sizeof name, "%d  %s (%s)", p.firstRing + 1, p.name.c_str(), kind.c_str());
+      Label(ui, name, colX + 0.2f * ppu, gapY + 0.1f * ppu, marginW, 0.6f * ppu, small * 4 / 5, kInk);
+      continue;
+    }
+    std::snprintf(name, sizeof name, "%d  %s", p.firstRing + 1, p.name.c_str());
+    Label(ui, name, colX + 0.2f * ppu, gapY + 0.1f * ppu, marginW, 0.6f * ppu, small, kInk);
     Label(ui, kind, colX + 0.2f * ppu, gapY + 0.65f * ppu, marginW, 0.6f * ppu, std::max(10, small * 4 / 5),
           section ? kSectionLine : kFaintInk, TextAnchor::UpperLeft, section);
   }

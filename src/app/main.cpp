@@ -75,6 +75,11 @@ void FinishRecording(app::RunRecorder& recorder, const app::CommandLine& cl) {
               recorder.Bytes());
 }
 
+int NothingToRecord() {
+  std::fprintf(stderr, "ringfall: no window to record a run in; --headless records one without a window\n");
+  return 2;
+}
+
 int RunHeadless(const app::CommandLine& cl) {
   EngineOptions opt = BaseOptions(cl);
   opt.headless = true;
@@ -205,6 +210,7 @@ int RunWindow(const app::CommandLine& cl) {
   auto backend = MakeSdlBackend(win, &error);
   if (!backend) {
     std::fprintf(stderr, "ringfall: cannot open a window: %s\n", error.c_str());
+    if (!cl.record.empty()) return NothingToRecord();
     return RunNoDisplayDemo(cl);
   }
   EngineOptions opt = BaseOptions(cl);
@@ -252,6 +258,6 @@ int main(int argc, char** argv) {
   if (cl->headless) return RunHeadless(*cl);
   if (!cl->screenshot.empty()) return RunScreenshot(*cl);
   if (cl->autoplay && cl->levels > 0) return RunHeadless(*cl);
-  if (!HasDisplay()) return RunNoDisplayDemo(*cl);
+  if (!HasDisplay()) return cl->record.empty() ? RunNoDisplayDemo(*cl) : NothingToRecord();
   return RunWindow(*cl);
 }

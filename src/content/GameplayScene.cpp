@@ -5,6 +5,7 @@
 #include "content/AdCreatives.h"
 #include "content/Icons.h"
 #include "content/ShellScenes.h"
+#include "content/ShopScenes.h"
 #include "content/SkinCatalogue.h"
 #include "content/SoundAssets.h"
 #include "content/Tower.h"
@@ -286,6 +287,7 @@ void RegisterGameContent(Engine& engine) {
   RegisterSounds(engine.resources());
   RegisterGameplayScene(engine);
   RegisterShellScenes(engine);
+  RegisterShopScenes(engine);
   std::optional<std::vector<SkinEntry>> skins = LoadSkinTable();
   RegisterAdCreatives(engine.resources(), skins ? std::move(*skins) : std::vector<SkinEntry>{});
 }

@@ -11,11 +11,11 @@
 #include "shell/PopupAnimation.h"
 #include "shell/SceneManager.h"
 #include "shell/SceneShield.h"
-#include "shell/screens/LevelEndStandIn.h"
 #include "shell/screens/UIComplete.h"
 #include "shell/screens/UIExit.h"
 #include "shell/screens/UIHome.h"
 #include "shell/screens/UIRate.h"
+#include "shell/screens/UIRevive.h"
 
 namespace ringfall::content {
 
@@ -136,7 +136,7 @@ void BuildRate() {
   Image* card = nullptr;
   auto* rate = PopupRoot<UIRate>("Rate", {940, 980}, &card);
   Transform* c = card->transform();
-  Label(c, "Title", "ENJOYING RINGFALL?", 68, kCentre, {0, 350}, {860, 110});
+  Label(c, "Title", "ENJOYING RINGFALL?", 60, kCentre, {-20, 340}, {720, 110});
   Label(c, "Body", "Tap a star to rate the game", 46, kCentre, {0, 250}, {860, 80}, false);
   for (int i = 0; i < 5; ++i) {
     GameObject* star = MakeUI("Star" + std::to_string(i), c);
@@ -217,12 +217,40 @@ void BuildComplete() {
   root->SetActive(true);
 }
 
-// ---- stand-ins for the end of a level ----
+// ---- revive ----
 
-void BuildStandIn(const char* name, float delay) {
-  GameObject* root = MakeCanvas(name);
-  auto* s = root->AddComponent<Velmar::LevelEndStandIn>();
-  s->delay = delay;
+void BuildRevive() {
+  GameObject* root = MakeCanvas("Revive");
+  root->SetActive(false);
+  auto* revive = root->AddComponent<UIRevive>();
+  Cover(root->transform(), "Dim", {0, 0, 0, 0.6f})->SetRaycastTarget(false);
+  Label(root->transform(), "Title", "CONTINUE?", 104, kTop, {0, -430}, {1000, 150});
+
+  // The countdown: a ring that empties, the seconds inside it.
+  Picture(root->transform(), "RingBack", Sprites::Ring(512, 46), {1, 1, 1, 0.18f}, kCentre, {0, 130}, {480, 480});
+  Image* fill = Picture(root->transform(), "RingFill", Sprites::Ring(512, 46), kGold, kCentre, {0, 130}, {480, 480});
+  fill->SetType(ImageType::Filled);
+  fill->SetFillMethod(FillMethod::Radial360);
+  fill->SetFillOrigin(FillOrigin::Top);
+  fill->SetFillClockwise(false);
+  revive->fillImage = fill;
+  revive->txtTime = Label(root->transform(), "Seconds", "5", 190, kCentre, {0, 130}, {400, 260});
+
+  Button* watch = TextButton(root->transform(), "ReviveButton", "    REVIVE", kCentre, {0, -300}, {680, 180});
+  Picture(watch->transform(), "Video", Icons::Get(Icons::Kind::Video), Color::White(), kCentre, {-190, 4}, {104, 104});
+  OnClick(watch, revive, &UIRevive::Revive);
+
+  // "No thanks": plain text that takes the touch.
+  GameObject* decline = MakeUI("NoThanksButton", root->transform());
+  Place(decline, kCentre, {0, -520}, {520, 132});
+  auto* hit = decline->AddComponent<Image>();
+  hit->SetColor({1, 1, 1, 0});
+  Text* label = Label(decline->transform(), "Label", "No thanks", 50, kCentre, {0, 0}, {520, 132}, false);
+  auto* b = decline->AddComponent<Button>();
+  b->SetTargetGraphic(label);
+  b->SetPressedScale(0.94f);
+  OnClick(b, revive, &UIRevive::Close);
+  root->SetActive(true);
 }
 
 }  // namespace
@@ -235,7 +263,7 @@ void RegisterShellScenes(Engine& engine) {
   engine.RegisterScene("Exit", BuildExit);
   engine.RegisterScene("Rate", BuildRate);
   engine.RegisterScene("Complete", BuildComplete);
-  engine.RegisterScene("Revive", [] { BuildStandIn("Revive", 1.2f); });
+  engine.RegisterScene("Revive", BuildRevive);
 }
 
 }  // namespace ringfall::content

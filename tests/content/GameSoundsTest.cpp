@@ -8,6 +8,7 @@
 
 #include "content/GameSounds.h"
 #include "platform/audio/AudioClip.h"
+#include "support/AudioSignal.h"
 
 using namespace ringfall;
 using platform::AudioClip;
@@ -110,7 +111,7 @@ TEST(GameSounds, SameKeySameSamples) {
   for (std::string_view key : GameSoundKeys()) {
     auto a = SynthesizeGameSound(key), b = SynthesizeGameSound(key);
     ASSERT_TRUE(a && b);
-    EXPECT_TRUE(std::ranges::equal(a.clip->Int16Samples(), b.clip->Int16Samples())) << key;
+    EXPECT_TRUE(ringfall::testing::SameSamples(a.clip->Int16Samples(), b.clip->Int16Samples())) << key;
   }
 }
 
@@ -121,7 +122,9 @@ TEST(GameSounds, BuildWritesEveryClipIntoTheGeneratedAssets) {
     platform::AudioClipResult file = AudioClip::LoadWav(folder / (std::string(key) + ".wav"));
     ASSERT_TRUE(file) << file.error;
     EXPECT_EQ(file.clip->Name(), key);
-    EXPECT_TRUE(std::ranges::equal(file.clip->Int16Samples(), SynthesizeGameSound(key).clip->Int16Samples())) << key;
+    EXPECT_TRUE(
+        ringfall::testing::SameSamples(file.clip->Int16Samples(), SynthesizeGameSound(key).clip->Int16Samples()))
+        << key;
   }
 }
 

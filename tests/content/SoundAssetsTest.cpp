@@ -19,7 +19,7 @@ using namespace ringfall::testing;
 namespace {
 
 bool SameSamples(const AudioClip* a, const AudioClip& b) {
-  return a && std::ranges::equal(a->Int16Samples(), b.Int16Samples());
+  return a && ringfall::testing::SameSamples(a->Int16Samples(), b.Int16Samples());
 }
 
 class SoundAssetsTest : public EngineTest {

@@ -23,7 +23,16 @@ TEST(CommandLine, HelpUnknownOptionsAndBadValues) {
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("usage: ringfall"), std::string::npos);
   EXPECT_NE(help.out.find("--data-dir"), std::string::npos);
-  const char* bad[] = {"--bogus", "--frames", "--frames many", "--seed -3", "--data-dir ''"};
+  const char* bad[] = {"--bogus",
+                       "--frames",
+                       "--frames many",
+                       "--seed -3",
+                       "--data-dir ''",
+                       "--record",
+                       "--replay ''",
+                       "--replay r.replay --autoplay",
+                       "--replay r.replay --seed 3",
+                       "--record r.replay --screenshot s.png"};
   for (const char* a : bad) {
     GameRun r = RunGame(a);
     EXPECT_EQ(r.code, 2) << a;

@@ -11,10 +11,12 @@
 #include "services/ServiceHost.h"
 #include "shell/EventManager.h"
 #include "shell/GameManager.h"
+#include "support/RecordingSink.h"
 
 using namespace ringfall;
 using namespace ringfall::platform;
 using ringfall::testing::GameTest;
+using ringfall::testing::RecordingSink;
 
 using GameplayTest = GameTest;
 
@@ -252,22 +254,6 @@ TEST_F(GameplayTest, InputTakesTheFirstTouchOutsideTheUIAndTheSpaceKey) {
   Frames(1);
   EXPECT_TRUE(game().Touched());
 }
-
-// Keeps the names of the events the primary sink is given.
-class RecordingSink : public services::PrimaryAnalyticsSink {
- public:
-  explicit RecordingSink(std::vector<std::string>& out) : out_(out) {}
-  void LogEvent(const std::string& name) override { out_.push_back(name); }
-  void LogEvent(const std::string& name, const std::vector<services::AnalyticsParameter>&) override {
-    out_.push_back(name);
-  }
-  void SetUserProperty(const std::string&, const std::string&) override {}
-  void SetUserId(const std::string&) override {}
-  void SetAnalyticsCollectionEnabled(bool) override {}
-
- private:
-  std::vector<std::string>& out_;
-};
 
 TEST_F(GameplayTest, LevelEventsAndScreensAreNamedForTheLevelPlayed) {
   std::vector<std::string> events;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#ifdef __EMSCRIPTEN__
+#include <mbedtls/md.h>
+#include <mbedtls/pkcs5.h>
+#else
 #include <openssl/evp.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +29,25 @@ std::vector<uint8_t> RandomBytes(std::mt19937& rng, size_t n) {
   std::vector<uint8_t> out(n);
   for (auto& b : out) b = static_cast<uint8_t>(rng());
   return out;
+}
+
+// The crypto library's own PBKDF2 (OpenSSL natively, mbedtls in the browser build):
+// a second implementation to check ours against.
+bool ReferencePbkdf2(const std::string& pw, const std::vector<uint8_t>& salt, int iterations,
+                     std::vector<uint8_t>& out) {
+#ifdef __EMSCRIPTEN__
+  mbedtls_md_context_t ctx;
+  mbedtls_md_init(&ctx);
+  bool ok = mbedtls_md_setup(&ctx, mbedtls_md_info_from_type(MBEDTLS_MD_SHA1), 1) == 0 &&
+            mbedtls_pkcs5_pbkdf2_hmac(&ctx, reinterpret_cast<const unsigned char*>(pw.data()), pw.size(), salt.data(),
+                                      salt.size(), static_cast<unsigned>(iterations), static_cast<uint32_t>(out.size()),
+                                      out.data()) == 0;
+  mbedtls_md_free(&ctx);
+  return ok;
+#else
+  return PKCS5_PBKDF2_HMAC(pw.data(), static_cast<int>(pw.size()), salt.data(), static_cast<int>(salt.size()),
+                           iterations, EVP_sha1(), static_cast<int>(out.size()), out.data()) == 1;
+#endif
 }
 
 }  // namespace
@@ -268,9 +292,7 @@ TEST(KeyDerivation, MatchesTheReferenceDerivation) {
     for (const std::string& pw : {std::string("Quorix5820"), longPassword, std::string()}) {
       std::vector<uint8_t> ours(len), ref(len);
       ASSERT_TRUE(Pbkdf2HmacSha1(pw, salt, 1000, ours));
-      ASSERT_EQ(PKCS5_PBKDF2_HMAC(pw.data(), static_cast<int>(pw.size()), salt.data(), static_cast<int>(salt.size()),
-                                  1000, EVP_sha1(), static_cast<int>(len), ref.data()),
-                1);
+      ASSERT_TRUE(ReferencePbkdf2(pw, salt, 1000, ref));
       EXPECT_EQ(ours, ref) << "password of " << pw.size() << " bytes, key of " << len;
     }
   }

@@ -10,6 +10,8 @@
 #include "content/ShellScenes.h"
 #include "core/Gameplay.h"
 #include "platform/backend/sdl/SdlBackend.h"
+#include "player/Profile.h"
+#include "player/ShopManager.h"
 #include "services/Ads.h"
 #include "services/LocalAdNetwork.h"
 #include "services/ServiceHost.h"
@@ -83,6 +85,32 @@ TEST_F(ShellRender, HomeOverTheLevelThenTheExitPopupDimsIt) {
   EXPECT_NE(screens->GetLoadedScene(SceneID::Home), nullptr) << "home stays";
 }
 
+// The shop over home: the header and 21 slots, the first skin in use, the level
+// skins locked; then the popup that teases a skin, which dims the level.
+TEST_F(ShellRender, TheShopGridAndTheItemPopup) {
+  engine->RunFrames(62);
+  SceneManager* screens = SceneManager::Instance();
+  ASSERT_NE(screens, nullptr);
+  Picture home = Shot("home-before-shop.png");
+  screens->OpenScene(SceneID::Shop);
+  engine->RunFrames(40);
+  ASSERT_NE(screens->GetLoadedScene(SceneID::Shop), nullptr);
+  Picture shop = Shot("shop.png");
+  // The backdrop darkens the level; the first slot's plate is drawn solid.
+  EXPECT_LT(Brightness(shop.At(20, 100)), Brightness(home.At(20, 100)) * 0.5f);
+  EXPECT_GT(shop.At(100, 155).a, 0.99f);
+  Back();
+  engine->RunFrames(40);
+
+  const ShopItemData* near = ShopManager::Instance()->GetNearItem(1);
+  ASSERT_NE(near, nullptr);
+  screens->OpenPopup(SceneID::ShowItemPopup, ShopItemData(*near));
+  engine->RunFrames(60);
+  ASSERT_EQ(screens->VisiblePopups().size(), 1u);
+  Picture popup = Shot("item-popup.png");
+  EXPECT_LT(Brightness(popup.At(20, 100)), Brightness(home.At(20, 100)) * 0.5f);
+}
+
 TEST_F(ShellRender, TheRewardedVideoCoversEverythingThenTheToastShowsOverTheGame) {
   engine->RunFrames(90);
   ASSERT_NE(SceneManager::Instance()->GetLoadedScene(SceneID::Home), nullptr);
@@ -110,6 +138,74 @@ TEST_F(ShellRender, TheRewardedVideoCoversEverythingThenTheToastShowsOverTheGame
   Picture toast = Shot("toast.png");
   // The pill sits near the bottom, darker than the level behind it.
   EXPECT_LT(Brightness(toast.At(270, 960 - 130 - 20)), Brightness(home.At(270, 960 - 130 - 20)) - 0.1f);
+}
+
+}  // namespace
+}  // namespace ringfall
+
+namespace ringfall {
+namespace {
+
+// Every screen once, for a look at phone size (written with RINGFALL_RENDER_OUT).
+TEST_F(ShellRender, EveryScreenDrawsOverTheLevel) {
+  engine->RunFrames(60);
+  SceneManager* screens = SceneManager::Instance();
+  ASSERT_NE(screens, nullptr);
+  // Into play first, as a player would be when these screens come.
+  engine->input().FingerDown(0, {270, 480});
+  engine->RunFrames(1);
+  engine->input().FingerUp(0, {270, 480});
+  engine->RunFrames(30);
+  ASSERT_EQ(screens->GetLoadedScene(SceneID::Home), nullptr);
+  auto settle = [&] {
+    for (int i = 0; i < 120 && (screens->Busy() || screens->QueuedActions() > 0); ++i) engine->RunFrames(1);
+    engine->RunFrames(40);
+  };
+  auto shot = [&](const char* name, SceneID id) {
+    Picture p = Shot(name);
+    EXPECT_NE(screens->GetLoadedScene(id), nullptr) << name;
+    return p;
+  };
+  Profile::Instance()->SetLevel(5);
+  screens->OpenScene(SceneID::Complete);
+  settle();
+  shot("complete.png", SceneID::Complete);
+  screens->CloseScene(SceneID::Complete);
+  settle();
+  Profile::Instance()->SetLevel(3);
+  screens->OpenScene(SceneID::Complete);
+  settle();
+  shot("complete-new-skin.png", SceneID::Complete);
+  screens->CloseScene(SceneID::Complete);
+  screens->OpenScene(SceneID::Shop);
+  settle();
+  shot("shop.png", SceneID::Shop);
+  screens->CloseScene(SceneID::Shop);
+  settle();
+  const ShopItemData* near = ShopManager::Instance()->GetNearItem(1);
+  ASSERT_NE(near, nullptr);
+  screens->OpenPopup(SceneID::ShowItemPopup, *near);
+  settle();
+  shot("item-popup.png", SceneID::ShowItemPopup);
+  screens->ClosePopup();
+  screens->OpenPopup(SceneID::Rate);
+  settle();
+  shot("rate.png", SceneID::Rate);
+  screens->ClosePopup();
+  screens->OpenScene(SceneID::Revive);
+  settle();
+  Picture revive = shot("revive.png", SceneID::Revive);
+  for (int i = 0; i < 600 && !Ads::Instance()->RewardedVideoReady(); ++i) engine->RunFrames(1);
+  ASSERT_TRUE(Ads::Instance()->RewardedVideoReady());
+  Ads::Instance()->ShowRewardedVideo("revive", [](RewardedVideoState) {});
+  engine->RunFrames(150);
+  Picture ad = Shot("ad.png");
+  // The ad covers everything: its backdrop is not the revive screen's picture.
+  int differ = 0;
+  for (int y = 100; y < 900; y += 40)
+    for (int x = 20; x < 520; x += 40)
+      if (std::abs(Brightness(ad.At(x, y)) - Brightness(revive.At(x, y))) > 0.1f) ++differ;
+  EXPECT_GT(differ, 100);
 }
 
 }  // namespace

@@ -279,6 +279,7 @@ TEST_F(ScreensTest, TheBadgeSlidesInOnceForASkinWithinThreeLevels) {
   EXPECT_EQ(hud->avaibleItem->levelToUnlock, 3);
   EXPECT_EQ(hud->avaibleItemText->text(), "2");
   EXPECT_NEAR(hud->avaibleItemRT->anchoredPosition().x, GameplayScene::kBadgeShownX, 0.5f);
+  EXPECT_NE(hud->avaibleItemImage->sprite(), nullptr) << "the skin's picture";
 
   // Far from any level-unlocked skin the badge stays hidden.
   Boot(31);

@@ -1,5 +1,6 @@
 #pragma once
 // Test clips and measurements of rendered sound (mono, 44.1 kHz).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,10 @@ inline std::shared_ptr<const platform::AudioClip> SineClip(float hz, float secon
         std::lround(amp * 32767.0 * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / kAudioRate)));
   return platform::AudioClip::FromInt16("sine" + std::to_string(static_cast<int>(hz)), kAudioRate, 1, std::move(s))
       .clip;
+}
+
+inline bool SameSamples(std::span<const std::int16_t> a, std::span<const std::int16_t> b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
 inline float Rms(std::span<const float> s) {

@@ -384,9 +384,14 @@ std::shared_ptr<DeviceState> MakeState(ALCdevice* device, const ALCint* attribut
   ALCint mono = 0, stereo = 0;
   alcGetIntegerv(device, ALC_MONO_SOURCES, 1, &mono);
   alcGetIntegerv(device, ALC_STEREO_SOURCES, 1, &stereo);
-  state->maxSources = std::min<std::size_t>(static_cast<std::size_t>(std::max(mono + stereo, 1)), SourceLimit);
+  // Summed wide: the browser's OpenAL reports INT_MAX of each, whose int sum would wrap.
+  const std::int64_t sources = static_cast<std::int64_t>(mono) + static_cast<std::int64_t>(stereo);
+  state->maxSources = static_cast<std::size_t>(std::clamp<std::int64_t>(sources, 1, SourceLimit));
   state->floatBuffers = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
-  state->renderSamples = AlcFunction<LPALCRENDERSAMPLESSOFT>(device, "alcRenderSamplesSOFT");
+  // Only a library with loopback devices has the function (the browser's OpenAL
+  // reports an error for a name it does not know).
+  if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+    state->renderSamples = AlcFunction<LPALCRENDERSAMPLESSOFT>(device, "alcRenderSamplesSOFT");
   if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
     state->devicePause = AlcFunction<LPALCDEVICEPAUSESOFT>(device, "alcDevicePauseSOFT");
     state->deviceResume = AlcFunction<LPALCDEVICERESUMESOFT>(device, "alcDeviceResumeSOFT");

@@ -303,7 +303,6 @@ class Engine {
   EngineOptions options_;
   std::unique_ptr<Backend> backend_;
   detail::ObjectTable table_;
-  detail::ObjectTable* previousTable_ = nullptr;
   Engine* previousEngine_ = nullptr;
 
   std::vector<GameObject*> objects_;  // every live object in creation order, owned; null = freed slot

@@ -84,12 +84,6 @@ bool FillSecureRandom(std::span<uint8_t> out) {
   return RAND_bytes(out.data(), static_cast<int>(out.size())) == 1;
 }
 
-std::optional<std::vector<uint8_t>> SecureRandomBytes(size_t count) {
-  std::vector<uint8_t> bytes(count);
-  if (!FillSecureRandom(bytes)) return std::nullopt;
-  return bytes;
-}
-
 void SecureWipe(std::span<uint8_t> bytes) {
   if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
 }

@@ -1,6 +1,7 @@
 #include "platform/backend/cairo/LineChart.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,7 @@ struct ContextDeleter {
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
+constexpr double kPi = 3.14159265358979323846;
 constexpr double kMarginLeft = 90, kMarginRight = 30, kTitleHeight = 80, kAxisHeight = 60, kPanelGap = 40;
 
 void SetColor(cairo_t* cr, const Color& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
@@ -111,7 +113,7 @@ void DrawPanel(cairo_t* cr, const ChartPanel& panel, Range xr, double left, doub
   // The y label, turned up the left side.
   cairo_save(cr);
   cairo_translate(cr, 22, top + h / 2);
-  cairo_rotate(cr, -M_PI / 2);
+  cairo_rotate(cr, -kPi / 2);
   Text(cr, panel.yLabel, 0, 0, 15, 0.5, 0.5);
   cairo_restore(cr);
 
@@ -141,7 +143,7 @@ void DrawPanel(cairo_t* cr, const ChartPanel& panel, Range xr, double left, doub
     cairo_set_dash(cr, nullptr, 0, 0);
     for (auto& p : s.points) {
       if (std::isnan(p.second)) continue;
-      cairo_arc(cr, px(p.first), py(p.second), 3.0, 0, 2 * M_PI);
+      cairo_arc(cr, px(p.first), py(p.second), 3.0, 0, 2 * kPi);
       cairo_fill(cr);
     }
   }
@@ -241,19 +243,35 @@ Color ChartImage::At(int x, int y) const {
   return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
 }
 
+// Cairo and the font library behind it keep caches for the life of the process;
+// the charts are drawn seldom, so they are let go of after each one (nothing else
+// in the game draws with Cairo or looks fonts up through fontconfig; it starts
+// again by itself when it is next used).
+void ReleaseCaches() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
 bool DrawLineChart(const LineChart& chart, ChartImage& image, std::string* error) {
-  Surface s = Draw(chart, error);
-  if (!s) return false;
-  CopyPixels(s.get(), image);
+  {
+    Surface s = Draw(chart, error);
+    if (!s) return false;
+    CopyPixels(s.get(), image);
+  }
+  ReleaseCaches();
   return true;
 }
 
 bool WriteLineChartPng(const LineChart& chart, const std::filesystem::path& png, std::string* error,
                        ChartImage* image) {
-  Surface s = Draw(chart, error);
-  if (!s) return false;
-  if (image) CopyPixels(s.get(), *image);
-  cairo_status_t st = cairo_surface_write_to_png(s.get(), png.string().c_str());
+  cairo_status_t st = CAIRO_STATUS_SUCCESS;
+  {
+    Surface s = Draw(chart, error);
+    if (!s) return false;
+    if (image) CopyPixels(s.get(), *image);
+    st = cairo_surface_write_to_png(s.get(), png.string().c_str());
+  }
+  ReleaseCaches();
   if (st != CAIRO_STATUS_SUCCESS) {
     if (error) *error = "cannot write " + png.string() + ": " + cairo_status_to_string(st);
     return false;

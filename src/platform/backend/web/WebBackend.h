@@ -1,0 +1,78 @@
+#pragma once
+// The browser backend: WebGL 2 drawing into the page's canvas, touches, the mouse
+// and keys from the page, the frames from the browser. No emscripten or OpenGL
+// header is needed to use it.
+//
+//   auto backend = MakeWebBackend(WebOptions{}, &error);   // null: no WebGL 2, see `error`
+//   static Engine engine(options, std::move(backend));     // lives as long as the page
+//   RunInBrowser(engine);                                  // returns; the browser calls the frames
+#include <memory>
+#include <string>
+
+#include "platform/core/Engine.h"
+
+namespace ringfall::platform {
+
+struct WebOptions {
+  std::string canvas = "#canvas";  // CSS selector of the canvas element
+  // Anti-aliasing samples of the picture: 0 or 1 off, -1 automatic: 4 on a GPU,
+  // off on a software renderer.
+  int msaaSamples = -1;
+};
+
+// A WebGL 2 context on the canvas; null with `error` set when the browser has none.
+std::unique_ptr<Backend> MakeWebBackend(const WebOptions& options, std::string* error = nullptr);
+
+// Hands the frame loop to the browser: one engine frame per animation frame
+// (none while the tab is hidden). `engine` must outlive the page's frames.
+void RunInBrowser(Engine& engine);
+
+// Figures of a web backend for the page and its tests; false when `backend` is not one.
+struct WebStats {
+  double framesPerSecond = 0.0;  // over the last second of shown frames
+  int width = 0, height = 0;     // picture size in pixels
+  int samples = 0;               // anti-aliasing samples in use
+  std::string renderer;          // the browser's real renderer, e.g. "Google SwiftShader"
+};
+bool GetWebStats(const Backend& backend, WebStats& stats);
+
+// The picture's rectangle inside a drawable of dw x dh pixels: portrait 9:16,
+// as large as fits, centred (bars fill the rest).
+struct PictureRect {
+  int x = 0, y = 0, width = 1, height = 1;
+};
+PictureRect FitPortrait(int dw, int dh);
+
+// Maps a touch's own identifier to the game's finger number: the lowest free
+// number, where 0 is also the mouse's while its button is held.
+class FingerNumbers {
+ public:
+  // The finger of `touch`, given a new number when `allocate` and it has none; -1 otherwise.
+  int For(long touch, bool allocate);
+  void Release(long touch);
+  bool MouseDown() const { return mouseDown_; }
+  // The mouse takes finger 0; false when a touch already holds it (or the mouse does).
+  bool PressMouse();
+  void ReleaseMouse() { mouseDown_ = false; }
+  void Clear() {
+    count_ = 0;
+    mouseDown_ = false;
+  }
+  // Calls f(touch, finger) for every held touch.
+  template <class F>
+  void ForEach(F&& f) const {
+    for (int i = 0; i < count_; ++i) f(touches_[i].touch, touches_[i].finger);
+  }
+
+ private:
+  static constexpr int kMax = 32;  // more than any screen reports
+  struct Held {
+    long touch;
+    int finger;
+  };
+  Held touches_[kMax] = {};
+  int count_ = 0;
+  bool mouseDown_ = false;
+};
+
+}  // namespace ringfall::platform

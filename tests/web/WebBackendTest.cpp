@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "platform/backend/web/WebBackend.h"
+
+using namespace ringfall::platform;
+
+TEST(WebBackend, PictureKeepsPortraitNineBySixteenInAnyCanvas) {
+  struct Case {
+    int dw, dh;
+    PictureRect want;
+  } cases[] = {
+      {540, 960, {0, 0, 540, 960}},        // exactly portrait
+      {1920, 1080, {656, 0, 608, 1080}},   // landscape desktop: bars left and right
+      {1080, 2400, {0, 240, 1080, 1920}},  // a tall phone: bars above and below
+      {0, 0, {0, 0, 1, 1}},                // a canvas not laid out yet
+  };
+  for (const Case& c : cases) {
+    PictureRect r = FitPortrait(c.dw, c.dh);
+    EXPECT_EQ(r.x, c.want.x) << c.dw << "x" << c.dh;
+    EXPECT_EQ(r.y, c.want.y) << c.dw << "x" << c.dh;
+    EXPECT_EQ(r.width, c.want.width) << c.dw << "x" << c.dh;
+    EXPECT_EQ(r.height, c.want.height) << c.dw << "x" << c.dh;
+  }
+}
+
+TEST(WebBackend, TouchesTakeTheLowestFreeFingerAndTheMouseIsFingerZero) {
+  FingerNumbers f;
+  EXPECT_EQ(f.For(1001, true), 0);
+  EXPECT_EQ(f.For(1002, true), 1);
+  EXPECT_EQ(f.For(1001, false), 0) << "a held touch keeps its finger";
+  EXPECT_FALSE(f.PressMouse()) << "finger 0 is held by a touch";
+  f.Release(1001);
+  EXPECT_EQ(f.For(1001, false), -1) << "a released touch has no finger";
+  EXPECT_TRUE(f.PressMouse());
+  EXPECT_FALSE(f.PressMouse()) << "one mouse";
+  EXPECT_EQ(f.For(1003, true), 2) << "0 is the mouse's, 1 is held";
+  f.ReleaseMouse();
+  EXPECT_EQ(f.For(1004, true), 0);
+  int held = 0;
+  f.ForEach([&](long, int) { ++held; });
+  EXPECT_EQ(held, 3);
+  f.Clear();
+  EXPECT_EQ(f.For(1002, false), -1);
+  EXPECT_FALSE(f.MouseDown());
+}
+
+TEST(WebBackend, MoreTouchesThanAnyScreenReportsAreRefusedNotMisnumbered) {
+  FingerNumbers f;
+  int last = -1;
+  for (long t = 0; t < 40; ++t) {
+    int n = f.For(t, true);
+    if (n < 0) break;
+    EXPECT_EQ(n, last + 1);
+    last = n;
+  }
+  EXPECT_EQ(last, 31);
+  EXPECT_EQ(f.For(99, true), -1);
+}

@@ -1,0 +1,269 @@
+// The game's page in headless Chromium: it loads with WebGL 2 and draws the level,
+// a held touch wins level 1, the profile survives a reload and a browser restart,
+// and the service worker starts the game with the server gone.
+//
+//   node --test web/tests     (after the web preset is built; RINGFALL_SITE and
+//                              CHROMIUM name another page folder or browser)
+"use strict";
+const {test, before, after} = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const {execFileSync} = require("child_process");
+const {chromium} = require("playwright-core");
+const {PNG} = require("pngjs");
+const {serve} = require("../serve.js");
+
+const SITE = process.env.RINGFALL_SITE || path.join(__dirname, "..", "..", "build", "web", "site");
+const VIEW = {width: 540, height: 960};
+const SEED = 7;
+// A remote tuning document, as the game's remote configuration serves it.
+const REMOTE = {type: "application/json", body: JSON.stringify({jump_low: 0.25, games_for_rating: 4})};
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], {encoding: "utf8"}).trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error("no Chromium on PATH (Debian package chromium), or set CHROMIUM");
+}
+const CHROMIUM = findChromium();
+// Without these, Chromium reaches for Google's servers, which a closed network refuses.
+// Sound waits for a gesture, as on phones.
+const ARGS = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+              "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required"];
+
+let server, origin;
+before(async () => {
+  assert.ok(fs.existsSync(path.join(SITE, "index.html")), `no page in ${SITE}: build the web preset first`);
+  server = await serve(SITE, {port: 0, host: "127.0.0.1", routes: {"/remote.json": REMOTE}});
+  origin = `http://127.0.0.1:${server.address().port}`;
+});
+after(() => server && server.close());
+
+// A browser profile of its own in a fresh folder, kept until the test removes it.
+async function openProfile(dir) {
+  const context = await chromium.launchPersistentContext(dir, {
+    executablePath: CHROMIUM, args: ARGS, viewport: VIEW, hasTouch: true, headless: true,
+  });
+  const page = context.pages()[0] || (await context.newPage());
+  const problems = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  // The game's own complaints (a dropped sound, an unknown OpenAL name) count too.
+  page.on("console", (m) => {
+    if (m.type() === "error" || /dropped|bad name/.test(m.text())) problems.push(m.text());
+  });
+  return {context, page, problems};
+}
+
+async function withProfile(fn) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "ringfall-browser-"));
+  try {
+    await fn(dir);
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+async function status(page) {
+  return JSON.parse(await page.evaluate(() => Module.UTF8ToString(Module._ringfall_status())));
+}
+
+async function waitFor(page, what, check, timeoutMs = 30000) {
+  const start = Date.now();
+  let last;
+  while (Date.now() - start < timeoutMs) {
+    last = await status(page);
+    if (check(last)) return last;
+    await page.waitForTimeout(100);
+  }
+  assert.fail(`timed out waiting for ${what}; the game's state: ${JSON.stringify(last)}`);
+}
+
+// Each touch is a new finger to the browser, as on a phone.
+let touchId = 0;
+async function touch(cdp, type, x, y) {
+  if (type === "touchStart") ++touchId;
+  await cdp.send("Input.dispatchTouchEvent",
+                 {type, touchPoints: type === "touchEnd" ? [] : [{x, y, id: touchId, radiusX: 4, radiusY: 4}]});
+}
+
+// Opens the page and goes on into play: a screen shown over the level (the home
+// screen) is closed by a tap on the tower, away from its buttons, as a player would.
+async function startGame(page, cdp, url = `${origin}/?seed=${SEED}`) {
+  await page.goto(url);
+  await page.waitForFunction(() => typeof Module !== "undefined" && Module.calledRun && Module._ringfall_status,
+                             null, {timeout: 60000});
+  const start = Date.now();
+  let tapped = 0;
+  for (;;) {
+    const s = await status(page);
+    if (s.state === "playing" && s.screens === "Gameplay" && !s.busy && s.frame > 30) return s;
+    if (s.state === "playing" && s.screens !== "Gameplay" && !s.busy && s.frame > 30 && Date.now() - tapped > 1000) {
+      await touch(cdp, "touchStart", VIEW.width / 2, VIEW.height / 2);
+      await touch(cdp, "touchEnd");
+      tapped = Date.now();
+    }
+    assert.ok(Date.now() - start < 60000, `the level never started: ${JSON.stringify(s)}`);
+    await page.waitForTimeout(100);
+  }
+}
+
+// A point of the picture where a touch reaches the game, not the interface (its
+// labels and buttons take touches too).
+async function playPoint(page) {
+  for (const [fx, fy] of [[0.5, 0.7], [0.5, 0.5], [0.5, 0.85], [0.3, 0.6], [0.7, 0.6], [0.5, 0.3]]) {
+    const x = VIEW.width * fx, y = VIEW.height * fy;
+    if (!(await page.evaluate(([px, py]) => Module._ringfall_ui_at(px, py), [x, y]))) return [x, y];
+  }
+  assert.fail("the interface covers every point tried");
+}
+
+function distance(a, b) {
+  return Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+test("the page draws the level with WebGL 2: backdrop gradient, tower below the ball", async () => {
+  await withProfile(async (dir) => {
+    const {context, page, problems} = await openProfile(dir);
+    try {
+      const cdp = await context.newCDPSession(page);
+      const s = await startGame(page, cdp);
+      // The game's context is a WebGL 2 one: asking the canvas for it again gives it back.
+      assert.equal(await page.evaluate(() => !!document.getElementById("canvas").getContext("webgl2")), true);
+      assert.equal(s.width, VIEW.width);
+      assert.equal(s.height, VIEW.height);
+      assert.ok(s.ballX > 0 && s.ballY > 0, `the ball is on the picture: ${JSON.stringify(s)}`);
+
+      // The frames stop while the picture is taken, so the ball stays where the game says.
+      await page.evaluate(() => Module.pauseMainLoop());
+      const ball = await status(page);
+      const shot = PNG.sync.read(await page.screenshot());
+      await page.evaluate(() => Module.resumeMainLoop());
+      const at = (x, y) => {
+        const i = (Math.round(y) * shot.width + Math.round(x)) * 4;
+        return [shot.data[i], shot.data[i + 1], shot.data[i + 2]];
+      };
+      const top = at(10, 10), bottom = at(10, VIEW.height - 10);
+      assert.ok(distance(top, bottom) > 20, `the backdrop is a gradient: top ${top}, bottom ${bottom}`);
+      // The tower stands in the middle, below the ball, in colours of its own: most
+      // of a row across its middle differs from the backdrop beside it.
+      const towerY = Math.min(VIEW.height - 20, ball.ballY + 250);
+      const beside = at(10, towerY);
+      let towerPixels = 0;
+      for (let x = VIEW.width / 2 - 60; x <= VIEW.width / 2 + 60; x += 4)
+        if (distance(at(x, towerY), beside) > 40) ++towerPixels;
+      assert.ok(towerPixels >= 15, `the tower stands out from the backdrop ${beside} (${towerPixels} of 31 pixels)`);
+      const centre = at(ball.ballX, ball.ballY);
+      assert.ok(distance(centre, at(10, ball.ballY)) > 40,
+                `the ball is drawn where the game has it: ${centre} at ${ball.ballX},${ball.ballY}`);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+test("a held touch wins level 1, and the level reached is kept across a reload and a browser restart",
+     async () => {
+  await withProfile(async (dir) => {
+    let session = await openProfile(dir);
+    try {
+      const cdp = await session.context.newCDPSession(session.page);
+      const s = await startGame(session.page, cdp);
+      assert.equal(s.level, 1, "a fresh profile starts at level 1");
+      // Pressed and held; a press that the game did not take (it came while the
+      // level was still starting) is lifted and made again, as a player would.
+      const [x, y] = await playPoint(session.page);
+      for (let tries = 1;; ++tries) {
+        await touch(cdp, "touchStart", x, y);
+        const start = Date.now();
+        while (!(await status(session.page)).held && Date.now() - start < 1500) await session.page.waitForTimeout(50);
+        if ((await status(session.page)).held) break;
+        await touch(cdp, "touchEnd");
+        assert.ok(tries < 3, "the game never took the press");
+      }
+      const won = await waitFor(session.page, "level 1 won", (st) => st.level >= 2, 60000);
+      await touch(cdp, "touchEnd");
+      assert.equal(won.level, 2);
+      // The touch's end is a gesture: the game's sound is on.
+      await session.page.waitForFunction(() => Module.audioContexts.some((c) => c.state === "running"), null,
+                                         {timeout: 5000});
+      // The save is written out to the browser's storage after each save.
+      await session.page.waitForFunction(() => Module.ringfallStorage.flushes > 0 && !Module.ringfallStorage.busy);
+      await session.page.reload();
+      const reloaded = await startGame(session.page, cdp);
+      assert.equal(reloaded.level, 2, "the reloaded page goes on from level 2");
+      assert.deepEqual(session.problems, []);
+    } finally {
+      await session.context.close();
+    }
+    session = await openProfile(dir);
+    try {
+      const cdp = await session.context.newCDPSession(session.page);
+      const restarted = await startGame(session.page, cdp);
+      assert.equal(restarted.level, 2, "a new browser on the same profile goes on from level 2");
+    } finally {
+      await session.context.close();
+    }
+  });
+});
+
+test("the browser's fetch brings the remote tuning values, which the game keeps with its save", async () => {
+  await withProfile(async (dir) => {
+    const {context, page, problems} = await openProfile(dir);
+    try {
+      const cdp = await context.newCDPSession(page);
+      const address = `${origin}/remote.json`;
+      await startGame(page, cdp, `${origin}/?seed=${SEED}&remote-config=${encodeURIComponent(address)}`);
+      const kept = await page.waitForFunction(() => {
+        try {
+          return JSON.parse(new TextDecoder().decode(Module.FS.readFile("/ringfall/remote-config.json")));
+        } catch {
+          return null;
+        }
+      }, null, {timeout: 20000}).then((h) => h.jsonValue());
+      assert.equal(kept.source, address);
+      assert.equal(Number(kept.values.jump_low), 0.25);
+      assert.equal(Number(kept.values.games_for_rating), 4);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+test("after one visit the service worker starts the game with the server stopped", async () => {
+  const own = await serve(SITE, {port: 0, host: "127.0.0.1"});
+  const url = `http://127.0.0.1:${own.address().port}/?seed=${SEED}`;
+  await withProfile(async (dir) => {
+    const {context, page, problems} = await openProfile(dir);
+    try {
+      const cdp = await context.newCDPSession(page);
+      await startGame(page, cdp, url);
+      // Installed: every file of the page is in its cache.
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(async () => {
+        const names = await caches.keys();
+        const cache = names.length && (await caches.open(names[0]));
+        return !!(cache && (await cache.match("ringfall.wasm")) && (await cache.match("ringfall.data")));
+      });
+      await new Promise((resolve) => own.close(resolve));
+      own.closeAllConnections?.();
+      const offline = await fetch(url).then(() => "reached", () => "refused");
+      assert.equal(offline, "refused", "the server is gone");
+      await page.reload();
+      const s = await startGame(page, cdp, url);
+      assert.ok(s.frame > 30);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+      own.close();
+    }
+  });
+});
