@@ -9,6 +9,12 @@
 #include "platform/crypto/Rijndael256.h"
 #include "player/Security.h"
 
+#if RINGFALL_HAVE_MCRYPT
+#include <mcrypt.h>
+
+#include <cstring>
+#endif
+
 namespace {
 
 using ringfall::Security;
@@ -71,5 +77,44 @@ void BM_Rijndael256CbcDecrypt1MiB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMiB));
 }
 BENCHMARK(BM_Rijndael256CbcDecrypt1MiB)->Unit(benchmark::kMillisecond);
+
+#if RINGFALL_HAVE_MCRYPT
+// libmcrypt's Rijndael-256 in CBC mode on the same data: the figure ours is held to.
+// The two must agree on the cipher text before either is timed.
+void ReferenceCbc(benchmark::State& state, bool decrypt) {
+  auto key = Pattern(32, 1), iv = Pattern(32, 2), data = Pattern(kMiB, 3);
+  MCRYPT td = mcrypt_module_open(const_cast<char*>("rijndael-256"), nullptr, const_cast<char*>("cbc"), nullptr);
+  if (td == MCRYPT_FAILED) {
+    state.SkipWithError("libmcrypt has no rijndael-256");
+    return;
+  }
+  std::vector<uint8_t> ours = data, theirs = data;
+  Rijndael256 cipher(std::span<const uint8_t, 32>(key.data(), 32));
+  cipher.EncryptCbc(std::span<const uint8_t, 32>(iv.data(), 32), ours);
+  mcrypt_generic_init(td, key.data(), 32, iv.data());
+  mcrypt_generic(td, theirs.data(), static_cast<int>(theirs.size()));
+  mcrypt_generic_deinit(td);
+  if (ours != theirs) {
+    state.SkipWithError("libmcrypt's rijndael-256 gives another cipher text");
+    mcrypt_module_close(td);
+    return;
+  }
+  for (auto _ : state) {
+    mcrypt_generic_init(td, key.data(), 32, iv.data());
+    if (decrypt)
+      mdecrypt_generic(td, data.data(), static_cast<int>(data.size()));
+    else
+      mcrypt_generic(td, data.data(), static_cast<int>(data.size()));
+    mcrypt_generic_deinit(td);
+    benchmark::ClobberMemory();
+  }
+  mcrypt_module_close(td);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMiB));
+}
+void BM_ReferenceRijndael256CbcEncrypt1MiB(benchmark::State& state) { ReferenceCbc(state, false); }
+BENCHMARK(BM_ReferenceRijndael256CbcEncrypt1MiB)->Unit(benchmark::kMillisecond);
+void BM_ReferenceRijndael256CbcDecrypt1MiB(benchmark::State& state) { ReferenceCbc(state, true); }
+BENCHMARK(BM_ReferenceRijndael256CbcDecrypt1MiB)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace

@@ -11,6 +11,8 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libglm-dev libstb-dev fonts-dejavu-core
   libbullet-dev libopenal-dev libasound2-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev xvfb xauth
+  # The cipher benchmark's reference Rijndael-256.
+  libmcrypt-dev
   # Video: the cross-promotion's player and the build's clip maker.
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # The studio tools' report charts.

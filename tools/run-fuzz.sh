@@ -1,27 +1,82 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, address + undefined sanitizers) and runs one
-# of them (the save-file loader unless named) for a bounded time. Fails on any
-# crash, leak, sanitizer report or hang.
-# Usage: tools/run-fuzz.sh [seconds] [target]   (default 60 profile_load; target is
-# the name after fuzz_, e.g. remote_config, with its seeds in fuzz/corpus/<target>)
+# Builds the libFuzzer targets (clang, address + undefined sanitizers) and runs them
+# for a bounded time each: every target (each fuzz/fuzz_<name>.cpp, with its seeds in
+# fuzz/corpus/<name>/) unless some are named. Fails on any crash, leak, sanitizer
+# report or hang, and names the input that caused it (in build/fuzz/artifacts/).
+#
+# Usage: tools/run-fuzz.sh [seconds] [name...]     (default 60 seconds, every target)
+#   RINGFALL_FUZZ_JOBS=N  runs N copies of each target at once (one per core) and adds
+#                         up their executions, e.g. to measure a target's throughput.
+# Prints one line per target: its executions, the seconds and the copies it ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
-target="${2:-profile_load}"
+shift || true
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for src in fuzz/fuzz_*.cpp; do
+    name="$(basename "$src" .cpp)"
+    targets+=("${name#fuzz_}")
+  done
+fi
+copies="${RINGFALL_FUZZ_JOBS:-1}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target "fuzz_$target"
-
-# The committed seeds stay as they are; the fuzzer grows a working copy.
-corpus="build/fuzz/corpus/$target"
-artifacts=build/fuzz/artifacts/
-mkdir -p "$corpus" "$artifacts"
-cp "fuzz/corpus/$target"/* "$corpus"/
+build_targets=()
+for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
+cmake --build --preset fuzz -j "$jobs" --target "${build_targets[@]}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-"build/fuzz/fuzz/fuzz_$target" \
-  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
-  -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus"
+artifacts=build/fuzz/artifacts/
+logs=build/fuzz/logs
+mkdir -p "$artifacts" "$logs"
+summary=()
+status=0
+for t in "${targets[@]}"; do
+  seeds="fuzz/corpus/$t"
+  if [ ! -d "$seeds" ]; then
+    echo "run-fuzz: no seeds in $seeds" >&2
+    exit 2
+  fi
+  # The committed seeds stay as they are; the fuzzer grows a working copy.
+  corpus="build/fuzz/corpus/$t"
+  mkdir -p "$corpus"
+  cp "$seeds"/* "$corpus"/
+  # Inputs may grow to twice the largest seed, and to 4 KiB at least.
+  largest="$(find "$seeds" -type f -printf '%s\n' | sort -n | tail -1)"
+  max_len=$((largest * 2 > 4096 ? largest * 2 : 4096))
+  pids=()
+  for ((i = 0; i < copies; i++)); do
+    "build/fuzz/fuzz/fuzz_$t" \
+      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
+      -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$logs/$t.$i.log" 2>&1 &
+    pids+=($!)
+  done
+  failed=0
+  for ((i = 0; i < copies; i++)); do
+    if ! wait "${pids[$i]}"; then failed=1; fi
+  done
+  runs=0
+  for ((i = 0; i < copies; i++)); do
+    n="$(sed -n 's/^stat::number_of_executed_units: *//p' "$logs/$t.$i.log" | tail -1)"
+    runs=$((runs + ${n:-0}))
+  done
+  line="$t: $runs executions in ${seconds} s ($copies at once)"
+  if [ "$failed" -ne 0 ]; then
+    status=1
+    line="$line: FAILED"
+    for ((i = 0; i < copies; i++)); do
+      if grep -q -E "ERROR|Sanitizer|deadly signal|timeout|out-of-memory" "$logs/$t.$i.log"; then
+        tail -n 60 "$logs/$t.$i.log" >&2
+        break
+      fi
+    done
+  fi
+  echo "run-fuzz: $line"
+  summary+=("$line")
+done
+printf '%s\n' "${summary[@]}" >"$logs/summary.txt"
+exit "$status"

@@ -210,10 +210,14 @@ class ReplayedRemoteConfig final : public services::RemoteConfigService {
     const ReplayNote* n = Next(kFetched, at);
     if (!n || n->frame != engine_.frameCount()) return;
     fetched_ = at;
-    const std::string* status = n->Value("status");
+    const std::string* text = n->Value("status");
+    const int code = text ? std::atoi(text->c_str()) : -1;
+    const auto status = code == static_cast<int>(services::FetchStatus::Success)     ? services::FetchStatus::Success
+                        : code == static_cast<int>(services::FetchStatus::Cancelled) ? services::FetchStatus::Cancelled
+                                                                                     : services::FetchStatus::Failure;
     auto done = std::move(waiting_);
     waiting_.clear();
-    for (auto& fn : done) fn(static_cast<services::FetchStatus>(status ? std::atoi(status->c_str()) : 1));
+    for (auto& fn : done) fn(status);
   }
   Engine& engine_;
   std::shared_ptr<const Replay> replay_;
@@ -368,8 +372,10 @@ int RunReplay(const CommandLine& cl) {
   services::Configure(engine, so);
   services::ServiceHost::Of(engine).SetRemoteConfig(std::make_unique<ReplayedRemoteConfig>(engine, replay));
   content::RegisterGameContent(engine);
-  ApplyTuning(start);
+  // The same first steps as the recording took (the profile, then the tuning),
+  // then the tuning it recorded.
   const auto values = StartValues();
+  ApplyTuning(start);
   for (const char* key : {"profile.level", "profile.score", "profile.skin"}) {
     const std::string* recorded = start.Value(key);
     for (auto& [k, v] : values)

@@ -115,40 +115,45 @@ void BuildOverlay(const std::shared_ptr<const std::vector<SkinEntry>>& skins, Ga
 
 }  // namespace
 
-const std::vector<std::shared_ptr<Sprite>>& AdCard::TurnOf(const SkinEntry& entry) {
+std::shared_ptr<Sprite> DrawBallFrame(const SkinLook& look, int frame, int frameCount, int pixels) {
+  const int n = std::max(pixels, 8);
+  const Vector3 light = Vector3{-0.45f, 0.6f, 0.66f}.Normalized();
+  const Vector3 half = (light + Vector3{0, 0, 1}).Normalized();
+  const float shininess = 8.f + 56.f * look.gloss, highlight = 0.15f + 0.6f * look.gloss;
+  float yaw = 2.f * kPi * static_cast<float>(frame) / static_cast<float>(std::max(frameCount, 1));
+  float cs = std::cos(yaw), sn = std::sin(yaw);
+  auto tex = Texture2D::Create(n, n);
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(n) * 2.f - 1.f;
+      float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(n) * 2.f - 1.f;
+      float r2 = u * u + v * v;
+      if (r2 > 1.f) continue;
+      Vector3 normal{u, v, std::sqrt(1.f - r2)};
+      // The ball turns about its vertical axis: the pattern is read on the turned sphere.
+      Vector3 onBall{normal.x * cs + normal.z * sn, normal.y, -normal.x * sn + normal.z * cs};
+      Color base = SkinColorAt(look, onBall);
+      float diffuse = 0.35f + 0.65f * std::max(0.f, Vector3::Dot(normal, light));
+      float spec = std::pow(std::max(0.f, Vector3::Dot(normal, half)), shininess) * highlight;
+      // A one-pixel soft rim instead of a jagged edge.
+      float edge = std::clamp((1.f - std::sqrt(r2)) * static_cast<float>(n) * 0.5f, 0.f, 1.f);
+      tex->SetPixel(x, y,
+                    {std::min(1.f, base.r * diffuse + spec), std::min(1.f, base.g * diffuse + spec),
+                     std::min(1.f, base.b * diffuse + spec), edge});
+    }
+  }
+  tex->Apply();
+  return Sprite::Create(tex);
+}
+
+const std::shared_ptr<Sprite>& AdCard::TurnFrame(const SkinEntry& entry, int frame) {
+  // Each picture is drawn the first time it shows, so an ad's first frame costs one picture, not a turn.
   static std::map<std::string, std::vector<std::shared_ptr<Sprite>>> made;
   auto& frames = made[entry.skin.id];
-  if (!frames.empty()) return frames;
-  const int n = kBallPixels;
-  const Vector3 light = Vector3{-0.45f, 0.6f, 0.66f}.Normalized();
-  for (int f = 0; f < kTurnFrames; ++f) {
-    float yaw = 2.f * kPi * static_cast<float>(f) / static_cast<float>(kTurnFrames);
-    float cs = std::cos(yaw), sn = std::sin(yaw);
-    auto tex = Texture2D::Create(n, n);
-    for (int y = 0; y < n; ++y) {
-      for (int x = 0; x < n; ++x) {
-        float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(n) * 2.f - 1.f;
-        float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(n) * 2.f - 1.f;
-        float r2 = u * u + v * v;
-        if (r2 > 1.f) continue;
-        Vector3 normal{u, v, std::sqrt(1.f - r2)};
-        // The ball turns about its vertical axis: sample the pattern on the turned sphere.
-        Vector3 onBall{normal.x * cs + normal.z * sn, normal.y, -normal.x * sn + normal.z * cs};
-        Color base = SkinColorAt(entry.look, onBall);
-        float diffuse = 0.35f + 0.65f * std::max(0.f, Vector3::Dot(normal, light));
-        Vector3 half = (light + Vector3{0, 0, 1}).Normalized();
-        float spec = std::pow(std::max(0.f, Vector3::Dot(normal, half)), 8.f + 56.f * entry.look.gloss) *
-                     (0.15f + 0.6f * entry.look.gloss);
-        float edge = std::clamp((1.f - std::sqrt(r2)) * static_cast<float>(n) * 0.5f, 0.f, 1.f);
-        Color px{std::min(1.f, base.r * diffuse + spec), std::min(1.f, base.g * diffuse + spec),
-                 std::min(1.f, base.b * diffuse + spec), edge};
-        tex->SetPixel(x, y, px);
-      }
-    }
-    tex->Apply();
-    frames.push_back(Sprite::Create(tex));
-  }
-  return frames;
+  frames.resize(kTurnFrames);
+  auto& sprite = frames[static_cast<size_t>(frame) % frames.size()];
+  if (!sprite) sprite = DrawBallFrame(entry.look, frame % kTurnFrames, kTurnFrames, kBallPixels);
+  return sprite;
 }
 
 void AdCard::Start() {
@@ -169,7 +174,7 @@ void AdCard::Start() {
     }
   if (Image* b = ball.Get()) {
     if (skin) {
-      b->SetSprite(TurnOf(*skin).front());
+      b->SetSprite(TurnFrame(*skin, 0));
     } else {
       b->SetColor(Color::White());
     }
@@ -198,9 +203,7 @@ void AdCard::Update() {
     rt->SetAnchoredPosition({0, bottom + kBallSize * 0.5f * squash + height * kBounceHeight});
     rt->SetLocalScale({1.f / squash, squash, 1.f});
     if (skin) {
-      const auto& frames = TurnOf(*skin);
-      size_t f = static_cast<size_t>(t * 10.f) % frames.size();
-      b->SetSprite(frames[f]);
+      b->SetSprite(TurnFrame(*skin, static_cast<int>(t * 10.f) % kTurnFrames));
     }
   }
   if (Image* s = shadow.Get()) {

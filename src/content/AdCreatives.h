@@ -35,12 +35,16 @@ class AdCard : public platform::MonoBehaviour {
   void Update() override;
   void RemapReferences(const platform::Remapper& r) override;
 
-  // The pictures of one turn of a skin's ball, lit from the top left; made once per skin.
-  static const std::vector<std::shared_ptr<platform::Sprite>>& TurnOf(const SkinEntry& entry);
+  // Picture `frame` of kTurnFrames of one turn of a skin's ball; each is drawn once, when first asked for.
+  static const std::shared_ptr<platform::Sprite>& TurnFrame(const SkinEntry& entry, int frame);
 
  private:
   const SkinEntry* skin = nullptr;
 };
+
+// Picture `frame` of `frameCount` of a ball wearing `look` turning once about its
+// vertical axis: `pixels` square, lit from the top left, on a clear background.
+std::shared_ptr<platform::Sprite> DrawBallFrame(const SkinLook& look, int frame, int frameCount, int pixels);
 
 void RegisterAdCreatives(platform::Resources& resources, std::vector<SkinEntry> skins);
 

@@ -15,7 +15,7 @@ using namespace ui;
 
 namespace {
 
-const Color kBackdrop{0.05f, 0.06f, 0.1f, 0.97f};
+const Color kBackdrop{0.05f, 0.06f, 0.1f, 0.98f};
 const Color kSlotFill{0.16f, 0.17f, 0.23f, 0.95f};
 
 // The grid: 3 columns, 7 rows of cells under the header.

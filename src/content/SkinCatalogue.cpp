@@ -4,6 +4,7 @@
 #include "content/SkinPictures.h"
 
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
@@ -55,6 +56,11 @@ class EntryReader {
       return 0;
     }
     return v->get<int>();
+  }
+  int Int(const char* key, int lo, int hi, const char* expected) {
+    const int v = Int(key);
+    if (Ok() && (v < lo || v > hi)) Fail(key, expected);
+    return v;
   }
   float Unit(const char* key) {
     const json* v = Find(key);
@@ -143,6 +149,7 @@ std::optional<std::vector<SkinEntry>> ParseSkinTable(std::string_view text, std:
     return std::nullopt;
   }
   std::vector<SkinEntry> entries;
+  std::set<std::string> ids;
   const json& list = doc["skins"];
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string where = "skin " + std::to_string(i);
@@ -165,7 +172,8 @@ std::optional<std::vector<SkinEntry>> ParseSkinTable(std::string_view text, std:
       e.look.base = l.Html("base");
       e.look.accent = l.Html("accent");
       e.look.pattern = l.Pattern("pattern");
-      e.look.count = l.Int("count");
+      // The ball's sphere and its pattern cost in proportion to the count.
+      e.look.count = l.Int("count", 0, kMaxPatternCount, "a whole number from 0 to 256");
       e.look.gloss = l.Unit("gloss");
       e.look.glow = l.Unit("glow");
       e.look.face = l.Html("face");
@@ -176,6 +184,11 @@ std::optional<std::vector<SkinEntry>> ParseSkinTable(std::string_view text, std:
     }
     if (!r.Ok()) {
       error = r.Error();
+      return std::nullopt;
+    }
+    // The shop and the save file know a skin by its id.
+    if (!ids.insert(e.skin.id).second) {
+      error = where + ": the id \"" + e.skin.id + "\" is taken by an earlier skin";
       return std::nullopt;
     }
     entries.push_back(std::move(e));

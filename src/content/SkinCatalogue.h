@@ -40,11 +40,14 @@ enum class SkinPattern {
   Dots,      // `count` round accent dots spread evenly
 };
 
+// The most stripes, dots, facets... a look may ask for.
+inline constexpr int kMaxPatternCount = 256;
+
 struct SkinLook {
   platform::Color base;
   platform::Color accent;
   SkinPattern pattern = SkinPattern::Solid;
-  int count = 0;
+  int count = 0;         // 0 .. kMaxPatternCount
   float gloss = 0.f;     // 0 matte .. 1 mirror-like highlight
   float glow = 0.f;      // 0 unlit .. 1 fully emissive accent
   platform::Color face;  // colour of the eyes and mouth of the ball's expressions

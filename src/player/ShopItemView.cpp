@@ -4,6 +4,7 @@
 #include "platform/log/Debug.h"
 #include "platform/scene/GameObject.h"
 #include "player/Profile.h"
+#include "player/UIShop.h"
 #include "services/Ads.h"
 #include "services/Analytics.h"
 #include "shell/SceneManager.h"
@@ -85,12 +86,23 @@ void ShopItemView::Refresh() {
   Show(selectButton.Get(), !active);
 }
 
+UIShop* ShopItemView::Shop() const {
+  for (Transform* t = transform(); t; t = t->parent())
+    if (auto* shop = t->gameObject()->GetComponent<UIShop>()) return shop;
+  return nullptr;
+}
+
 void ShopItemView::Select() {
+  UIShop* shop = Shop();
+  if (shop && shop->Closing() && shop->gameObject()->activeInHierarchy()) return;  // one choice per showing
   if (data && !Active(data->id)) SetActive(data->id);
-  if (SceneManager* screens = SceneManager::Instance()) {
-    screens->ReloadScene(SceneID::Gameplay);
+  SceneManager* screens = SceneManager::Instance();
+  if (!screens) return;
+  screens->ReloadScene(SceneID::Gameplay);
+  if (shop)
+    shop->CloseForReload();
+  else
     screens->CloseScene(SceneID::Shop);
-  }
 }
 
 void ShopItemView::Buy() {

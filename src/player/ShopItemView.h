@@ -16,6 +16,8 @@
 
 namespace ringfall {
 
+class UIShop;
+
 class ShopItemView : public platform::MonoBehaviour {
   RF_COMPONENT(ShopItemView)
  public:
@@ -60,6 +62,8 @@ class ShopItemView : public platform::MonoBehaviour {
 
  private:
   void OnRewardedVideo(const std::string& itemId, RewardedVideoState state);
+  // The shop screen this slot belongs to, if any.
+  UIShop* Shop() const;
 };
 
 class BallShopItemView : public ShopItemView {

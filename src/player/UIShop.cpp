@@ -60,13 +60,21 @@ void UIShop::RefreshCoins() {
   if (Text* t = coinText.Get()) t->SetText(std::to_string(profile ? profile->CoinAmount() : 0));
 }
 
-void UIShop::Close() {
-  // One close per showing: a second tap during the fade changes nothing.
-  if (closing) return;
+bool UIShop::BeginClosing() {
+  // One way out per showing: a second tap while the screen goes changes nothing.
+  if (closing) return false;
   closing = true;
+  if (CanvasGroup* group = canvasGroup.Get()) group->SetInteractable(false);
   if (SceneManager* screens = SceneManager::Instance()) screens->CloseScene(SceneID::Shop);
+  return true;
+}
+
+void UIShop::Close() {
+  if (!BeginClosing()) return;
   if (Gameplay* g = Gameplay::Instance()) g->Resume();
 }
+
+void UIShop::CloseForReload() { BeginClosing(); }
 
 void UIShop::OnBackButtonPressed() { Close(); }
 
@@ -83,11 +91,11 @@ void UIShop::AnimateIn() {
 
 void UIShop::AnimateOut() {
   CanvasGroup* group = canvasGroup.Get();
-  if (!group) {
+  // Already put away (a video's reward arriving after the shop closed): nothing to fade.
+  if (!group || !gameObject()->activeInHierarchy()) {
     ReportOut();
     return;
   }
-  group->SetInteractable(false);  // no second choice while it goes
   Tween::Fade(group, 0.f, kFade).OnComplete([this] { ReportOut(); });
 }
 

@@ -34,6 +34,10 @@ class UIShop : public Scene {
   void OnDisable() override;
   // Closes the screen and lets the game play on.
   void Close();
+  // Closes the screen and leaves the game paused: its level is being reloaded.
+  void CloseForReload();
+  // The slots take no more touches once the screen is on its way out.
+  bool Closing() const { return closing; }
   void OnBackButtonPressed() override;
   void AnimateIn() override;
   void AnimateOut() override;
@@ -41,6 +45,7 @@ class UIShop : public Scene {
 
  private:
   void Fill();
+  bool BeginClosing();
   void OnProfileChanged(const std::any&);
   void RefreshCoins();
   bool closing = false;

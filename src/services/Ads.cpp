@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/Config.h"
-#include "platform/core/Routine.h"
+#include "platform/core/Engine.h"
 #include "platform/log/Debug.h"
 #include "services/AdMediation.h"
 #include "services/Analytics.h"
@@ -102,13 +102,11 @@ bool Ads::RewardedVideoReady() const {
 // ---- the background interstitial ----
 
 void Ads::LoadInterstitialWithDelay(float waitTime) {
-  struct Wait {
-    static platform::Routine Run(Ref<Ads> self, float seconds) {
-      co_await platform::WaitForSeconds{seconds};
-      if (Ads* a = self.Get()) a->LoadInterstitial();
-    }
-  };
-  platform::StartCoroutine(this, Wait::Run(Ref<Ads>(this), waitTime));
+  // A wait on the game clock, then the load; dropped if the component goes first.
+  Ref<Ads> self(this);
+  platform::Engine::Current().Invoke(this, waitTime, [self] {
+    if (Ads* a = self.Get()) a->LoadInterstitial();
+  });
 }
 
 void Ads::LoadInterstitial() {
@@ -136,6 +134,11 @@ void Ads::RetryInterstitial() {
 // ---- rewarded requests ----
 
 void Ads::ShowRewardedVideo(const std::string& place, std::function<void(RewardedVideoState)> callback) {
+  if (!callback) {
+    // A request must be answered to someone: without a callback it could not be told pending.
+    Debug::LogError("Ads: a rewarded video was asked for without a callback (place " + place + ")");
+    callback = [](RewardedVideoState) {};
+  }
   rewardedVideoTriggerPlace = place;
   Log("ad_rw_clicked", place);
   if (rewardedVideoCallback) {
@@ -177,7 +180,10 @@ void Ads::OnRewardedVideoFailed() {
 
 // A request the SDK never opens must not hold the shield and its caller for ever.
 void Ads::Update() {
-  if (openDeadline < 0.f || !rewardedVideoCallback || Time::unscaledTime() < openDeadline) return;
+  if (openDeadline < 0.f || !rewardedVideoCallback) return;
+  // The wait for the SDK does not count while the app is paused.
+  if (appPaused) openDeadline += Time::unscaledDeltaTime();
+  if (Time::unscaledTime() < openDeadline) return;
   Debug::LogWarning("Ads: the rewarded video did not open within " + std::to_string(kRewardedOpenTimeout) +
                     " s; the request fails");
   if (interstitialAsRewardedVideo) {
@@ -191,6 +197,7 @@ void Ads::Update() {
 }
 
 void Ads::OnApplicationPause(bool paused) {
+  appPaused = paused;
   if (services::AdMediation* sdk = Sdk()) services::Guarded(kSdk, [&] { sdk->OnApplicationPause(paused); });
 }
 

@@ -94,6 +94,7 @@ class Ads : public Singleton<Ads> {
   // The pending request waits for the SDK's "opened" until this time (unscaled
   // seconds); negative when no time-out runs.
   float openDeadline = -1.f;
+  bool appPaused = false;
 };
 
 }  // namespace ringfall

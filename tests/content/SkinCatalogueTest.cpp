@@ -117,6 +117,10 @@ TEST(SkinCatalogue, TableErrorsNameTheEntryAndField) {
       {replaced(R"("pattern":"solid")", R"("pattern":"plaid")"), "skin 1 look: \"pattern\" must be"},
       {replaced(R"("base":"#FF0000")", R"("base":"red")"), "skin 1 look: \"base\" must be"},
       {replaced(R"("gloss":0.5)", R"("gloss":3)"), "skin 1 look: \"gloss\" must be"},
+      // A look of millions of facets would take the game's memory building the ball.
+      {replaced(R"("count":0)", R"("count":257)"), "skin 1 look: \"count\" must be"},
+      {replaced(R"("count":0)", R"("count":-1)"), "skin 1 look: \"count\" must be"},
+      {replaced(R"("order":1)", R"("order":2)"), "skin 1: the id \"a\" is taken"},
   };
   for (const auto& c : cases) {
     error.clear();

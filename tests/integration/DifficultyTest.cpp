@@ -131,6 +131,21 @@ TEST(Difficulty, TheBotWinsAtLeastAsOftenAsTheModel) {
   }
 }
 
+// Reaction and timing error are what make the model lose: a quicker, steadier
+// player wins more of the same games.
+TEST(Difficulty, AQuickerModelWinsMore) {
+  DifficultyOptions o;
+  o.firstLevel = 10;
+  o.lastLevel = 14;
+  o.seeds = 3;
+  o.progress = false;
+  o.model = {0.05f, 0.02f};
+  const int quick = Wins(PlayGames(o));
+  o.model = {0.35f, 0.08f};
+  const int slow = Wins(PlayGames(o));
+  EXPECT_GT(quick, slow);
+}
+
 TEST(Difficulty, BadArgumentsAreRefused) {
   const std::vector<std::vector<std::string>> bad = {
       {},  // no --out

@@ -3,7 +3,9 @@
 // cannot be read.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 
@@ -161,7 +163,8 @@ TEST_F(SettingsFile, AFileThatCannotBeReadIsLeftAsItIs) {
   PlayerPrefs::SetInt("OPTION_SFX", 1);
   EXPECT_EQ(Files::ReadText(File()), before);
   EXPECT_EQ(logs.Count(LogLevel::Warning), 1);
-  EXPECT_EQ(logs.Count(LogLevel::Warning, "cannot be read (Input/output error)"), 1);
+  // The C library's own words for EIO ("Input/output error" in glibc).
+  EXPECT_EQ(logs.Count(LogLevel::Warning, "cannot be read (" + std::string(std::strerror(EIO)) + ")"), 1);
   Restart();
   EXPECT_EQ(PlayerPrefs::GetInt("OPTION_SFX", 1), 0) << "readable again at the next start";
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 #include "platform/crypto/Base64.h"
@@ -499,7 +501,8 @@ TEST_F(ProfileTest, ASaveFileThatCannotBeReadIsNeverOverwritten) {
   EXPECT_EQ(SaveText(), before);
   EXPECT_FALSE(Files::Exists(dir / "save.dat.damaged")) << "a file not read is not damaged";
   EXPECT_EQ(logs.Count(platform::LogLevel::Warning), 1);
-  EXPECT_EQ(logs.Count(platform::LogLevel::Warning, "cannot be read (Input/output error)"), 1);
+  // The C library's own words for EIO ("Input/output error" in glibc).
+  EXPECT_EQ(logs.Count(platform::LogLevel::Warning, "cannot be read (" + std::string(std::strerror(EIO)) + ")"), 1);
   Restart();
   EXPECT_EQ(profile().Level(), 57) << "readable again, and whole";
 }

@@ -85,29 +85,35 @@ TEST_F(ShellRender, HomeOverTheLevelThenTheExitPopupDimsIt) {
   EXPECT_NE(screens->GetLoadedScene(SceneID::Home), nullptr) << "home stays";
 }
 
-// The shop over home: the header and 21 slots, the first skin in use, the level
-// skins locked; then the popup that teases a skin, which dims the level.
+// The shop over home: the header with the coins and 21 slots, the skin in use
+// outlined, the skins not reached locked; then the popup that teases a skin,
+// which dims the level.
 TEST_F(ShellRender, TheShopGridAndTheItemPopup) {
   engine->RunFrames(62);
   SceneManager* screens = SceneManager::Instance();
   ASSERT_NE(screens, nullptr);
   Picture home = Shot("home-before-shop.png");
+  // Some way into the game: two level skins reached, one in use, coins for the first coin skin.
+  Profile* profile = Profile::Instance();
+  profile->SetLevel(7);
+  profile->SetCoinAmount(120);
+  profile->SetBallSkinName("ball_ocean");
   screens->OpenScene(SceneID::Shop);
   engine->RunFrames(40);
   ASSERT_NE(screens->GetLoadedScene(SceneID::Shop), nullptr);
-  Picture shop = Shot("shop.png");
+  Picture shop = Shot("shop-some-way-in.png");
   // The backdrop darkens the level; the first slot's plate is drawn solid.
   EXPECT_LT(Brightness(shop.At(20, 100)), Brightness(home.At(20, 100)) * 0.5f);
   EXPECT_GT(shop.At(100, 155).a, 0.99f);
   Back();
   engine->RunFrames(40);
 
-  const ShopItemData* near = ShopManager::Instance()->GetNearItem(1);
+  const ShopItemData* near = ShopManager::Instance()->GetNearItem(profile->Level());
   ASSERT_NE(near, nullptr);
   screens->OpenPopup(SceneID::ShowItemPopup, ShopItemData(*near));
   engine->RunFrames(60);
   ASSERT_EQ(screens->VisiblePopups().size(), 1u);
-  Picture popup = Shot("item-popup.png");
+  Picture popup = Shot("item-popup-three-levels-away.png");
   EXPECT_LT(Brightness(popup.At(20, 100)), Brightness(home.At(20, 100)) * 0.5f);
 }
 

@@ -68,10 +68,11 @@ TEST(TowerPicture, EveryRingIsABandAndTheDarkShareIsTheTowers) {
         for (int x = cx - p.halfWidth; x <= cx + p.halfWidth; ++x) {
           if (!OnTower(picture, x, y)) continue;
           ++tower;
+          // Dark, though the shiny obstacle slices mirror some sky.
           Color c = picture.At(x, y);
-          dark += std::max({c.r, c.g, c.b}) < 0.3f ? 1 : 0;
+          dark += std::max({c.r, c.g, c.b}) < 0.35f ? 1 : 0;
         }
   ASSERT_GT(tower, 0);
   const float share = static_cast<float>(dark) / static_cast<float>(tower);
-  EXPECT_NEAR(share, layout.obstacleShare, 0.06f) << "tower share " << layout.obstacleShare;
+  EXPECT_NEAR(share, layout.obstacleShare, 0.05f) << "tower share " << layout.obstacleShare;
 }

@@ -193,6 +193,11 @@ TEST_F(AdsTest, ASecondRequestWhileOneIsPendingIsAnsweredClosedAndThePendingOneG
   EXPECT_EQ(second, std::vector<RewardedVideoState>{RewardedVideoState::Closed});
   EXPECT_TRUE(outcomes.empty());
   EXPECT_TRUE(ShieldUp()) << "the pending request keeps its shield";
+  // The shield takes the touches meant for the screens below while it waits.
+  UIHome* home = Home();
+  Tap({540, 1000});
+  Settle();
+  EXPECT_EQ(Home(), home);
   EXPECT_EQ(sdk->Count("ShowRewardedVideo SkinShop"), 0);
   EXPECT_FALSE(services::Toast::Current() && services::Toast::Current()->Showing());
   sdk->rv.opened();
@@ -228,6 +233,11 @@ TEST_F(AdsTest, ACallbackMayAskAgainAtOnce) {
 TEST_F(AdsTest, ARequestTheSdkNeverOpensFailsAfterItsTimeOut) {
   Start();
   ads->ShowRewardedVideo("revive", Outcome());
+  // Time paused does not count.
+  engine->SetPaused(true);
+  Seconds(Ads::kRewardedOpenTimeout);
+  engine->SetPaused(false);
+  EXPECT_TRUE(outcomes.empty());
   Seconds(Ads::kRewardedOpenTimeout - 0.1f);
   EXPECT_TRUE(outcomes.empty());
   EXPECT_TRUE(ShieldUp());

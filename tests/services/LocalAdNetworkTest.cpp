@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/AdCreatives.h"
 #include "platform/device/Device.h"
 #include "platform/io/Files.h"
 #include "platform/ui/Canvas.h"
@@ -176,6 +177,72 @@ TEST_F(LocalAdNetworkTest, TheAdvertisingIdentifierIsRandomAndKept) {
   EXPECT_NE(id, platform::SystemInfo::deviceUniqueIdentifier());
   Start();
   EXPECT_EQ(network->UserId(), id) << "the same after a restart on the same data folder";
+}
+
+// The network alone, as an SDK: the events it delivers, in order, and only between frames.
+TEST(LocalAdNetworkEvents, EveryEventOfARewardedVideoAndAnInterstitialArrivesAtTheEndOfAFrame) {
+  TempDir dir;
+  platform::EngineOptions opt;
+  opt.dataDir = dir.path();
+  platform::Engine engine(opt);
+  content::RegisterAdCreatives(engine.resources(), {});
+  LocalAdNetwork network(engine, services::LocalAdSettings{});
+  std::vector<std::string> seen;
+  auto note = [&seen](const char* e) { return [&seen, e] { seen.push_back(e); }; };
+  services::RewardedVideoEvents rv;
+  rv.showFailed = [&](const services::AdError& e) { seen.push_back("rv show failed " + std::to_string(e.code)); };
+  rv.opened = note("rv opened");
+  rv.closed = note("rv closed");
+  rv.started = note("rv started");
+  rv.ended = note("rv ended");
+  rv.rewarded = [&](const services::AdPlacement& p) { seen.push_back("rv rewarded " + p.placementName); };
+  rv.clicked = [&](const services::AdPlacement& p) { seen.push_back("rv clicked " + p.placementName); };
+  rv.availabilityChanged = [&](bool a) { seen.push_back(a ? "rv available" : "rv unavailable"); };
+  services::InterstitialEvents fs;
+  fs.ready = note("fs ready");
+  fs.loadFailed = [&](const services::AdError&) { seen.push_back("fs load failed"); };
+  fs.opened = note("fs opened");
+  fs.closed = note("fs closed");
+  fs.showSucceeded = note("fs show succeeded");
+  fs.showFailed = [&](const services::AdError& e) { seen.push_back("fs show failed " + std::to_string(e.code)); };
+  fs.clicked = note("fs clicked");
+  network.Subscribe(rv, fs);
+
+  network.ShowRewardedVideo("revive");  // before Init
+  network.LoadInterstitial();
+  EXPECT_TRUE(seen.empty()) << "nothing is delivered inside a call";
+  engine.RunFrames(1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"rv show failed 509", "fs load failed"}));
+  seen.clear();
+
+  network.Init("key");
+  network.LoadInterstitial();
+  engine.RunFrames(40);
+  EXPECT_EQ(seen, (std::vector<std::string>{"rv available", "fs ready"}));
+  seen.clear();
+  network.ShowRewardedVideo("revive");
+  engine.RunFrames(1);
+  ASSERT_NE(network.Shown(), nullptr);
+  network.Shown()->onClick();  // a touch on the card
+  engine.RunFrames(6 * 60);
+  EXPECT_EQ(seen, (std::vector<std::string>{"rv unavailable", "rv opened", "rv started", "rv clicked revive",
+                                            "rv ended", "rv rewarded revive", "rv closed", "rv available"}));
+  seen.clear();
+  network.ShowInterstitial();
+  engine.RunFrames(1);
+  ASSERT_NE(network.Shown(), nullptr);
+  network.ShowRewardedVideo("revive");  // one ad at a time
+  network.Shown()->onClick();
+  network.Shown()->onClose();  // too early: stays
+  engine.RunFrames(1);
+  EXPECT_NE(network.Shown(), nullptr);
+  engine.RunFrames(10 * 60);
+  EXPECT_NE(network.Shown(), nullptr) << "an interstitial waits to be closed";
+  network.Shown()->onBack();
+  engine.RunFrames(1);
+  EXPECT_EQ(network.Shown(), nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"fs opened", "fs show succeeded", "rv show failed 509", "fs clicked",
+                                            "fs closed"}));
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ class ReviveTest : public EngineTest {
     ASSERT_TRUE(Gameplay::Instance()->IsLost());
     engine->input().FingerUp(0, {540, 900});
     lost = Gameplay::Instance();
+    lostId = lost ? lost->InstanceId() : 0;
     for (int i = 0; i < 60 && !Revive(); ++i) Frames(1);
     ASSERT_NE(Revive(), nullptr);
     Frames(5);
@@ -83,7 +84,11 @@ class ReviveTest : public EngineTest {
     return r && r->gameObject()->activeInHierarchy() ? r : nullptr;
   }
   // True once a new game's controller is playing (the level started again).
-  bool Restarted() { return Gameplay::Instance() && Gameplay::Instance() != lost && Gameplay::Instance()->IsPlaying(); }
+  // A new controller may sit at the old one's address: its id tells them apart.
+  bool Restarted() {
+    Gameplay* g = Gameplay::Instance();
+    return g && g->InstanceId() != lostId && g->IsPlaying();
+  }
   bool RunUntil(const std::function<bool()>& done, int frames) {
     for (int i = 0; i < frames; ++i) {
       if (done()) return true;
@@ -95,6 +100,7 @@ class ReviveTest : public EngineTest {
 
   ScriptedAds* ads = nullptr;
   Gameplay* lost = nullptr;
+  uint64_t lostId = 0;
 };
 
 TEST_F(ReviveTest, AWatchedVideoGoesOnWithTheSameScore) {
@@ -112,7 +118,8 @@ TEST_F(ReviveTest, AWatchedVideoGoesOnWithTheSameScore) {
   EXPECT_EQ(lost->Score(), 7);
   EXPECT_TRUE(RunUntil([&] { return Revive() == nullptr; }, 30));
   Frames(60 * 6);
-  EXPECT_EQ(Gameplay::Instance(), lost) << "no restart follows";
+  ASSERT_NE(Gameplay::Instance(), nullptr);
+  EXPECT_EQ(Gameplay::Instance()->InstanceId(), lostId) << "no restart follows";
 }
 
 // Every outcome but a watched video: the countdown resumes from where it stood

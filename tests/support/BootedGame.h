@@ -1,6 +1,7 @@
 #pragma once
-// The game booted headless to its home screen, with helpers to touch it like a
-// player: taps at canvas points or on controls, the back key.
+// The whole game booted as a player starts it (the boot scene, the services
+// without remote addresses, the home screen over the first level), driven by
+// taps and the back key on the 1080 x 1920 canvas.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +9,9 @@
 #include "content/GameplayScene.h"
 #include "content/ShellScenes.h"
 #include "core/Gameplay.h"
+#include "platform/device/Device.h"
 #include "platform/ui/RectTransform.h"
+#include "player/Profile.h"
 #include "services/ServiceHost.h"
 #include "shell/SceneManager.h"
 #include "shell/screens/UIHome.h"
@@ -18,6 +21,7 @@ namespace ringfall::testing {
 
 class BootedGameTest : public EngineTest {
  protected:
+  // The services without remote addresses, and a short dependency check.
   static services::ServiceOptions QuietOptions() {
     services::ServiceOptions o;
     o.remoteConfig.clear();
@@ -25,18 +29,26 @@ class BootedGameTest : public EngineTest {
     o.dependencyCheckDelay = 0.01f;
     return o;
   }
-  // A new run booted to the home screen. `setUp` runs once the services are
-  // installed and before the boot scene loads (fakes go in there).
-  void Boot(const services::ServiceOptions& options = QuietOptions(), const std::function<void()>& setUp = {}) {
+  // A new run of the game on the same data folder, booted to the home screen.
+  void Boot(int level = 1) { Boot(QuietOptions(), {}, level); }
+  // The same with these services; `setUp` runs once they are installed and before
+  // the boot scene loads (fakes go in there).
+  void Boot(const services::ServiceOptions& options, const std::function<void()>& setUp = {}, int level = 1) {
     Restart();
     services::Configure(*engine, options);
     if (setUp) setUp();
     content::RegisterGameContent(*engine);
+    BeforeBoot();
+    if (level > 1) Profile::Instance()->SetLevel(level);
     content::LoadBootScene(*engine);
     for (int i = 0; i < 600 && !(Gameplay::Instance() && Gameplay::Instance()->IsPlaying() && Home()); ++i) Frames(1);
     ASSERT_NE(Home(), nullptr) << "the home screen is shown";
     Frames(30);  // the splash has faded
+    platform::Device::ClearOpenedURLs();
   }
+  // Called with the content registered, before anything of the game starts.
+  virtual void BeforeBoot() {}
+
   SceneManager& Screens() { return *SceneManager::Instance(); }
   UIHome* Home() {
     SceneManager* m = SceneManager::Instance();
@@ -47,8 +59,8 @@ class BootedGameTest : public EngineTest {
     return p.empty() ? nullptr : p.back().Get();
   }
   // A tap (down, then up on the next frame) at a point of the 1080 x 1920 canvas, from the top-left.
-  void Tap(platform::Vector2 fromTopLeft) {
-    platform::Vector2 p{fromTopLeft.x, 1920.f - fromTopLeft.y};
+  void Tap(float x, float yFromTop) {
+    platform::Vector2 p{x, 1920.f - yFromTop};
     engine->input().FingerDown(0, p);
     Frames(1);
     engine->input().FingerUp(0, p);
@@ -60,6 +72,7 @@ class BootedGameTest : public EngineTest {
     c->gameObject()->GetComponent<platform::RectTransform>()->GetScreenCorners(corners);
     return {(corners[0].x + corners[2].x) * 0.5f, 1920.f - (corners[0].y + corners[2].y) * 0.5f};
   }
+  void Tap(platform::Vector2 fromTopLeft) { Tap(fromTopLeft.x, fromTopLeft.y); }
   void TapOn(platform::Component* c) { Tap(CentreOf(c)); }
   void Back() {
     engine->input().KeyDown(platform::KeyCode::Escape);
@@ -67,11 +80,12 @@ class BootedGameTest : public EngineTest {
     engine->input().KeyUp(platform::KeyCode::Escape);
     Frames(1);
   }
+  // Frames for `seconds` of game time at the fixture's 60 frames a second.
+  void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.f + 0.5f)); }
+  // Runs until the scene manager has carried out every request.
   void Settle() {
     for (int i = 0; i < 120 && (Screens().Busy() || Screens().QueuedActions() > 0); ++i) Frames(1);
   }
-  // Frames for `seconds` of game time at the fixture's 60 frames a second.
-  void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.f + 0.5f)); }
 };
 
 }  // namespace ringfall::testing

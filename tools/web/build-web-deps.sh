@@ -69,13 +69,14 @@ fetch() {
   [ -n "$version" ] || fail "no source package $pkg"
   dir="$prefix/src/$pkg-$version"
   if [ ! -d "$dir" ]; then
-    rm -rf "$prefix/src/tmp" && mkdir -p "$prefix/src/tmp"
-    (cd "$prefix/src/tmp" && apt_private apt-get source "$pkg=$version") >>"$log" 2>&1 || fail "apt-get source $pkg failed"
+    local tmp="$prefix/src/tmp-$pkg"
+    rm -rf "$tmp" && mkdir -p "$tmp"
+    (cd "$tmp" && apt_private apt-get source "$pkg=$version") >>"$log" 2>&1 || fail "apt-get source $pkg failed"
     local unpacked
-    unpacked="$(find "$prefix/src/tmp" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
+    unpacked="$(find "$tmp" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
     [ -n "$unpacked" ] || fail "apt-get source $pkg unpacked nothing"
     mv "$unpacked" "$dir"
-    rm -rf "$prefix/src/tmp"
+    rm -rf "$tmp"
   fi
   echo "$dir"
 }
@@ -104,20 +105,24 @@ cmake_lib() {
 built() { [ -f "$prefix/stamps/$1" ] && [ "$(cat "$prefix/stamps/$1")" = "$2" ]; }
 stamp() { mkdir -p "$prefix/stamps" && echo "$2" >"$prefix/stamps/$1"; }
 
-# build_pkg NAME DEBIAN_SOURCE_PACKAGE [CMAKE ARGS...]
+# stamped NAME [CMAKE ARGS...]: built before with these settings (and no refresh
+# asked for through RINGFALL_WEB_DEPS_REFRESH): the archive is not asked again.
+stamped() {
+  local name="$1"
+  shift
+  [ -f "$prefix/stamps/$name" ] && [ -z "${RINGFALL_WEB_DEPS_REFRESH:-}" ] || return 1
+  case "$(cat "$prefix/stamps/$name")" in *" $settings_id $*") return 0 ;; esac
+  return 1
+}
+
+# build_pkg NAME DEBIAN_SOURCE_PACKAGE [CMAKE ARGS...] (after prepare_sources)
 build_pkg() {
   local name="$1" pkg="$2"
   shift 2
-  local id
-  if [ -f "$prefix/stamps/$name" ] && [ -z "${RINGFALL_WEB_DEPS_REFRESH:-}" ]; then
-    # Built before: only a change of settings rebuilds (the archive is not asked again).
-    id="$(cat "$prefix/stamps/$name")"
-    case "$id" in *" $settings_id $*") return 0 ;; esac
-  fi
-  prepare_sources
+  stamped "$name" "$@" && return 0
+  local id src
   id="$pkg $(version_of "$pkg") $settings_id $*"
   built "$name" "$id" && return 0
-  local src
   src="$(fetch "$pkg")"
   cmake_lib "$name" "$src" "$@"
   stamp "$name" "$id"
@@ -126,22 +131,49 @@ build_pkg() {
 : >"$log"
 command -v emcc >/dev/null || fail "emcc not found (Debian package emscripten)"
 
-build_pkg sdl2 libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF \
-  -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_HIDAPI=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
-build_pkg freetype freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-build_pkg sdl2_ttf libsdl2-ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+SDL2=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF
+  -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_HIDAPI=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF)
+FREETYPE=(-DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
+SDL2_TTF=(-DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF)
 # Single precision, as Debian's own build of the libraries the native game links.
-build_pkg bullet bullet -DUSE_DOUBLE_PRECISION=OFF -DBUILD_EXTRAS=OFF -DBUILD_BULLET2_DEMOS=OFF \
-  -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DINSTALL_LIBS=ON
-build_pkg mbedtls mbedtls -DENABLE_PROGRAMS=OFF -DENABLE_TESTING=OFF -DUSE_SHARED_MBEDTLS_LIBRARY=OFF \
-  -DUSE_STATIC_MBEDTLS_LIBRARY=ON -DMBEDTLS_FATAL_WARNINGS=OFF
+BULLET=(-DUSE_DOUBLE_PRECISION=OFF -DBUILD_EXTRAS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF
+  -DBUILD_CPU_DEMOS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DINSTALL_LIBS=ON)
+MBEDTLS=(-DENABLE_PROGRAMS=OFF -DENABLE_TESTING=OFF -DUSE_SHARED_MBEDTLS_LIBRARY=OFF -DUSE_STATIC_MBEDTLS_LIBRARY=ON
+  -DMBEDTLS_FATAL_WARNINGS=OFF)
 
-# GoogleTest for the tests built for the browser: the sources Debian's libgtest-dev ships.
-gtest_id="googletest $(dpkg-query -W -f='${Version}' libgtest-dev 2>/dev/null || echo none) $settings_id"
-if ! built gtest "$gtest_id"; then
-  [ -d /usr/src/googletest ] || fail "/usr/src/googletest missing (Debian package libgtest-dev)"
-  cmake_lib gtest /usr/src/googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON
-  stamp gtest "$gtest_id"
+if ! { stamped sdl2 "${SDL2[@]}" && stamped freetype "${FREETYPE[@]}" && stamped sdl2_ttf "${SDL2_TTF[@]}" &&
+  stamped bullet "${BULLET[@]}" && stamped mbedtls "${MBEDTLS[@]}"; }; then
+  prepare_sources
 fi
+# Two lines of work side by side: SDL2's configure step runs hundreds of one-at-a-time
+# compiler checks, during which the other line builds Bullet and mbedtls.
+(
+  log="$prefix/build-sdl.log"
+  : >"$log"
+  build_pkg sdl2 libsdl2 "${SDL2[@]}"
+  build_pkg freetype freetype "${FREETYPE[@]}"
+  build_pkg sdl2_ttf libsdl2-ttf "${SDL2_TTF[@]}"
+) &
+sdl_line=$!
+(
+  log="$prefix/build-physics.log"
+  : >"$log"
+  build_pkg bullet bullet "${BULLET[@]}"
+  build_pkg mbedtls mbedtls "${MBEDTLS[@]}"
+  # GoogleTest for the tests built for the browser: the sources Debian's libgtest-dev ships.
+  gtest_id="googletest $(dpkg-query -W -f='${Version}' libgtest-dev 2>/dev/null || echo none) $settings_id"
+  if ! built gtest "$gtest_id"; then
+    [ -d /usr/src/googletest ] || fail "/usr/src/googletest missing (Debian package libgtest-dev)"
+    cmake_lib gtest /usr/src/googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON
+    stamp gtest "$gtest_id"
+  fi
+) &
+other_line=$!
+status=0
+wait "$sdl_line" || status=1
+wait "$other_line" || status=1
+for part in build-sdl build-physics; do
+  [ -f "$prefix/$part.log" ] && cat "$prefix/$part.log" >>"$log" && rm -f "$prefix/$part.log"
+done
+[ "$status" -eq 0 ] || exit 1
 step "libraries ready in $sysroot"

@@ -33,7 +33,8 @@ site=build/web/site
 report_size() {
   local total=0 f raw gz
   echo "web: download size of $site (gzipped):"
-  for f in ringfall.wasm ringfall.js ringfall.data index.html sw.js manifest.webmanifest icons/*.png; do
+  for f in ringfall.wasm ringfall.js ringfall.data index.html sw.js manifest.webmanifest \
+    $(cd "$site" && echo icons/*.png); do
     raw=$(stat -c %s "$site/$f")
     case "$f" in *.png) gz=$raw ;; *) gz=$(gzip -9 -c "$site/$f" | wc -c) ;; esac
     total=$((total + gz))

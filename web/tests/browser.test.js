@@ -194,6 +194,22 @@ test("a held touch wins level 1, and the level reached is kept across a reload a
       // The touch's end is a gesture: the game's sound is on.
       await session.page.waitForFunction(() => Module.audioContexts.some((c) => c.state === "running"), null,
                                          {timeout: 5000});
+      // The tab hidden (as when the phone goes to another app) pauses the game and
+      // its sound; shown again, the sound goes on.
+      const setHidden = (hidden) => session.page.evaluate((h) => {
+        Object.defineProperty(document, "hidden", {configurable: true, get: () => h});
+        Object.defineProperty(document, "visibilityState", {configurable: true, get: () => (h ? "hidden" : "visible")});
+        document.dispatchEvent(new Event("visibilitychange"));
+      }, hidden);
+      const sound = () => session.page.evaluate(() => Module.audioContexts.map((c) => c.state).join());
+      await setHidden(true);
+      await session.page.waitForFunction(() => Module.audioContexts.every((c) => c.state !== "running"), null,
+                                         {timeout: 5000}).catch(() => {});
+      assert.doesNotMatch(await sound(), /running/, "a hidden tab is silent");
+      await setHidden(false);
+      await session.page.waitForFunction(() => Module.audioContexts.some((c) => c.state === "running"), null,
+                                         {timeout: 5000}).catch(() => {});
+      assert.match(await sound(), /running/, "the shown tab sounds again");
       // The save is written out to the browser's storage after each save.
       await session.page.waitForFunction(() => Module.ringfallStorage.flushes > 0 && !Module.ringfallStorage.busy);
       await session.page.reload();

@@ -159,6 +159,26 @@ inline void DecryptWords(Block& s, const uint32_t* dk) {
   Round<DecryptLastColumn>(t, s, dk + kNb * Rijndael256::Rounds);
 }
 
+// Two blocks at once, round by round: CBC decryption does not chain one block's
+// cipher into the next, so the two sets of table lookups overlap in the CPU.
+inline void DecryptWordsTwice(Block& a, Block& b, const uint32_t* dk) {
+  for (int j = 0; j < kNb; ++j) {
+    a[j] ^= dk[j];
+    b[j] ^= dk[j];
+  }
+  Block ta, tb;
+  for (int r = 1; r < Rijndael256::Rounds - 1; r += 2) {
+    Round<DecryptColumn>(a, ta, dk + kNb * r);
+    Round<DecryptColumn>(b, tb, dk + kNb * r);
+    Round<DecryptColumn>(ta, a, dk + kNb * (r + 1));
+    Round<DecryptColumn>(tb, b, dk + kNb * (r + 1));
+  }
+  Round<DecryptColumn>(a, ta, dk + kNb * (Rijndael256::Rounds - 1));
+  Round<DecryptColumn>(b, tb, dk + kNb * (Rijndael256::Rounds - 1));
+  Round<DecryptLastColumn>(ta, a, dk + kNb * Rijndael256::Rounds);
+  Round<DecryptLastColumn>(tb, b, dk + kNb * Rijndael256::Rounds);
+}
+
 inline void LoadBlock(const uint8_t* p, Block& b) {
   for (int j = 0; j < kNb; ++j) b[j] = Load(p + 4 * j);
 }
@@ -240,7 +260,24 @@ bool Rijndael256::DecryptCbc(std::span<const uint8_t, BlockSize> iv, std::span<u
   if (data.size() % BlockSize != 0) return false;
   Block previous, cipher, s;
   LoadBlock(iv.data(), previous);
-  for (size_t off = 0; off < data.size(); off += BlockSize) {
+  size_t off = 0;
+  for (; off + 2 * BlockSize <= data.size(); off += 2 * BlockSize) {
+    uint8_t* p = data.data() + off;
+    Block c0, c1, s0, s1;
+    LoadBlock(p, c0);
+    LoadBlock(p + BlockSize, c1);
+    s0 = c0;
+    s1 = c1;
+    DecryptWordsTwice(s0, s1, decryptKeys.data());
+    for (int j = 0; j < kNb; ++j) {
+      s0[j] ^= previous[j];
+      s1[j] ^= c0[j];
+    }
+    StoreBlock(p, s0);
+    StoreBlock(p + BlockSize, s1);
+    previous = c1;
+  }
+  for (; off < data.size(); off += BlockSize) {
     uint8_t* p = data.data() + off;
     LoadBlock(p, cipher);
     s = cipher;

@@ -391,7 +391,13 @@ ReplayReadResult ReadReplayFile(const std::filesystem::path& path, Replay& out) 
 
 // ---- writing ----
 
-ReplayWriter::~ReplayWriter() { Close(); }
+// A writer let go of without Close did not see its run to the end: the file is
+// left as a cut-short one (every frame kept, no end record).
+ReplayWriter::~ReplayWriter() {
+  if (!file_) return;
+  WriteFrames();
+  Abandon();
+}
 
 bool ReplayWriter::Open(const std::filesystem::path& path, const ReplayStart& start, std::string& error) {
   Close();

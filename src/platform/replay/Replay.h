@@ -109,7 +109,9 @@ class ReplayWriter {
   void Note(const ReplayNote& note);
   // Writes what is left and the end record; the writer is closed after.
   void Close();
-  // Closes the file without the end record, as a crash would leave it.
+  // Closes the file without the end record (and without the frames not written
+  // yet), as a crash would leave it. Destroying an open writer keeps its frames
+  // but leaves the end record out too.
   void Abandon();
   bool IsOpen() const { return file_ != nullptr; }
   int FrameCount() const { return frames_; }

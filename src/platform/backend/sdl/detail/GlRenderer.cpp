@@ -291,6 +291,93 @@ void GlRenderer::SetPassUniforms(const MeshProgram& program, const CameraPass& p
   glUniform3f(program.cameraPos, pass.position.x, pass.position.y, pass.position.z);
 }
 
+void GlRenderer::SetDepthRange(float nearest, float farthest) const {
+  // OpenGL ES has only the float form; OpenGL 3.3 only the double one.
+  if (gles_)
+    glDepthRangef(nearest, farthest);
+  else
+    glDepthRange(nearest, farthest);
+}
+
+void GlRenderer::ClearFor(const CameraPass& pass) {
+  if (pass.clearColor) {
+    glClearColor(pass.clear.r, pass.clear.g, pass.clear.b, 1.f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else if (pass.clearDepth) {
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+}
+
+bool GlRenderer::IsBackdrop(const FrameLists& lists, const CameraPass& pass) {
+  if (!pass.clearColor || pass.drawCount != 1 || pass.batchCount != 0) return false;
+  const MeshDraw& d = lists.draws[static_cast<size_t>(pass.firstDraw)];
+  return d.unlit && !d.transparent && d.instanceCount == 1;
+}
+
+void GlRenderer::DrawMeshes(const FrameLists& lists, const CameraPass& pass, int first, int count, bool writeDepth) {
+  if (count <= 0) return;
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  glDepthMask(writeDepth ? GL_TRUE : GL_FALSE);
+  bool blending = false;
+  bool litReady = false, unlitReady = false;
+  GLuint program = 0;
+  for (int i = first; i < first + count; ++i) {
+    const MeshDraw& d = lists.draws[static_cast<size_t>(i)];
+    GpuMesh* gm = MeshFor(*d.mesh);
+    if (!gm) continue;
+    const MeshProgram& want = d.unlit ? unlitProgram_ : meshProgram_;
+    if (program != want.id) {
+      program = want.id;
+      glUseProgram(program);
+      bool& ready = d.unlit ? unlitReady : litReady;
+      if (!ready) {
+        ready = true;
+        SetPassUniforms(want, pass);
+      }
+    }
+    if (d.unlit)
+      glDisable(GL_CULL_FACE);
+    else
+      glEnable(GL_CULL_FACE);
+    if (d.transparent && !blending) {
+      blending = true;
+      SetBlend(Blend::Alpha);
+      glDepthMask(GL_FALSE);
+    }
+    glBindVertexArray(gm->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
+    const size_t base = static_cast<size_t>(d.firstInstance) * sizeof(MeshInstance);
+    auto at = [base](size_t off) { return reinterpret_cast<void*>(base + off); };
+    for (GLuint r = 0; r < 3; ++r)
+      glVertexAttribPointer(kAttrModel0 + r, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, row) + r * 16));
+    for (GLuint c = 0; c < 3; ++c)
+      glVertexAttribPointer(kAttrNormal0 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(MeshInstance, normal) + c * 12));
+    glVertexAttribPointer(kAttrInstColor, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, color)));
+    glVertexAttribPointer(kAttrSurface, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, surface)));
+    glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, d.instanceCount);
+    ++drawCalls_;
+    triangles_ += gm->indexCount / 3 * d.instanceCount;
+  }
+  glBindVertexArray(0);
+}
+
+void GlRenderer::DrawPassBatches(const FrameLists& lists, const CameraPass& pass, TextAtlas& atlas) {
+  if (pass.batchCount <= 0) return;
+  glUseProgram(spriteProgram_.id);
+  glUniformMatrix4fv(spriteProgram_.viewProj, 1, GL_FALSE, pass.viewProj.m);
+  glUniform1i(spriteProgram_.tex, 0);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(spriteVao_);
+  DrawBatches(lists, pass.firstBatch, pass.batchCount, atlas);
+  glBindVertexArray(0);
+}
+
 void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow) {
   ++frame_;
   drawCalls_ = triangles_ = 0;
@@ -324,76 +411,33 @@ void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow
 
   // Front faces are clockwise in the engine's left-handed frame.
   glFrontFace(GL_CW);
-  for (const CameraPass& pass : lists.passes) {
-    if (pass.clearColor) {
-      glClearColor(pass.clear.r, pass.clear.g, pass.clear.b, 1.f);
-      glDepthMask(GL_TRUE);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else if (pass.clearDepth) {
-      glDepthMask(GL_TRUE);
-      glClear(GL_DEPTH_BUFFER_BIT);
-    }
+  for (size_t p = 0; p < lists.passes.size(); ++p) {
+    const CameraPass& pass = lists.passes[p];
+    ClearFor(pass);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    if (pass.drawCount > 0) {
-      glCullFace(GL_BACK);
-      glDisable(GL_BLEND);
-      glDepthMask(GL_TRUE);
-      bool blending = false;
-      bool litReady = false, unlitReady = false;
-      GLuint program = 0;
-      for (int i = pass.firstDraw; i < pass.firstDraw + pass.drawCount; ++i) {
-        const MeshDraw& d = lists.draws[static_cast<size_t>(i)];
-        GpuMesh* gm = MeshFor(*d.mesh);
-        if (!gm) continue;
-        const MeshProgram& want = d.unlit ? unlitProgram_ : meshProgram_;
-        if (program != want.id) {
-          program = want.id;
-          glUseProgram(program);
-          bool& ready = d.unlit ? unlitReady : litReady;
-          if (!ready) {
-            ready = true;
-            SetPassUniforms(want, pass);
-          }
-        }
-        if (d.unlit)
-          glDisable(GL_CULL_FACE);
-        else
-          glEnable(GL_CULL_FACE);
-        if (d.transparent && !blending) {
-          blending = true;
-          SetBlend(Blend::Alpha);
-          glDepthMask(GL_FALSE);
-        }
-        glBindVertexArray(gm->vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
-        const size_t base = static_cast<size_t>(d.firstInstance) * sizeof(MeshInstance);
-        auto at = [base](size_t off) { return reinterpret_cast<void*>(base + off); };
-        for (GLuint r = 0; r < 3; ++r)
-          glVertexAttribPointer(kAttrModel0 + r, 4, GL_FLOAT, GL_FALSE, stride,
-                                at(offsetof(MeshInstance, row) + r * 16));
-        for (GLuint c = 0; c < 3; ++c)
-          glVertexAttribPointer(kAttrNormal0 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                                at(offsetof(MeshInstance, normal) + c * 12));
-        glVertexAttribPointer(kAttrInstColor, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, color)));
-        glVertexAttribPointer(kAttrSurface, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, surface)));
-        glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, d.instanceCount);
-        ++drawCalls_;
-        triangles_ += gm->indexCount / 3 * d.instanceCount;
-      }
-      glBindVertexArray(0);
+    // A backdrop pass (one flat opaque picture, e.g. the gradient behind the game)
+    // followed by a camera that only clears the depth: the next camera's opaque
+    // meshes go first and the backdrop behind them at the far end of the depth range,
+    // so the pixels they cover are never filled twice. The picture is the same:
+    // every pixel an opaque mesh covers shows that mesh either way.
+    if (p + 1 < lists.passes.size() && IsBackdrop(lists, pass) && lists.passes[p + 1].clearDepth &&
+        !lists.passes[p + 1].clearColor) {
+      const CameraPass& next = lists.passes[p + 1];
+      int opaque = 0;
+      while (opaque < next.drawCount && !lists.draws[static_cast<size_t>(next.firstDraw + opaque)].transparent)
+        ++opaque;
+      DrawMeshes(lists, next, next.firstDraw, opaque);
+      SetDepthRange(1.f, 1.f);
+      DrawMeshes(lists, pass, pass.firstDraw, 1, false);
+      SetDepthRange(0.f, 1.f);
+      DrawMeshes(lists, next, next.firstDraw + opaque, next.drawCount - opaque);
+      DrawPassBatches(lists, next, atlas);
+      ++p;
+      continue;
     }
-    if (pass.batchCount > 0) {
-      glUseProgram(spriteProgram_.id);
-      glUniformMatrix4fv(spriteProgram_.viewProj, 1, GL_FALSE, pass.viewProj.m);
-      glUniform1i(spriteProgram_.tex, 0);
-      glDisable(GL_CULL_FACE);
-      glDepthMask(GL_FALSE);
-      glBindVertexArray(spriteVao_);
-      DrawBatches(lists, pass.firstBatch, pass.batchCount, atlas);
-      glBindVertexArray(0);
-    }
+    DrawMeshes(lists, pass, pass.firstDraw, pass.drawCount);
+    DrawPassBatches(lists, pass, atlas);
   }
 
   // The UI: flat, in drawing order, over everything.

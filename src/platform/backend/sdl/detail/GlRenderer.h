@@ -61,6 +61,13 @@ class GlRenderer {
   GLuint TextureFor(const Texture2D* tex, TextAtlas& atlas);
   void DrawBatches(const FrameLists& lists, int first, int count, TextAtlas& atlas);
   void SetPassUniforms(const MeshProgram& program, const CameraPass& pass);
+  void ClearFor(const CameraPass& pass);
+  void SetDepthRange(float nearest, float farthest) const;
+  static bool IsBackdrop(const FrameLists& lists, const CameraPass& pass);
+  // Draws lists.draws[first, first + count) of `pass`: opaque ones writing the depth
+  // (unless !writeDepth), then the transparent ones blended over them.
+  void DrawMeshes(const FrameLists& lists, const CameraPass& pass, int first, int count, bool writeDepth = true);
+  void DrawPassBatches(const FrameLists& lists, const CameraPass& pass, TextAtlas& atlas);
   void Collect();
 
   bool gles_ = false;
