@@ -114,7 +114,7 @@ void VideoPlayer::StartWorker() {
     std::lock_guard<std::mutex> lock(g_hookMutex);
     hook = g_decodeHook;
   }
-  worker_ = std::thread([job, poster, self, gen, path, hook] {
+  auto work = [job, poster, self, gen, path, hook] {
     if (hook) hook(path, job->cancel);
     auto finish = [&](bool ok, std::string error, double end) {
       poster.Post([self, gen, ok, error, end] {
@@ -172,7 +172,14 @@ void VideoPlayer::StartWorker() {
       }
       passStart += length;
     }
-  });
+  };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // No threads in the browser build, and no decoder either: the work fails at
+  // once, on this thread, and reports through the queue as it would.
+  work();
+#else
+  worker_ = std::thread(std::move(work));
+#endif
 }
 
 void VideoPlayer::OnFrame(uint64_t generation, Due due) {
