@@ -14,6 +14,7 @@
 #include "support/Clips.h"
 #include "support/EngineFixture.h"
 #include "support/LoopbackServer.h"
+#include "support/OffscreenEngine.h"
 
 namespace ringfall {
 namespace {
@@ -23,17 +24,8 @@ using namespace platform;
 class UiClipRender : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    SdlOptions o;
-    o.hidden = true;
-    o.fixedFrameTime = 1.0 / 60.0;
-    std::string error;
-    auto backend = MakeSdlBackend(o, &error);
-    ASSERT_NE(backend, nullptr) << error;
-    EngineOptions eo;
-    eo.dataDir = dir.path();
-    eo.headless = false;
-    engine = std::make_unique<Engine>(eo, std::move(backend));
+    engine = testing::MakeOffscreenEngine(dir.path());
+    ASSERT_NE(engine, nullptr);
     GameObject* c = CreateObject("Canvas");
     c->AddComponent<RectTransform>()->Stretch();
     c->AddComponent<Canvas>();
