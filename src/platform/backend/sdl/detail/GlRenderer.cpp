@@ -292,11 +292,16 @@ void GlRenderer::SetPassUniforms(const MeshProgram& program, const CameraPass& p
 }
 
 void GlRenderer::SetDepthRange(float nearest, float farthest) const {
-  // OpenGL ES has only the float form; OpenGL 3.3 only the double one.
+  // OpenGL ES has only the float form; OpenGL 3.3 only the double one. The
+  // browser's headers (WebGL 2, an OpenGL ES) declare the float form alone.
+#ifdef __EMSCRIPTEN__
+  glDepthRangef(nearest, farthest);
+#else
   if (gles_)
     glDepthRangef(nearest, farthest);
   else
     glDepthRange(nearest, farthest);
+#endif
 }
 
 void GlRenderer::ClearFor(const CameraPass& pass) {
