@@ -18,6 +18,8 @@ pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 # The studio tools draw their report charts with Cairo.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo fontconfig)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# The video player and the build's clip maker: FFmpeg's libraries.
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 if(RINGFALL_BUILD_TESTS)
   find_package(GTest REQUIRED)
   # A loopback web server for the network tests.

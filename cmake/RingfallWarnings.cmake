@@ -17,12 +17,13 @@ endif()
 function(ringfall_layer name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/backend/")
-  # Each build takes its own crypto primitives and web transport: OpenSSL and
-  # libcurl natively, mbedtls and the browser's fetch in the browser build.
+  # Each build takes its own crypto primitives, web transport and video decoder:
+  # OpenSSL, libcurl and FFmpeg natively; mbedtls, the browser's fetch and no
+  # video in the browser build.
   if(EMSCRIPTEN)
-    list(FILTER srcs EXCLUDE REGEX "/(OpenSslCrypto|CurlTransport)\\.cpp$")
+    list(FILTER srcs EXCLUDE REGEX "/(OpenSslCrypto|CurlTransport|VideoDecoder)\\.cpp$")
   else()
-    list(FILTER srcs EXCLUDE REGEX "/(MbedTlsCrypto|FetchTransport)\\.cpp$")
+    list(FILTER srcs EXCLUDE REGEX "/(MbedTlsCrypto|FetchTransport|NoVideoDecoder)\\.cpp$")
   endif()
   if(NOT srcs)
     return()

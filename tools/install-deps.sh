@@ -13,6 +13,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev xvfb xauth
   # The cipher benchmark's reference Rijndael-256.
   libmcrypt-dev
+  # Video: the cross-promotion's player and the build's clip maker.
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # The studio tools' report charts.
   libcairo2-dev libfontconfig-dev
   # Drawing without a GPU or a display: Mesa's EGL and its software renderer.

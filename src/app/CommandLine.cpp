@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/backend/sdl/SdlBackend.h"
+#include "platform/device/Device.h"
 #include "platform/net/HttpRequest.h"
 
 namespace ringfall::app {
@@ -40,6 +41,10 @@ const char* Usage() {
          "                      (default: the build's RINGFALL_REMOTE_CONFIG_URL, none when empty)\n"
          "  --analytics-url U   upload the analytics events to this http(s) address by POST\n"
          "                      (default: the build's RINGFALL_ANALYTICS_URL; they stay in the data folder)\n"
+         "  --extra NAME=VALUE  a launch extra, as a notification's intent carries it (repeatable;\n"
+         "                      marketUrl=https://... opens that address once the game starts)\n"
+         "  --installed-apps L  comma-separated package names that count as installed (default: the\n"
+         "                      data folder's installed-apps.txt, one a line)\n"
          "  --ads A             what the local ad network does: 'ok' (default: videos and interstitials\n"
          "                      show), 'none' (nothing to show), 'fail-load' (rewarded videos fail to load,\n"
          "                      interstitials show), 'fail-show' (ads load but fail to show)\n"
@@ -149,6 +154,27 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.analyticsUrl = *v;
+    } else if (a == "--extra") {
+      const std::string* v = value("--extra");
+      if (!v) return std::nullopt;
+      size_t eq = v->find('=');
+      if (eq == std::string::npos || eq == 0) {
+        error = "--extra takes NAME=VALUE, not '" + *v + "'";
+        return std::nullopt;
+      }
+      cl.extras[v->substr(0, eq)] = v->substr(eq + 1);
+    } else if (a == "--installed-apps") {
+      const std::string* v = value("--installed-apps");
+      if (!v) return std::nullopt;
+      std::vector<std::string> names;
+      size_t pos = 0;
+      while (pos <= v->size()) {
+        size_t comma = v->find(',', pos);
+        if (comma == std::string::npos) comma = v->size();
+        if (comma > pos) names.push_back(v->substr(pos, comma - pos));
+        pos = comma + 1;
+      }
+      cl.installedApps = std::move(names);
     } else if (a == "--ads") {
       const std::string* v = value("--ads");
       if (!v) return std::nullopt;
@@ -178,6 +204,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     return std::nullopt;
   }
   return cl;
+}
+
+void ApplyDeviceOptions(const CommandLine& cl) {
+  platform::Device::SetLaunchExtras(cl.extras);
+  platform::Device::SetInstalledApps(cl.installedApps);
 }
 
 services::ServiceOptions ServiceOptionsFor(const CommandLine& cl) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,9 +25,16 @@ struct CommandLine {
   std::string analyticsUrl;       // --analytics-url URL (empty: the build setting)
   std::string record;             // write a replay of the run here
   std::string replay;             // play this replay back
+  // --extra NAME=VALUE (repeatable): the launch extras a notification would carry.
+  std::map<std::string, std::string> extras;
+  // --installed-apps a,b: the package names that count as installed.
+  std::optional<std::vector<std::string>> installedApps;
   // --ads ok|none|fail-load|fail-show: what the local ad network does.
   services::AdsBehaviour ads = services::AdsBehaviour::Ok;
 };
+
+// Hands the launch extras and the installed apps of the command line to the device.
+void ApplyDeviceOptions(const CommandLine& cl);
 
 // The services of a run as the command line sets them; what it leaves out comes
 // from the build settings. Hand them to services::Configure before the boot scene.

@@ -254,6 +254,7 @@ int main(int argc, char** argv) {
     std::fputs(app::Usage(), stdout);
     return 0;
   }
+  app::ApplyDeviceOptions(*cl);
   if (!cl->replay.empty()) return app::RunReplay(*cl);
   if (cl->headless) return RunHeadless(*cl);
   if (!cl->screenshot.empty()) return RunScreenshot(*cl);

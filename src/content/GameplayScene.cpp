@@ -10,7 +10,9 @@
 #include "content/SoundAssets.h"
 #include "content/Tower.h"
 #include "content/TowerGeometry.h"
+#include "content/TuningPanel.h"
 #include "content/UiKit.h"
+#include "content/XPromoContent.h"
 #include "core/Ball.h"
 #include "core/CameraController.h"
 #include "core/Gameplay.h"
@@ -271,6 +273,7 @@ void BuildGameplayScene() {
   hud->avaibleItemText = ui::Label(tag->transform(), "Count", "", 44, ui::kCentre, {0, 2}, {76, 76});
   ui::OnClick(badge, hud, &Velmar::GameplayScene::OnAvaibleItemClicked);
 
+  BuildTuningPanel(canvasObj->transform());
   screen->SetActive(true);
 }
 
@@ -278,6 +281,7 @@ void BuildGameplayScene() {
 
 void RegisterGameplayScene(Engine& engine) {
   engine.resources().AddFactory<Sprite>(kComboRingSprite, [] { return Sprites::Ring(256, 34); });
+  RegisterTuningPanel(engine.resources());
   engine.RegisterScene("Gameplay", BuildGameplayScene);
 }
 
@@ -285,6 +289,7 @@ void RegisterGameContent(Engine& engine) {
   RegisterTower(engine.resources());
   RegisterSkins(engine.resources());
   RegisterSounds(engine.resources());
+  RegisterXPromoContent(engine);
   RegisterGameplayScene(engine);
   RegisterShellScenes(engine);
   RegisterShopScenes(engine);

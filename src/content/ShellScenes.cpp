@@ -2,6 +2,7 @@
 
 #include "content/Icons.h"
 #include "content/UiKit.h"
+#include "content/XPromoContent.h"
 #include "platform/scene/GameObject.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/CanvasGroup.h"
@@ -58,6 +59,8 @@ void BuildBootScene() {
   Picture(splash->transform(), "Ring", Sprites::Ring(512, 56), {1.f, 0.55f, 0.25f, 1.f}, kCentre, {0, 140}, {360, 360});
   Picture(splash->transform(), "Ball", Sprites::Circle(256), Color::White(), kCentre, {0, 400}, {110, 110});
   Label(splash->transform(), "Title", "RINGFALL", 130, kCentre, {0, -180}, {1000, 220});
+  // The deep link, and its activity indicator above every other layer.
+  BuildDeepLink(root->transform());
 
   auto* manager = root->AddComponent<SceneManager>();
   manager->loadingScreen = splash;
@@ -211,6 +214,8 @@ void BuildComplete() {
   Button* use =
       TextButton(fresh->transform(), "UseNowButton", "USE NOW", kCentre, {0, -290}, {520, 150}, {kGold, false});
   OnClick(use, complete, &UIComplete::UseNow);
+
+  complete->miniXPromoView = BuildMiniXPromoView(root->transform());
 
   Button* next2 = TextButton(root->transform(), "NextButton", "NEXT", kBottom, {0, 300}, {680, 180});
   OnClick(next2, complete, &UIComplete::Next);

@@ -7,6 +7,7 @@
 #include "player/Preference.h"
 #include "services/Ads.h"
 #include "services/Guarded.h"
+#include "services/MiniXPromoManager.h"
 #include "services/ServiceHost.h"
 #include "shell/EventManager.h"
 #include "shell/SceneManager.h"
@@ -153,6 +154,7 @@ void Config::UpdateUserProperties() {
 }
 
 void Config::ContinueStartUp() {
+  if (MiniXPromoEnabled()) MiniXPromoManager::StartFromRemoteConfig(Initialized());
   if (Preference* preference = Preference::Instance()) preference->SetMusicToDefault();
   if (EventManager* events = EventManager::Instance()) events->Annouce(EventType::ConfigsLoaded);
   if (Ads* ads = Ads::Instance()) ads->Init(AdAppKey());

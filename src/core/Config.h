@@ -47,8 +47,10 @@ class Config : public Singleton<Config> {
   const std::string& AdAppKey() const { return adAppKey_; }
   int MiniXPromoWidth() const { return miniXPromoWidth_; }
   int MiniXPromoHeight() const { return miniXPromoHeight_; }
-  // The cross-promotion is switched off in this game.
-  bool MiniXPromoEnabled() const { return false; }
+  // The cross-promotion is switched off in the shipped game; a studio build
+  // (RINGFALL_XPROMO) turns it on, and so can studio tools and tests.
+  bool MiniXPromoEnabled() const { return build::kXPromo || miniXPromoSwitchedOn_; }
+  void SwitchOnMiniXPromoForStudio(bool on) { miniXPromoSwitchedOn_ = on; }
 
   // The remote key that carries AdAppKey.
   static inline const std::string AD_APP_KEY_REMOTE_KEY = "ad_app_key";
@@ -86,6 +88,7 @@ class Config : public Singleton<Config> {
   std::string adAppKey_ = AD_DEFAULT_APP_KEY;
   int miniXPromoWidth_ = 584;
   int miniXPromoHeight_ = 660;
+  bool miniXPromoSwitchedOn_ = false;
 };
 
 }  // namespace ringfall

@@ -13,6 +13,7 @@
 #include "player/Profile.h"
 #include "player/Statistics.h"
 #include "services/Analytics.h"
+#include "services/MiniXPromoManager.h"
 #include "shell/SceneManager.h"
 #include "shell/SoundManager.h"
 
@@ -230,6 +231,7 @@ void InitState::Enter() {
     screens->HideLoading();
   }
   gameplay.Play();
+  if (MiniXPromoManager* xpromo = MiniXPromoManager::Instance()) xpromo->PrepareVideo();
   Profile* profile = Profile::Instance();
   Config* config = Config::Instance();
   Statistics* stats = Statistics::Instance();

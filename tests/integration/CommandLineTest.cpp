@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -125,4 +126,35 @@ TEST(CommandLine, TheServiceOptionsReachTheStartUp) {
   EXPECT_EQ(read(unavailable / "analytics" / "primary.jsonl"), "") << "the primary sink is never set up";
   EXPECT_NE(read(unavailable / "analytics" / "app-events.jsonl").find("\"level_1_start\""), std::string::npos)
       << "the level still starts";
+}
+
+TEST(CommandLine, TheNotificationsAddressIsOpenedOnceAndOnlyWhenItIsSafe) {
+  auto opened = [](const std::string& out) {
+    size_t n = 0;
+    for (size_t at = out.find("device: open "); at != std::string::npos; at = out.find("device: open ", at + 1)) ++n;
+    return n;
+  };
+  ringfall::testing::TempDir dir;
+  const std::string data = " --data-dir " + dir.path().string();
+  GameRun r =
+      RunGame("--headless --frames 30 --extra marketUrl=https://play.google.com/store/apps/details?id=a.b" + data);
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(opened(r.out), 1u) << r.out;
+  EXPECT_NE(r.out.find("device: open https://play.google.com/store/apps/details?id=a.b\n"), std::string::npos);
+
+  for (const char* extra :
+       {"--extra marketUrl=", "--extra other=https://x.org", "--extra marketUrl=file:///etc/passwd"}) {
+    r = RunGame(std::string("--headless --frames 30 ") + extra + data);
+    ASSERT_EQ(r.code, 0) << extra << r.out;
+    EXPECT_EQ(opened(r.out), 0u) << extra << r.out;
+  }
+  EXPECT_NE(r.out.find("not opened"), std::string::npos) << r.out;
+
+  std::string error;
+  auto cl = ringfall::app::ParseCommandLine(
+      {"--extra", "a=1", "--extra", "b==2", "--extra", "a=3", "--installed-apps", "x.y,,z"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_EQ(cl->extras, (std::map<std::string, std::string>{{"a", "3"}, {"b", "=2"}}));
+  EXPECT_EQ(cl->installedApps, (std::vector<std::string>{"x.y", "z"}));
+  for (const char* bad : {"novalue", "=x"}) EXPECT_FALSE(ringfall::app::ParseCommandLine({"--extra", bad}, error));
 }

@@ -17,6 +17,7 @@
 #include "services/ServiceHost.h"
 #include "shell/SceneManager.h"
 #include "support/EngineFixture.h"
+#include "support/OffscreenEngine.h"
 
 namespace ringfall {
 namespace {
@@ -28,18 +29,8 @@ float Brightness(Color c) { return (c.r + c.g + c.b) / 3.f; }
 class ShellRender : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    SdlOptions o;
-    o.hidden = true;
-    o.fixedFrameTime = 1.0 / 60.0;
-    std::string error;
-    auto backend = MakeSdlBackend(o, &error);
-    ASSERT_NE(backend, nullptr) << error;
-    EngineOptions eo;
-    eo.seed = 3;
-    eo.dataDir = dir.path();
-    eo.headless = false;
-    engine = std::make_unique<Engine>(eo, std::move(backend));
+    engine = testing::MakeOffscreenEngine(dir.path(), 3);
+    ASSERT_NE(engine, nullptr);
     content::RegisterGameContent(*engine);
     content::LoadBootScene(*engine);
   }

@@ -22,6 +22,7 @@
 #include "shell/screens/UIComplete.h"
 #include "shell/screens/UIHome.h"
 #include "shell/screens/UIRate.h"
+#include "support/BootedGame.h"
 #include "support/EngineFixture.h"
 
 namespace ringfall::testing {
@@ -29,63 +30,12 @@ namespace {
 
 using namespace platform;
 
-class ScreensTest : public EngineTest {
+class ScreensTest : public BootedGameTest {
  public:
   void Step() { Frames(1); }
 
  protected:
-  // A new run of the game on the same data folder, booted to the home screen.
-  void Boot(int level = 1) {
-    Restart();
-    services::ServiceOptions o;
-    o.remoteConfig.clear();
-    o.analyticsUrl.clear();
-    services::Configure(*engine, o);
-    content::RegisterGameContent(*engine);
-    if (level > 1) Profile::Instance()->SetLevel(level);
-    content::LoadBootScene(*engine);
-    for (int i = 0; i < 300 && !(Gameplay::Instance() && Gameplay::Instance()->IsPlaying() && Home()); ++i) Frames(1);
-    ASSERT_NE(Home(), nullptr) << "the home screen is shown";
-    Frames(30);  // the splash has faded
-    Device::ClearOpenedURLs();
-  }
-  SceneManager& Screens() { return *SceneManager::Instance(); }
-  UIHome* Home() {
-    SceneManager* m = SceneManager::Instance();
-    return m ? dynamic_cast<UIHome*>(m->GetLoadedScene(SceneID::Home)) : nullptr;
-  }
   UIRate* Rate() { return dynamic_cast<UIRate*>(Screens().GetLoadedScene(SceneID::Rate)); }
-  SceneBase* TopPopup() {
-    auto& p = Screens().VisiblePopups();
-    return p.empty() ? nullptr : p.back().Get();
-  }
-  // A tap (down, then up on the next frame) at a point of the 1080 x 1920 canvas, from the top-left.
-  void Tap(float x, float yFromTop) {
-    Vector2 p{x, 1920.f - yFromTop};
-    engine->input().FingerDown(0, p);
-    Frames(1);
-    engine->input().FingerUp(0, p);
-    Frames(1);
-  }
-  // The centre of a control, in canvas pixels from the top-left.
-  Vector2 CentreOf(Component* c) {
-    Vector3 corners[4];
-    c->gameObject()->GetComponent<RectTransform>()->GetScreenCorners(corners);
-    return {(corners[0].x + corners[2].x) * 0.5f, 1920.f - (corners[0].y + corners[2].y) * 0.5f};
-  }
-  void TapOn(Component* c) {
-    Vector2 p = CentreOf(c);
-    Tap(p.x, p.y);
-  }
-  void Back() {
-    engine->input().KeyDown(KeyCode::Escape);
-    Frames(1);
-    engine->input().KeyUp(KeyCode::Escape);
-    Frames(1);
-  }
-  void Settle() {
-    for (int i = 0; i < 120 && (Screens().Busy() || Screens().QueuedActions() > 0); ++i) Frames(1);
-  }
   std::vector<std::string> PrimaryEvents() {
     std::vector<std::string> names;
     std::ifstream in(services::ServiceHost::AnalyticsFolder(*engine) / "primary.jsonl");

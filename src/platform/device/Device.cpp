@@ -9,6 +9,7 @@
 #include "BuildSettings.h"
 #include "platform/core/Engine.h"
 #include "platform/crypto/SecureRandom.h"
+#include "platform/io/Files.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/log/Debug.h"
 #include "platform/net/HttpRequest.h"
@@ -20,6 +21,19 @@ int g_vibrations = 0;
 std::function<void()> g_handler;
 std::function<bool(const std::string&)> g_openUrl;
 std::vector<std::string> g_opened;
+std::optional<std::vector<std::string>> g_installed;
+std::map<std::string, std::string> g_extras;
+bool g_indicator = false;
+int g_indicatorStarts = 0;
+bool g_fullScreen = false;
+std::function<void(bool)> g_fullScreenHandler;
+
+std::string Trimmed(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
 
 bool IsGuid(const std::string& s) {
   if (s.size() != 36) return false;
@@ -87,6 +101,57 @@ bool Device::OpenURL(const std::string& address) {
 const std::vector<std::string>& Device::OpenedURLs() { return g_opened; }
 void Device::ClearOpenedURLs() { g_opened.clear(); }
 void Device::SetOpenURLHandler(std::function<bool(const std::string&)> handler) { g_openUrl = std::move(handler); }
+
+bool Device::IsAppInstalled(const std::string& packageName) {
+  if (packageName.empty()) return false;
+  if (g_installed) return std::find(g_installed->begin(), g_installed->end(), packageName) != g_installed->end();
+  if (!Engine::HasCurrent()) return false;
+  std::optional<std::string> text = Files::ReadText(Engine::Current().dataDir() / kInstalledAppsFile, 1u << 20);
+  if (!text) return false;
+  size_t pos = 0;
+  while (pos <= text->size()) {
+    size_t nl = text->find('\n', pos);
+    if (nl == std::string::npos) nl = text->size();
+    std::string line = text->substr(pos, nl - pos);
+    if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    if (Trimmed(line) == packageName) return true;
+    pos = nl + 1;
+  }
+  return false;
+}
+
+void Device::SetInstalledApps(std::optional<std::vector<std::string>> packages) { g_installed = std::move(packages); }
+
+std::optional<std::string> Device::LaunchExtra(const std::string& name) {
+  auto it = g_extras.find(name);
+  if (it == g_extras.end()) return std::nullopt;
+  return it->second;
+}
+
+void Device::SetLaunchExtras(std::map<std::string, std::string> extras) { g_extras = std::move(extras); }
+
+void Device::StartActivityIndicator() {
+  g_indicator = true;
+  ++g_indicatorStarts;
+}
+void Device::StopActivityIndicator() { g_indicator = false; }
+bool Device::IsActivityIndicatorShown() { return g_indicator; }
+int Device::ActivityIndicatorStarts() { return g_indicatorStarts; }
+
+void Device::SetFullScreen(bool on) {
+  g_fullScreen = on;
+  if (g_fullScreenHandler) g_fullScreenHandler(on);
+}
+bool Device::IsFullScreen() { return g_fullScreen; }
+void Device::SetFullScreenHandler(std::function<void(bool)> handler) { g_fullScreenHandler = std::move(handler); }
+
+void Device::ResetLaunchState() {
+  g_installed.reset();
+  g_extras.clear();
+  g_indicator = false;
+  g_indicatorStarts = 0;
+  g_fullScreen = false;
+}
 
 std::string SystemInfo::deviceUniqueIdentifier() { return StoredGuid(kDeviceIdKey); }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The phone the game runs on, as far as the game asks anything of it.
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,35 @@ class Device {
   // The handler answers whether the system took the address. Null: record only.
   static void SetOpenURLHandler(std::function<bool(const std::string&)> handler);
   static constexpr size_t kMaxUrlLength = 2048;
+
+  // Whether an app of that package name is installed. On this desktop build
+  // the installed apps are the list set by SetInstalledApps (--installed-apps),
+  // else the package names in the data folder's kInstalledAppsFile, one a line
+  // ('#' starts a comment). An empty name, a missing or unreadable file: false.
+  static bool IsAppInstalled(const std::string& packageName);
+  static void SetInstalledApps(std::optional<std::vector<std::string>> packages);
+  static constexpr const char* kInstalledAppsFile = "installed-apps.txt";
+
+  // The extras the app was launched with (a notification's intent extras; on
+  // the desktop, --extra NAME=VALUE). Nothing for a name it was not given.
+  static std::optional<std::string> LaunchExtra(const std::string& name);
+  static void SetLaunchExtras(std::map<std::string, std::string> extras);
+
+  // The system's large activity indicator, drawn above every screen while it
+  // is started (a content overlay follows IsActivityIndicatorShown).
+  static void StartActivityIndicator();
+  static void StopActivityIndicator();
+  static bool IsActivityIndicatorShown();
+  static int ActivityIndicatorStarts();
+
+  // The window's full-screen mode; a windowed backend installs the handler
+  // that switches it. Headless, the state is only kept.
+  static void SetFullScreen(bool on);
+  static bool IsFullScreen();
+  static void SetFullScreenHandler(std::function<void(bool)> handler);
+
+  // Tests: forget the installed apps, extras, indicator and full-screen state.
+  static void ResetLaunchState();
 };
 
 // The running install, in the engine's usual spelling.

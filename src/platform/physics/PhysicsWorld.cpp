@@ -451,12 +451,24 @@ void PhysicsWorld::Step(float dt) {
   }
   im.world.stepSimulation(dt, 0);
   const btVector3 g = im.world.getGravity();
+  // Damping keeps (1 - damping)^dt of a velocity: the pieces of a ring share their
+  // damping, so the powers are worked out once for all of them (the same values).
+  btScalar lastLinear = -1, lastAngular = -1, keepLinear = 1, keepAngular = 1;
   for (int slot : im.active) {
     detail::Body& b = im.bodies[static_cast<size_t>(slot)];
     if (!b.dynamic || b.inBullet) continue;
     // The same steps as Bullet's for a body without contacts: damping, gravity, then move.
     btRigidBody* rb = b.rb.get();
-    rb->applyDamping(dt);
+    if (rb->getLinearDamping() != lastLinear) {
+      lastLinear = rb->getLinearDamping();
+      keepLinear = btPow(btScalar(1) - lastLinear, dt);
+    }
+    if (rb->getAngularDamping() != lastAngular) {
+      lastAngular = rb->getAngularDamping();
+      keepAngular = btPow(btScalar(1) - lastAngular, dt);
+    }
+    rb->setLinearVelocity(rb->getLinearVelocity() * keepLinear);
+    rb->setAngularVelocity(rb->getAngularVelocity() * keepAngular);
     if (b.gravity) rb->setLinearVelocity(rb->getLinearVelocity() + g * dt);
     btTransform next;
     btTransformUtil::integrateTransform(rb->getWorldTransform(), rb->getLinearVelocity(), rb->getAngularVelocity(), dt,

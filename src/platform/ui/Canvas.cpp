@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 
 namespace ringfall::platform {
@@ -19,8 +20,29 @@ Vector2 ScreenSize() {
   return {static_cast<float>(std::max(1, in.screenWidth())), static_cast<float>(std::max(1, in.screenHeight()))};
 }
 
+// A mask on the node narrows its clip (and its children's) to the node's box on screen.
+void ApplyMask(UINode& node) {
+  auto* mask = node.object->GetComponent<RectMask2D>();
+  if (!mask || !mask->enabled()) return;
+  const Rect& r = node.rect;
+  Vector3 c[4] = {
+      node.toScreen.MultiplyPoint({r.xMin(), r.yMin(), 0}), node.toScreen.MultiplyPoint({r.xMin(), r.yMax(), 0}),
+      node.toScreen.MultiplyPoint({r.xMax(), r.yMax(), 0}), node.toScreen.MultiplyPoint({r.xMax(), r.yMin(), 0})};
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (const Vector3& p : c) {
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  if (node.clipped) {
+    x0 = std::max(x0, node.clip.xMin()), y0 = std::max(y0, node.clip.yMin());
+    x1 = std::min(x1, node.clip.xMax()), y1 = std::min(y1, node.clip.yMax());
+  }
+  node.clipped = true;
+  node.clip = Rect::MinMax(x0, y0, std::max(x0, x1), std::max(y0, y1));
+}
+
 void WalkNode(GameObject* obj, const Rect& parentRect, const Matrix4x4& parentMatrix, float alpha, bool blocks,
-              bool interactable, const std::function<void(const UINode&)>& fn) {
+              bool interactable, bool clipped, const Rect& clip, const std::function<void(const UINode&)>& fn) {
   if (!obj->activeSelf()) return;
   UINode node;
   node.object = obj;
@@ -41,10 +63,13 @@ void WalkNode(GameObject* obj, const Rect& parentRect, const Matrix4x4& parentMa
   node.alpha = alpha;
   node.blocksRaycasts = blocks;
   node.interactable = interactable;
+  node.clipped = clipped;
+  node.clip = clip;
+  ApplyMask(node);
   fn(node);
   const auto& kids = obj->transform()->Children();
   for (size_t i = 0; i < kids.size(); ++i)
-    WalkNode(kids[i]->gameObject(), node.rect, node.toScreen, alpha, blocks, interactable, fn);
+    WalkNode(kids[i]->gameObject(), node.rect, node.toScreen, alpha, blocks, interactable, node.clipped, node.clip, fn);
 }
 }  // namespace
 
@@ -93,9 +118,11 @@ void Canvas::Walk(const std::function<void(const UINode&)>& fn) const {
     node.blocksRaycasts = g->blocksRaycasts();
     node.interactable = g->interactable();
   }
+  ApplyMask(node);
   fn(node);
   for (Transform* ch : obj->transform()->Children())
-    WalkNode(ch->gameObject(), rect, toScreen, node.alpha, node.blocksRaycasts, node.interactable, fn);
+    WalkNode(ch->gameObject(), rect, toScreen, node.alpha, node.blocksRaycasts, node.interactable, node.clipped,
+             node.clip, fn);
 }
 
 std::vector<Canvas*> Canvas::RootCanvases() {

@@ -24,6 +24,10 @@ struct UINode {
   float alpha = 1.f;
   bool blocksRaycasts = true;
   bool interactable = true;
+  // Under a RectMask2D: only what lies inside `clip` (screen pixels, origin
+  // bottom-left) is drawn and touched.
+  bool clipped = false;
+  Rect clip;
 };
 
 class Canvas : public Behaviour, public detail::Instances<Canvas> {

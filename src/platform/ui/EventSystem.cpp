@@ -16,6 +16,7 @@ uint64_t g_currentRun = 0;
 
 bool Hits(const UINode& node, Vector2 p) {
   if (!node.blocksRaycasts) return false;
+  if (node.clipped && !node.clip.Contains(p)) return false;
   bool any = false;
   for (auto& c : node.object->Components())
     if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget() && g->IsActiveAndEnabled()) any = true;

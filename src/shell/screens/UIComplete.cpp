@@ -45,6 +45,8 @@ void UIComplete::Init(const std::any&) {
   newBallSkin = fresh ? std::optional<BallSkin>(*fresh) : std::nullopt;
   if (auto* p = nextBall.Get()) p->gameObject()->SetActive(false);
   if (auto* p = newBall.Get()) p->gameObject()->SetActive(false);
+  // A video shown by an earlier showing of this screen is hidden until case C shows one.
+  if (auto* v = miniXPromoView.Get()) v->gameObject()->SetActive(false);
   // A panel shrink or a shine from an earlier showing must not carry on into this one.
   panelTween.Kill();
   shineTween.Kill();
@@ -65,8 +67,12 @@ void UIComplete::Init(const std::any&) {
     if (auto* img = newBallImage.Get()) img->SetSprite(SkinPicture(*newBallSkin));
     ShowPanel(panel);
   } else {
-    // Neither skin: the cross-promotion's video would show here; this game has
-    // it switched off, so the score takes the space when it is shown at all.
+    // Neither skin: the cross-promotion's video when one is prepared, else the
+    // score takes the space when it is shown at all.
+    if (MiniXPromoView* view = miniXPromoView.Get(); view && view->Play()) {
+      MoveComplete(-435.f);
+      return;
+    }
     if (!ShowScore()) return;
     MoveComplete(-435.f);
     if (auto* rt = scoreRT.Get()) {
@@ -101,6 +107,8 @@ void UIComplete::Next() {
   // One press leads on; a second one while the cover comes must not reload twice.
   if (leaving) return;
   leaving = true;
+  // The promotion's video must not play on into the next level.
+  if (MiniXPromoView* view = miniXPromoView.Get()) view->Stop();
   SceneManager* m = SceneManager::Instance();
   if (!m) return;
   m->CloseScene(SceneID::Complete);
@@ -120,6 +128,7 @@ void UIComplete::RemapReferences(const Remapper& r) {
   r(newBall);
   r(newBallImage);
   r(shineRT);
+  r(miniXPromoView);
 }
 
 }  // namespace Velmar

@@ -1,7 +1,8 @@
 #pragma once
 // Shown over the finished level after a win: the level just completed, the
 // run's score, and below it the ball skin the next level unlocks or one that
-// has just been unlocked (which can be taken into use at once). Its buttons
+// has just been unlocked (which can be taken into use at once), or else the
+// cross-promotion's video when one is prepared. Its buttons
 // lead to the next level. The back key does nothing here.
 #include <any>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "player/BallSkin.h"
+#include "services/MiniXPromoView.h"
 #include "shell/SceneBase.h"
 
 namespace Velmar {
@@ -30,6 +32,7 @@ class UIComplete : public Scene {
   ringfall::platform::Ref<ringfall::platform::RectTransform> newBall;
   ringfall::platform::Ref<ringfall::platform::Image> newBallImage;
   ringfall::platform::Ref<ringfall::platform::RectTransform> shineRT;
+  ringfall::platform::Ref<MiniXPromoView> miniXPromoView;
   std::optional<ringfall::BallSkin> nextBallSkin;
   std::optional<ringfall::BallSkin> newBallSkin;
   float animationTime = 0.35f;

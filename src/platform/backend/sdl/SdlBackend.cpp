@@ -44,6 +44,9 @@ class SdlBackend final : public Backend {
     // opener itself, no shell); hidden ones, for pictures, only record them.
     if (!options_.hidden)
       Device::SetOpenURLHandler([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+    Device::SetFullScreenHandler([this](bool on) {
+      if (window_) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    });
   }
   void PollInput(InputState& input) override;
   double FrameDelta(double targetFrameTime) override;
@@ -210,6 +213,7 @@ bool SdlBackend::Open(std::string& error) {
 
 SdlBackend::~SdlBackend() {
   if (engine_ && !options_.hidden) Device::SetOpenURLHandler(nullptr);
+  if (engine_) Device::SetFullScreenHandler(nullptr);
   if (context_) {
     SDL_GL_MakeCurrent(window_, context_);
     renderer_.reset();

@@ -141,17 +141,18 @@ DrawListBuilder::DrawListBuilder(TextAtlas& atlas) : atlas_(atlas), particleDot_
 void DrawListBuilder::Use(const Texture2D* texture, Blend blend, FrameLists& out) {
   if (!out.batches.empty()) {
     SpriteBatch& last = out.batches.back();
-    if (last.texture == texture && last.blend == blend &&
+    if (last.texture == texture && last.blend == blend && last.scissor == scissor_ &&
         last.first + last.count == static_cast<int>(out.vertices.size()))
       return;
     if (last.count == 0) {
       last.texture = texture;
       last.blend = blend;
+      last.scissor = scissor_;
       last.first = static_cast<int>(out.vertices.size());
       return;
     }
   }
-  out.batches.push_back({texture, blend, static_cast<int>(out.vertices.size()), 0});
+  out.batches.push_back({texture, blend, static_cast<int>(out.vertices.size()), 0, scissor_});
 }
 
 namespace {
@@ -429,11 +430,22 @@ void DrawListBuilder::Build(int width, int height, FrameLists& out) {
 
 // ---- UI ----
 
+namespace {
+ScissorBox ScissorFor(const UINode& node) {
+  if (!node.clipped) return {};
+  int x0 = static_cast<int>(std::floor(node.clip.xMin())), y0 = static_cast<int>(std::floor(node.clip.yMin()));
+  int x1 = static_cast<int>(std::ceil(node.clip.xMax())), y1 = static_cast<int>(std::ceil(node.clip.yMax()));
+  return {true, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+}  // namespace
+
 void DrawListBuilder::BuildUi(FrameLists& out) {
   for (Canvas* canvas : Canvas::RootCanvases()) {
     float scale = canvas->scaleFactor();
     canvas->Walk([&](const UINode& node) {
       if (node.alpha <= 0.f) return;
+      scissor_ = ScissorFor(node);
+      if (scissor_.on && (scissor_.width <= 0 || scissor_.height <= 0)) return;
       for (auto& c : node.object->Components()) {
         Component* comp = c.get();
         auto* g = dynamic_cast<Graphic*>(comp);
@@ -447,6 +459,7 @@ void DrawListBuilder::BuildUi(FrameLists& out) {
       }
     });
   }
+  scissor_ = {};
 }
 
 namespace {

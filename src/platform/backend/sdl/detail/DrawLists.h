@@ -41,11 +41,19 @@ struct SpriteVertex {
 enum class Blend { Alpha, Additive };
 
 // A run of sprite triangles sharing a texture (null: the text atlas) and a blend.
+// A UI batch under a mask carries its scissor box (whole pixels, origin bottom-left).
+struct ScissorBox {
+  bool on = false;
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const ScissorBox&) const = default;
+};
+
 struct SpriteBatch {
   const Texture2D* texture = nullptr;
   Blend blend = Blend::Alpha;
   int first = 0;  // vertex index
   int count = 0;  // vertices
+  ScissorBox scissor;
 };
 
 // Per-instance data of the mesh program, as the vertex shader reads it.
@@ -126,6 +134,7 @@ class DrawListBuilder {
   Matrix4x4 World(const Transform* t);
 
   TextAtlas& atlas_;
+  ScissorBox scissor_;  // of the UI node being added
   std::shared_ptr<Sprite> particleDot_;
   std::unordered_map<std::string, bool> warnedShaders_;
   std::unordered_map<const Transform*, Matrix4x4> parentWorld_;

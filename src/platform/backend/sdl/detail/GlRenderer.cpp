@@ -266,6 +266,12 @@ void GlRenderer::DrawBatches(const FrameLists& lists, int first, int count, Text
     const SpriteBatch& b = lists.batches[static_cast<size_t>(i)];
     if (b.count <= 0) continue;
     GLuint tex = TextureFor(b.texture, atlas);
+    if (b.scissor.on) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(b.scissor.x, b.scissor.y, b.scissor.width, b.scissor.height);
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex);
     SetBlend(b.blend);
@@ -444,6 +450,7 @@ void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow
     glUniform1i(spriteProgram_.tex, 0);
     glBindVertexArray(spriteVao_);
     DrawBatches(lists, lists.firstUiBatch, lists.uiBatchCount, atlas);
+    glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
   }
   glDisable(GL_BLEND);

@@ -1,0 +1,121 @@
+#include "content/TuningPanel.h"
+
+#include "content/UiKit.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/ScrollRect.h"
+
+namespace ringfall::content {
+
+using namespace platform;
+using namespace ui;
+
+namespace {
+
+const Color kBar{1, 1, 1, 0.25f};
+
+GameObject* BuildRow() {
+  GameObject* row = MakeUI("TuningRow", nullptr);
+  row->GetComponent<RectTransform>()->SetSizeDelta({760, kTuningRowHeight});
+  auto* s = row->AddComponent<Velmar::UISlider>();
+  Text* name = Label(row->transform(), "Name", "", 38, {0.f, 0.5f}, {150, 0}, {280, 90}, false);
+  name->SetAlignment(TextAnchor::MiddleLeft);
+  s->txtName = name;
+  Text* value = Label(row->transform(), "Value", "0", 38, {1.f, 0.5f}, {-70, 0}, {130, 90});
+  value->SetAlignment(TextAnchor::MiddleRight);
+  s->txtNumb = value;
+
+  GameObject* bar = MakeUI("Slider", row->transform());
+  bar->GetComponent<RectTransform>()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {60, 0}, {300, 60});
+  Image* track = Picture(bar->transform(), "Track", nullptr, kBar, kCentre, {0, 0}, {300, 14});
+  track->SetRaycastTarget(false);
+  // The slider's own graphic takes the touches over its whole height.
+  auto* hit = bar->AddComponent<Image>();
+  hit->SetColor({1, 1, 1, 0});
+  auto* slider = bar->AddComponent<Slider>();
+  slider->SetTargetGraphic(hit);
+  GameObject* fill = MakeUI("Fill", bar->transform());
+  auto* fillRt = fill->GetComponent<RectTransform>();
+  fillRt->SetAnchors({0, 0.5f}, {0, 0.5f});
+  fillRt->SetSizeDelta({0, 14});
+  auto* fillImg = fill->AddComponent<Image>();
+  fillImg->SetColor(kGold);
+  fillImg->SetRaycastTarget(false);
+  slider->SetFillRect(fillRt);
+  GameObject* handle = MakeUI("Handle", bar->transform());
+  auto* handleRt = handle->GetComponent<RectTransform>();
+  handleRt->SetSizeDelta({44, 44});
+  auto* knob = handle->AddComponent<Image>();
+  knob->SetSprite(Sprites::Circle(64));
+  knob->SetRaycastTarget(false);
+  slider->SetHandleRect(handleRt);
+  s->slider = slider;
+  return row;
+}
+
+}  // namespace
+
+void RegisterTuningPanel(Resources& resources) { resources.RegisterTemplate(kTuningRowTemplate, BuildRow); }
+
+Velmar::UITuning* BuildTuningPanel(Transform* canvas) {
+  GameObject* root = MakeUI("UITuning", canvas);
+  root->GetComponent<RectTransform>()->Stretch();
+  root->SetActive(false);  // wired first: the panel wakes with its references set
+  auto* tuning = root->AddComponent<Velmar::UITuning>();
+  tuning->rowTemplate = Resources::Load<GameObject>(kTuningRowTemplate);
+
+  // The panel: a card with the rows, clipped and scrolling, and the two buttons.
+  Image* card =
+      Card(root->transform(), "TunningPanel", {860, 1100}, {kObstacleDark.r, kObstacleDark.g, kObstacleDark.b, 0.94f});
+  Place(card->gameObject(), kCentre, {0, 40}, {860, 1100});
+  tuning->TunningPanel = card->gameObject();
+  Label(card->transform(), "Title", "TUNING", 64, kTop, {0, -70}, {800, 100});
+
+  GameObject* viewportObj = MakeUI("Viewport", card->transform());
+  auto* viewport = viewportObj->GetComponent<RectTransform>();
+  viewport->Stretch(40, 240, 40, 140);
+  auto* catcher = viewportObj->AddComponent<Image>();
+  catcher->SetColor({1, 1, 1, 0.04f});
+  viewportObj->AddComponent<RectMask2D>();
+  auto* scroll = viewportObj->AddComponent<ScrollRect>();
+  scroll->SetTargetGraphic(catcher);
+  scroll->viewport = viewport;
+
+  GameObject* contentObj = MakeUI("Content", viewportObj->transform());
+  auto* content = contentObj->GetComponent<RectTransform>();
+  content->SetAnchors({0, 1}, {1, 1});
+  content->SetPivot({0.5f, 1});
+  content->SetAnchoredPosition({0, 0});
+  content->SetSizeDelta({0, 0});
+  auto* layout = contentObj->AddComponent<VerticalLayoutGroup>();
+  layout->spacing = 12.f;
+  layout->padding = {8, 8, 8, 8};
+  layout->fitHeightToContent = true;
+  scroll->content = content;
+  tuning->content = content;
+
+  Button* save = TextButton(card->transform(), "SaveButton", "SAVE", kBottom, {-200, 120}, {340, 150});
+  Button* load = TextButton(card->transform(), "LoadButton", "LOAD", kBottom, {200, 120}, {340, 150});
+  tuning->btnSave = save;
+  tuning->btnLoad = load;
+
+  // The switch: small and quiet in the corner, out of the way of play.
+  GameObject* toggleObj = MakeUI("ToggleHide", root->transform());
+  Place(toggleObj, {0.f, 0.f}, {114, 114}, {132, 132});
+  auto* plate = toggleObj->AddComponent<Image>();
+  plate->SetSprite(Sprites::Circle(128));
+  plate->SetColor({kObstacleDark.r, kObstacleDark.g, kObstacleDark.b, 0.35f});
+  auto* toggle = toggleObj->AddComponent<Toggle>();
+  toggle->SetTargetGraphic(plate);
+  Image* mark = Picture(toggleObj->transform(), "On", Sprites::Circle(64), kGold, kCentre, {0, 0}, {40, 40});
+  mark->SetRaycastTarget(false);
+  toggle->SetGraphic(mark);
+  Text* caption = Label(toggleObj->transform(), "Caption", "TUNE", 30, kCentre, {0, -44}, {132, 40});
+  caption->SetColor({1, 1, 1, 0.6f});
+  tuning->toggleHide = toggle;
+  root->SetActive(true);
+  return tuning;
+}
+
+}  // namespace ringfall::content

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "content/TuningPanel.h"
+#include "platform/core/Engine.h"
+#include "platform/io/KeyValueStore.h"
+#include "platform/log/Debug.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
+#include "support/EngineFixture.h"
+
+using namespace ringfall;
+using namespace ringfall::platform;
+
+namespace {
+
+class TuningPanelTest : public ringfall::testing::EngineTest {
+ protected:
+  // The gameplay screen's canvas with the panel, as the content builds it.
+  UITuning* Build() {
+    content::RegisterTuningPanel(engine->resources());
+    GameObject* canvas = CreateObject("Canvas");
+    canvas->AddComponent<RectTransform>()->Stretch();
+    canvas->AddComponent<Canvas>();
+    CreateObject("EventSystem")->AddComponent<EventSystem>();
+    UITuning* t = content::BuildTuningPanel(canvas->transform());
+    Frames(1);
+    return t;
+  }
+  static bool AnyTuningKey(const KeyValueStore& store) {
+    for (const char* id : {"speed", "other", "row0"})
+      if (store.HasKey(UITuning::KEY_PREFIX + id)) return true;
+    return false;
+  }
+  // Screen box of a UI object: bottom, top.
+  static std::pair<float, float> Span(const GameObject* o) {
+    Vector3 c[4];
+    o->GetComponent<RectTransform>()->GetScreenCorners(c);
+    return {c[0].y, c[1].y};
+  }
+};
+
+TEST_F(TuningPanelTest, WithoutOptionsOnlyTheToggleDoesAnything) {
+  LogCapture log;
+  UITuning* t = Build();
+  EXPECT_FALSE(t->toggleHide->isOn());
+  EXPECT_FALSE(t->TunningPanel->activeSelf());
+  t->Save();
+  t->Load();
+  EXPECT_FALSE(AnyTuningKey(engine->store()));
+  EXPECT_EQ(log.Count(LogLevel::Info), 0);
+  t->toggleHide->SetIsOn(true);
+  EXPECT_TRUE(t->TunningPanel->activeSelf());
+  t->toggleHide->SetIsOn(false);
+  EXPECT_FALSE(t->TunningPanel->activeSelf());
+}
+
+TEST_F(TuningPanelTest, SavedValuesComeBackAfterARestart) {
+  UITuning* t = Build();
+  float seen = -1;
+  t->AddNewTunningOption("speed", 5.f, 0.f, 10.f, [&](float v) { seen = v; });
+  UISlider* row = t->dictUISlider["speed"].Get();
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->txtName->text(), "speed");
+  EXPECT_EQ(row->txtNumb->text(), "5");
+  EXPECT_EQ(row->gameObject()->name(), "speed");
+  row->SetValue(7.256f);
+  EXPECT_FLOAT_EQ(seen, 7.256f);
+  EXPECT_EQ(row->txtNumb->text(), "7.26");
+  {
+    LogCapture log;
+    t->Save();
+    EXPECT_TRUE(log.Contains("Save speed = 7.26"));
+  }
+  // A second registration is refused; the first row stays.
+  {
+    LogCapture log;
+    t->AddNewTunningOption("speed", 1.f, 0.f, 2.f, nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error, "Already added this key: speed"), 1);
+    EXPECT_EQ(t->listKey.size(), 1u);
+    EXPECT_FLOAT_EQ(row->value(), 7.256f);
+  }
+
+  Restart();
+  t = Build();
+  seen = -1;
+  t->AddNewTunningOption("speed", 5.f, 0.f, 10.f, [&](float v) { seen = v; });
+  t->AddNewTunningOption("other", 0.5f, 0.f, 1.f, nullptr);
+  LogCapture log;
+  t->Load();
+  EXPECT_FLOAT_EQ(t->dictUISlider["speed"]->value(), 7.256f);
+  EXPECT_FLOAT_EQ(seen, 7.256f);
+  EXPECT_TRUE(log.Contains("Load speed = 7.26"));
+  EXPECT_TRUE(log.Contains("Doesn't has key other"));
+  EXPECT_FLOAT_EQ(t->dictUISlider["other"]->value(), 0.5f);
+}
+
+TEST_F(TuningPanelTest, RowsStackWithoutOverlapAndAreClippedToThePanel) {
+  UITuning* t = Build();
+  t->toggleHide->SetIsOn(true);
+  for (int i = 0; i < 20; ++i) t->AddNewTunningOption("row" + std::to_string(i), 0.f, 0.f, 1.f, nullptr);
+  Frames(1);  // the layout runs before drawing
+  std::vector<GameObject*> rows;
+  for (Transform* c : t->content->transform()->Children()) rows.push_back(c->gameObject());
+  ASSERT_EQ(rows.size(), 20u);
+  for (size_t i = 1; i < rows.size(); ++i) {
+    auto above = Span(rows[i - 1]), below = Span(rows[i]);
+    EXPECT_LE(below.second, above.first + 0.01f) << i;  // each row lies wholly under the one before
+    EXPECT_NEAR(above.first - above.second, below.first - below.second, 0.01f);
+  }
+  // The list is taller than the panel: every row is clipped to the viewport box.
+  GameObject* viewport = t->content->transform()->parent()->gameObject();
+  auto view = Span(viewport);
+  EXPECT_LT(Span(rows.back()).second, view.first);
+  std::vector<UINode> nodes;
+  Canvas::RootCanvases().front()->Walk([&](const UINode& n) {
+    if (n.object->transform()->parent() == t->content->transform()) nodes.push_back(n);
+  });
+  ASSERT_EQ(nodes.size(), 20u);
+  for (const UINode& n : nodes) {
+    EXPECT_TRUE(n.clipped);
+    EXPECT_NEAR(n.clip.yMin(), view.first, 0.5f);
+    EXPECT_NEAR(n.clip.yMax(), view.second, 0.5f);
+  }
+  // A row below the viewport takes no touch; scrolled to the bottom it does.
+  Slider* last = t->dictUISlider["row19"]->slider.Get();
+  Vector3 c[4];
+  last->gameObject()->GetComponent<RectTransform>()->GetScreenCorners(c);
+  Vector2 onLast{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+  EXPECT_NE(EventSystem::RaycastSelectable(onLast), last);
+  auto* scroll = viewport->GetComponent<ScrollRect>();
+  scroll->SetVerticalNormalizedPosition(0.f);
+  Frames(1);
+  last->gameObject()->GetComponent<RectTransform>()->GetScreenCorners(c);
+  onLast = {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+  EXPECT_GE(onLast.y, view.first);
+  EXPECT_EQ(EventSystem::RaycastSelectable(onLast), last);
+}
+
+}  // namespace
