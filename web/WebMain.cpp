@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Bot.h"
 #include "app/CommandLine.h"
 #include "app/Session.h"
 #include "content/GameplayScene.h"
@@ -31,6 +32,9 @@ namespace {
 constexpr const char* kDataFolder = "/ringfall";
 
 std::unique_ptr<Engine> g_engine;
+// What the game's bot, which sees what a player sees, would do now: the tests
+// play their touches by it.
+app::Bot g_advisor;
 std::string g_status;
 
 // Where the main camera shows a world point, in picture pixels from the top left;
@@ -79,12 +83,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ringfall_status() {
   Profile* p = Profile::Instance();
   const char* state = !g ? "none" : g->IsPlaying() ? "playing" : g->IsWon() ? "won" : g->IsLost() ? "lost" : "other";
   char buf[512];
-  std::snprintf(buf, sizeof buf,
-                "{\"frame\":%d,\"level\":%d,\"score\":%d,\"state\":\"%s\",\"fps\":%.1f,\"width\":%d,\"height\":%d,"
-                "\"samples\":%d,\"ballX\":%.1f,\"ballY\":%.1f,\"screens\":\"%s\",\"busy\":%s,\"held\":%s}",
-                g_engine ? g_engine->frameCount() : 0, p ? p->Level() : 0, g ? g->Score() : 0, state,
-                stats.framesPerSecond, stats.width, stats.height, stats.samples, ballX, ballY, VisibleScreens().c_str(),
-                ScreensBusy() ? "true" : "false", g && g->Touched() ? "true" : "false");
+  std::snprintf(
+      buf, sizeof buf,
+      "{\"frame\":%d,\"level\":%d,\"score\":%d,\"state\":\"%s\",\"fps\":%.1f,\"width\":%d,\"height\":%d,"
+      "\"samples\":%d,\"ballX\":%.1f,\"ballY\":%.1f,\"screens\":\"%s\",\"busy\":%s,\"held\":%s,\"botHolds\":%s}",
+      g_engine ? g_engine->frameCount() : 0, p ? p->Level() : 0, g ? g->Score() : 0, state, stats.framesPerSecond,
+      stats.width, stats.height, stats.samples, ballX, ballY, VisibleScreens().c_str(),
+      ScreensBusy() ? "true" : "false", g && g->Touched() ? "true" : "false",
+      g && g->IsPlaying() && g_advisor.WantsHold(*g) ? "true" : "false");
   g_status = buf;
   return g_status.c_str();
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/backend/web/WebBackend.h"
 
 using namespace ringfall::platform;
@@ -55,4 +57,36 @@ TEST(WebBackend, MoreTouchesThanAnyScreenReportsAreRefusedNotMisnumbered) {
   }
   EXPECT_EQ(last, 31);
   EXPECT_EQ(f.For(99, true), -1);
+}
+
+// The phases the game reads at the start of a frame.
+std::vector<TouchPhase> Phases(InputState& input) {
+  input.BeginFrame();
+  std::vector<TouchPhase> out;
+  for (const Touch& t : input.Touches()) out.push_back(t.phase);
+  return out;
+}
+
+TEST(WebBackend, AReleaseAndTheNextPressOfAFingerLandInTwoFrames) {
+  using Kind = FingerEvents::Kind;
+  InputState input;
+  FingerEvents events;
+  // A tap and at once a new press of the same finger, all between two frames.
+  events.Push(Kind::Down, 0, {10, 10});
+  events.Push(Kind::Up, 0, {10, 10});
+  events.Push(Kind::Down, 0, {20, 20});
+  events.Push(Kind::Move, 0, {25, 25});
+  events.Deliver(input);
+  EXPECT_EQ(Phases(input), (std::vector<TouchPhase>{TouchPhase::Began})) << "the tap shows its start first";
+  EXPECT_EQ(events.Pending(), 2u) << "the new press waits";
+  events.Deliver(input);
+  EXPECT_EQ(Phases(input), (std::vector<TouchPhase>{TouchPhase::Ended, TouchPhase::Began}))
+      << "the tap's end, then the new press as a finger of its own";
+  EXPECT_EQ(events.Pending(), 0u);
+  EXPECT_TRUE(input.Touches().back().position == (Vector2{25, 25}));
+  // Other fingers go on as they came.
+  events.Push(Kind::Up, 0, {25, 25});
+  events.Push(Kind::Down, 1, {30, 30});
+  events.Deliver(input);
+  EXPECT_EQ(Phases(input), (std::vector<TouchPhase>{TouchPhase::Ended, TouchPhase::Began}));
 }

@@ -94,7 +94,7 @@ async function touch(cdp, type, x, y) {
 }
 
 // Opens the page and goes on into play: a screen shown over the level (the home
-// screen) is closed by a tap on the tower, away from its buttons, as a player would.
+// screen) is closed by a tap on the tower, away from its buttons.
 async function startGame(page, cdp, url = `${origin}/?seed=${SEED}`) {
   await page.goto(url);
   await page.waitForFunction(() => typeof Module !== "undefined" && Module.calledRun && Module._ringfall_status,
@@ -104,7 +104,10 @@ async function startGame(page, cdp, url = `${origin}/?seed=${SEED}`) {
   for (;;) {
     const s = await status(page);
     if (s.state === "playing" && s.screens === "Gameplay" && !s.busy && s.frame > 30) return s;
-    if (s.state === "playing" && s.screens !== "Gameplay" && !s.busy && s.frame > 30 && Date.now() - tapped > 1000) {
+    // The tap that closes the home screen also starts a smash: it is made when a
+    // player would press (no dark slice coming), as the game's bot judges it.
+    if (s.state === "playing" && s.screens !== "Gameplay" && !s.busy && s.botHolds && s.frame > 30 &&
+        Date.now() - tapped > 1000) {
       await touch(cdp, "touchStart", VIEW.width / 2, VIEW.height / 2);
       await touch(cdp, "touchEnd");
       tapped = Date.now();
@@ -169,7 +172,7 @@ test("the page draws the level with WebGL 2: backdrop gradient, tower below the 
   });
 });
 
-test("a held touch wins level 1, and the level reached is kept across a reload and a browser restart",
+test("a held touch smashes through level 1 to a win, and the level reached is kept across a reload and a browser restart",
      async () => {
   await withProfile(async (dir) => {
     let session = await openProfile(dir);
@@ -177,19 +180,31 @@ test("a held touch wins level 1, and the level reached is kept across a reload a
       const cdp = await session.context.newCDPSession(session.page);
       const s = await startGame(session.page, cdp);
       assert.equal(s.level, 1, "a fresh profile starts at level 1");
-      // Pressed and held; a press that the game did not take (it came while the
-      // level was still starting) is lifted and made again, as a player would.
+      // The finger goes down when the way below is clear and stays down through
+      // the smash; it is lifted only before a dark slice, as a careful player
+      // (the game's bot, which sees what a player sees) judges it.
       const [x, y] = await playPoint(session.page);
-      for (let tries = 1;; ++tries) {
-        await touch(cdp, "touchStart", x, y);
-        const start = Date.now();
-        while (!(await status(session.page)).held && Date.now() - start < 1500) await session.page.waitForTimeout(50);
-        if ((await status(session.page)).held) break;
-        await touch(cdp, "touchEnd");
-        assert.ok(tries < 3, "the game never took the press");
+      let down = false, presses = 0, longest = 0, since = 0;
+      const start = Date.now();
+      for (let st = await status(session.page); st.level < 2; st = await status(session.page)) {
+        assert.notEqual(st.state, "lost", `the level was lost: ${JSON.stringify(st)}`);
+        assert.ok(Date.now() - start < 60000, `level 1 not won in a minute: ${JSON.stringify(st)}`);
+        if (st.botHolds && !down) {
+          await touch(cdp, "touchStart", x, y);
+          down = true;
+          ++presses;
+          since = Date.now();
+        } else if (!st.botHolds && down && st.state === "playing") {
+          await touch(cdp, "touchEnd");
+          down = false;
+          longest = Math.max(longest, Date.now() - since);
+        }
+        await session.page.waitForTimeout(16);
       }
-      const won = await waitFor(session.page, "level 1 won", (st) => st.level >= 2, 60000);
-      await touch(cdp, "touchEnd");
+      if (down) longest = Math.max(longest, Date.now() - since);
+      assert.ok(longest > 1000, `one held touch smashed through most of the tower (${presses} presses, ${longest} ms)`);
+      const won = await status(session.page);
+      if (down) await touch(cdp, "touchEnd");
       assert.equal(won.level, 2);
       // The touch's end is a gesture: the game's sound is on.
       await session.page.waitForFunction(() => Module.audioContexts.some((c) => c.state === "running"), null,

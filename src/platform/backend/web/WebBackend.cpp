@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 
 #include "platform/backend/sdl/detail/DrawLists.h"
 #include "platform/backend/sdl/detail/GlRenderer.h"
@@ -75,12 +74,7 @@ class WebBackend final : public Backend {
   const WebStats& stats() const { return stats_; }
 
  private:
-  enum class Kind { Down, Move, Up };
-  struct Event {
-    Kind kind;
-    int finger;
-    Vector2 pos;
-  };
+  using Kind = FingerEvents::Kind;
   struct KeyEvent {
     KeyCode key;
     bool down;
@@ -109,7 +103,7 @@ class WebBackend final : public Backend {
   int dw_ = 1, dh_ = 1;  // canvas pixels
   PictureRect rect_;
   FingerNumbers fingers_;
-  std::deque<Event> events_;
+  FingerEvents events_;
   std::deque<KeyEvent> keys_;
   Vector2 lastPos_[64];
   bool hidden_ = false;
@@ -228,8 +222,8 @@ Vector2 WebBackend::ToPicture(double cssX, double cssY) const {
 }
 
 void WebBackend::ReleaseAll() {
-  if (fingers_.MouseDown()) events_.push_back({Kind::Up, 0, lastPos_[0]});
-  fingers_.ForEach([this](long, int f) { events_.push_back({Kind::Up, f, lastPos_[f]}); });
+  if (fingers_.MouseDown()) events_.Push(Kind::Up, 0, lastPos_[0]);
+  fingers_.ForEach([this](long, int f) { events_.Push(Kind::Up, f, lastPos_[f]); });
   fingers_.Clear();
 }
 
@@ -244,12 +238,12 @@ EM_BOOL WebBackend::OnTouch(int type, const EmscriptenTouchEvent* e, void* self)
     Vector2 p = b->ToPicture(static_cast<double>(t.targetX), static_cast<double>(t.targetY));
     b->lastPos_[f] = p;
     if (down) {
-      b->events_.push_back({Kind::Down, f, p});
+      b->events_.Push(Kind::Down, f, p);
     } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-      b->events_.push_back({Kind::Move, f, p});
+      b->events_.Push(Kind::Move, f, p);
     } else {
       b->fingers_.Release(t.identifier);
-      b->events_.push_back({Kind::Up, f, p});
+      b->events_.Push(Kind::Up, f, p);
     }
   }
   // Taken: the page neither scrolls nor zooms, and no mouse events are made up from touches.
@@ -265,18 +259,18 @@ EM_BOOL WebBackend::OnMouse(int type, const EmscriptenMouseEvent* e, void* self)
     case EMSCRIPTEN_EVENT_MOUSEDOWN:
       if (!b->fingers_.PressMouse()) return EM_FALSE;
       b->lastPos_[0] = p;
-      b->events_.push_back({Kind::Down, 0, p});
+      b->events_.Push(Kind::Down, 0, p);
       return EM_TRUE;
     case EMSCRIPTEN_EVENT_MOUSEMOVE:
       if (!b->fingers_.MouseDown()) return EM_FALSE;
       b->lastPos_[0] = p;
-      b->events_.push_back({Kind::Move, 0, p});
+      b->events_.Push(Kind::Move, 0, p);
       return EM_FALSE;
     case EMSCRIPTEN_EVENT_MOUSEUP:
       if (!b->fingers_.MouseDown()) return EM_FALSE;
       b->fingers_.ReleaseMouse();
       b->lastPos_[0] = p;
-      b->events_.push_back({Kind::Up, 0, p});
+      b->events_.Push(Kind::Up, 0, p);
       return EM_FALSE;  // the click goes on: it is what lets the page start its sound
     default:
       return EM_FALSE;
@@ -316,20 +310,7 @@ EM_BOOL WebBackend::OnBlur(int, const EmscriptenFocusEvent*, void* self) {
 
 void WebBackend::PollInput(InputState& input) {
   UpdateSize();
-  for (const Event& e : events_) {
-    switch (e.kind) {
-      case Kind::Down:
-        input.FingerDown(e.finger, e.pos);
-        break;
-      case Kind::Move:
-        input.FingerMove(e.finger, e.pos);
-        break;
-      case Kind::Up:
-        input.FingerUp(e.finger, e.pos);
-        break;
-    }
-  }
-  events_.clear();
+  events_.Deliver(input);
   for (const KeyEvent& k : keys_) k.down ? input.KeyDown(k.key) : input.KeyUp(k.key);
   keys_.clear();
 }
@@ -372,6 +353,28 @@ void BrowserFrame(void* arg) {
 }
 
 }  // namespace
+
+void FingerEvents::Deliver(InputState& input) {
+  uint64_t released = 0;  // fingers 0..63 that went up in this delivery
+  while (!events_.empty()) {
+    const Event& e = events_.front();
+    const uint64_t bit = e.finger >= 0 && e.finger < 64 ? uint64_t{1} << e.finger : 0;
+    if (e.kind == Kind::Down && (released & bit)) break;  // the next frame's
+    switch (e.kind) {
+      case Kind::Down:
+        input.FingerDown(e.finger, e.pos);
+        break;
+      case Kind::Move:
+        input.FingerMove(e.finger, e.pos);
+        break;
+      case Kind::Up:
+        input.FingerUp(e.finger, e.pos);
+        released |= bit;
+        break;
+    }
+    events_.pop_front();
+  }
+}
 
 PictureRect FitPortrait(int dw, int dh) {
   constexpr int kAspectW = 9, kAspectH = 16;

@@ -6,6 +6,7 @@
 //   auto backend = MakeWebBackend(WebOptions{}, &error);   // null: no WebGL 2, see `error`
 //   static Engine engine(options, std::move(backend));     // lives as long as the page
 //   RunInBrowser(engine);                                  // returns; the browser calls the frames
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,27 @@ struct PictureRect {
   int x = 0, y = 0, width = 1, height = 1;
 };
 PictureRect FitPortrait(int dw, int dh);
+
+// The finger events that arrived between two frames, handed to the game at the
+// next. A finger's release and its next press never land in the same frame: the
+// game reads a finger's one phase a frame, so the press (and all that came after
+// it) waits for the following frame instead of being lost behind the release.
+class FingerEvents {
+ public:
+  enum class Kind { Down, Move, Up };
+  void Push(Kind kind, int finger, Vector2 pos) { events_.push_back({kind, finger, pos}); }
+  // Feeds this frame's share into `input`; the rest stays for the next call.
+  void Deliver(InputState& input);
+  size_t Pending() const { return events_.size(); }
+
+ private:
+  struct Event {
+    Kind kind;
+    int finger;
+    Vector2 pos;
+  };
+  std::deque<Event> events_;
+};
 
 // Maps a touch's own identifier to the game's finger number: the lowest free
 // number, where 0 is also the mouse's while its button is held.
