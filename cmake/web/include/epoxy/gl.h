@@ -13,8 +13,3 @@ inline int epoxy_gl_version() {
   return 0;
 }
 inline bool epoxy_is_desktop_gl() { return false; }
-
-// Desktop OpenGL's double-precision depth range; OpenGL ES has the float one only.
-inline void glDepthRange(double nearVal, double farVal) {
-  glDepthRangef(static_cast<GLfloat>(nearVal), static_cast<GLfloat>(farVal));
-}
