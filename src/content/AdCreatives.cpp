@@ -8,6 +8,7 @@
 
 #include "content/Icons.h"
 #include "content/SkinModels.h"
+#include "content/SkinPictures.h"
 #include "content/UiKit.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
@@ -116,34 +117,8 @@ void BuildOverlay(const std::shared_ptr<const std::vector<SkinEntry>>& skins, Ga
 }  // namespace
 
 std::shared_ptr<Sprite> DrawBallFrame(const SkinLook& look, int frame, int frameCount, int pixels) {
-  const int n = std::max(pixels, 8);
-  const Vector3 light = Vector3{-0.45f, 0.6f, 0.66f}.Normalized();
-  const Vector3 half = (light + Vector3{0, 0, 1}).Normalized();
-  const float shininess = 8.f + 56.f * look.gloss, highlight = 0.15f + 0.6f * look.gloss;
-  float yaw = 2.f * kPi * static_cast<float>(frame) / static_cast<float>(std::max(frameCount, 1));
-  float cs = std::cos(yaw), sn = std::sin(yaw);
-  auto tex = Texture2D::Create(n, n);
-  for (int y = 0; y < n; ++y) {
-    for (int x = 0; x < n; ++x) {
-      float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(n) * 2.f - 1.f;
-      float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(n) * 2.f - 1.f;
-      float r2 = u * u + v * v;
-      if (r2 > 1.f) continue;
-      Vector3 normal{u, v, std::sqrt(1.f - r2)};
-      // The ball turns about its vertical axis: the pattern is read on the turned sphere.
-      Vector3 onBall{normal.x * cs + normal.z * sn, normal.y, -normal.x * sn + normal.z * cs};
-      Color base = SkinColorAt(look, onBall);
-      float diffuse = 0.35f + 0.65f * std::max(0.f, Vector3::Dot(normal, light));
-      float spec = std::pow(std::max(0.f, Vector3::Dot(normal, half)), shininess) * highlight;
-      // A one-pixel soft rim instead of a jagged edge.
-      float edge = std::clamp((1.f - std::sqrt(r2)) * static_cast<float>(n) * 0.5f, 0.f, 1.f);
-      tex->SetPixel(x, y,
-                    {std::min(1.f, base.r * diffuse + spec), std::min(1.f, base.g * diffuse + spec),
-                     std::min(1.f, base.b * diffuse + spec), edge});
-    }
-  }
-  tex->Apply();
-  return Sprite::Create(tex);
+  const float turn = 360.f * static_cast<float>(frame) / static_cast<float>(std::max(frameCount, 1));
+  return Sprite::Create(PaintBall(look, pixels, turn));
 }
 
 const std::shared_ptr<Sprite>& AdCard::TurnFrame(const SkinEntry& entry, int frame) {

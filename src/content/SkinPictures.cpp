@@ -38,11 +38,17 @@ Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 Color Sum(Color a, Color b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a}; }
 Color Times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a}; }
 
-// The view turned into the ball model's frame (x right, y up, the face towards -z).
+// The view turned into the ball model's frame (x right, y up, the face towards -z),
+// the ball turned by `turnDeg` about its vertical axis.
 struct View {
+  explicit View(float turnDeg = 0.f) : cosY(std::cos(turnDeg * kPi / 180.f)), sinY(std::sin(turnDeg * kPi / 180.f)) {}
   float cosT = std::cos(kTiltDeg * kPi / 180.f), sinT = std::sin(kTiltDeg * kPi / 180.f);
+  float cosY, sinY;
   // A direction seen at (x, y, z) in the picture's frame (z away from the eye).
-  Vector3 ToModel(Vector3 v) const { return {v.x, v.y * cosT - v.z * sinT, v.y * sinT + v.z * cosT}; }
+  Vector3 ToModel(Vector3 v) const {
+    const Vector3 tilted{v.x, v.y * cosT - v.z * sinT, v.y * sinT + v.z * cosT};
+    return {tilted.x * cosY + tilted.z * sinY, tilted.y, -tilted.x * sinY + tilted.z * cosY};
+  }
   Vector3 Eye() const { return ToModel({0, 0, -1}); }  // towards the eye
 };
 
@@ -89,9 +95,12 @@ Color Shade(const SkinLook& look, Vector3 n, Vector3 eye) {
 }  // namespace
 
 std::shared_ptr<Texture2D> PaintSkinPicture(const SkinEntry& entry, int size) {
+  return PaintBall(entry.look, size, 0.f);
+}
+
+std::shared_ptr<Texture2D> PaintBall(const SkinLook& look, int size, float turnDeg) {
   size = std::max(size, 8);
-  const SkinLook& look = entry.look;
-  const View view;
+  const View view(turnDeg);
   const Vector3 eye = view.Eye();
   // The smiling face, where its sprite sits on the model: the plane z = -0.505 of
   // a ball of radius 0.5, centred 0.04 above the middle, 0.8 across; in units of

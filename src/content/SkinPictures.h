@@ -23,6 +23,8 @@ inline constexpr int kSkinPictureSize = 256;
 // The ball of `entry` on a square picture of `size` pixels (at least 8), the ball
 // filling it but for a small margin.
 std::shared_ptr<platform::Texture2D> PaintSkinPicture(const SkinEntry& entry, int size = kSkinPictureSize);
+// The same ball turned by `turnDeg` degrees about its vertical axis (the face turns away).
+std::shared_ptr<platform::Texture2D> PaintBall(const SkinLook& look, int size, float turnDeg);
 
 // Registers the sprite "Sprites/" + image for every entry, painted on first load.
 // Load one with `resources.LoadShared<Sprite>("Sprites/" + image)`.
