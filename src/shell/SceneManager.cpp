@@ -83,23 +83,26 @@ void SceneManager::AdoptLoadedScreens() {
 void SceneManager::Enqueue(Action a) { actions.push_back(std::move(a)); }
 
 namespace {
-SceneManager::Action Request(SceneManager::ActionType type, SceneID sceneId = SceneID::END) {
+SceneManager::Action Request(SceneManager::ActionType type, SceneID sceneId = SceneID::END, std::any data = {},
+                             SceneOpenType openType = SceneOpenType::Additive) {
   SceneManager::Action a;
   a.type = type;
   a.sceneId = sceneId;
+  a.openType = openType;
+  a.data = std::move(data);
   return a;
 }
 }  // namespace
 
 void SceneManager::OpenScene(SceneID sceneId, std::any data, SceneOpenType openType) {
-  Action a;
-  a.type = ActionType::OpenScene;
-  a.sceneId = sceneId;
-  a.openType = openType;
-  a.data = std::move(data);
-  Enqueue(std::move(a));
+  Enqueue(Request(ActionType::OpenScene, sceneId, std::move(data), openType));
 }
-
+void SceneManager::OpenPopup(SceneID sceneId, std::any data) {
+  Enqueue(Request(ActionType::OpenPopup, sceneId, std::move(data)));
+}
+void SceneManager::ReloadScene(SceneID sceneId, std::any data) {
+  Enqueue(Request(ActionType::ReloadScene, sceneId, std::move(data)));
+}
 void SceneManager::PreloadScene(SceneID sceneId) { Enqueue(Request(ActionType::PreloadScene, sceneId)); }
 void SceneManager::CloseScene() { Enqueue(Request(ActionType::CloseScene, SceneID::END)); }
 void SceneManager::CloseScene(SceneID sceneId) { Enqueue(Request(ActionType::CloseScene, sceneId)); }
@@ -107,22 +110,6 @@ void SceneManager::CloseScenes() { Enqueue(Request(ActionType::CloseScenes)); }
 void SceneManager::ClosePopup() { Enqueue(Request(ActionType::ClosePopup)); }
 void SceneManager::ClosePopups() { Enqueue(Request(ActionType::ClosePopups)); }
 void SceneManager::ReloadScenes() { Enqueue(Request(ActionType::ReloadScenes)); }
-
-void SceneManager::OpenPopup(SceneID sceneId, std::any data) {
-  Action a;
-  a.type = ActionType::OpenPopup;
-  a.sceneId = sceneId;
-  a.data = std::move(data);
-  Enqueue(std::move(a));
-}
-
-void SceneManager::ReloadScene(SceneID sceneId, std::any data) {
-  Action a;
-  a.type = ActionType::ReloadScene;
-  a.sceneId = sceneId;
-  a.data = std::move(data);
-  Enqueue(std::move(a));
-}
 
 // ---- immediate operations ----
 
