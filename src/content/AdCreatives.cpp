@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <map>
-#include <numbers>
 
 #include "content/Icons.h"
 #include "content/SkinModels.h"
@@ -22,7 +21,6 @@ using namespace ui;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 const Color kBackdrop{0.03f, 0.035f, 0.06f, 1.f};
 const Color kCardColor{0.1f, 0.11f, 0.19f, 1.f};
 const Color kRingColor{0.35f, 0.75f, 1.f, 1.f};
