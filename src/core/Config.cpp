@@ -1,7 +1,9 @@
 #include "core/Config.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "platform/log/Debug.h"
 #include "player/Preference.h"
@@ -89,6 +91,8 @@ void Config::Init() {
   if (started_) return;
   started_ = true;
   RemoteConfigService& remote = services::ServiceHost::Current().remoteConfig();
+  // The fetch has its own time-out; the guard waits for it, and a little more.
+  ArmStartUpGuard(services::ServiceHost::Current().options().fetchTimeout + kStartUpGuardMargin);
   remote.SetDefaults(RemoteDefaults());
   platform::Ref<Config> self(this);
   remote.FetchAsync([self](services::FetchStatus status) {
@@ -102,49 +106,93 @@ void Config::StartWithoutRemote() {
   ContinueStartUp();
 }
 
-void Config::OnFetchComplete(services::FetchStatus) {
-  RemoteConfigService& remote = services::ServiceHost::Current().remoteConfig();
-  remote.Activate();
-  CopyRemoteValues(remote);
-  UpdateUserProperties();
-  SetInitialized(true);
+void Config::GoOnWithoutRemote(const std::string& why) {
+  started_ = true;
+  if (startedUp_) return;
+  Debug::LogWarning("Start-up: " + why + "; the game starts with its built-in tuning");
   ContinueStartUp();
 }
 
-void Config::CopyRemoteValues(const RemoteConfigService& rc) {
-  const auto defaults = RemoteDefaults();
-  std::string key = rc.GetValue(AD_APP_KEY_REMOTE_KEY).StringValue();
-  if (key.empty() || key.size() > kAdAppKeyMaxLength || !IsPrintable(key)) {
-    OutOfRange(AD_APP_KEY_REMOTE_KEY, "(text)");
-    key = AD_DEFAULT_APP_KEY;
+void Config::ArmStartUpGuard(float seconds) {
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(static_cast<int64_t>(std::max(0.f, seconds) * 1000.f));
+  if (!guardArmed_ || deadline > guardDeadline_) guardDeadline_ = deadline;
+  guardArmed_ = true;
+}
+
+void Config::Update() {
+  if (startedUp_ || !guardArmed_ || std::chrono::steady_clock::now() < guardDeadline_) return;
+  GoOnWithoutRemote("the remote configuration did not finish in time");
+}
+
+void Config::OnFetchComplete(services::FetchStatus) {
+  if (startedUp_) {
+    Debug::Log("Config: the remote values came after the start-up went on; they are not used in this run");
+    return;
   }
-  SetAdAppKey(key);
-  SetMiniXPromoWidth(ReadInt(rc, defaults, "mini_xpromo_width", 1, kMiniXPromoSizeMax));
-  SetMiniXPromoHeight(ReadInt(rc, defaults, "mini_xpromo_height", 1, kMiniXPromoSizeMax));
-  SetInterstitialAsRewadedVideo(rc.GetValue("interstitial_as_rewarded_video").BooleanValue());
-  SetGamesForRating(ReadInt(rc, defaults, "games_for_rating", 1, kGamesForRatingMax));
-  DefaultMusic = rc.GetValue("default_music").BooleanValue();
-  SetSafeInCombo(rc.GetValue("safe_in_combo").BooleanValue());
+  RemoteConfigService& remote = services::ServiceHost::Current().remoteConfig();
+  std::optional<RemoteValues> values;
+  bool read = services::Guarded("Config: reading the remote values", [&] {
+    remote.Activate();
+    values = ReadRemoteValues(remote);
+  });
+  if (read && values) {
+    Apply(*values);
+    UpdateUserProperties();
+    SetInitialized(true);
+  } else {
+    Debug::LogWarning("Config: the remote values cannot be read; the game starts with its built-in tuning");
+  }
+  ContinueStartUp();
+}
+
+Config::RemoteValues Config::ReadRemoteValues(const RemoteConfigService& rc) {
+  const auto defaults = RemoteDefaults();
+  RemoteValues v;
+  v.adAppKey = rc.GetValue(AD_APP_KEY_REMOTE_KEY).StringValue();
+  if (v.adAppKey.empty() || v.adAppKey.size() > kAdAppKeyMaxLength || !IsPrintable(v.adAppKey)) {
+    OutOfRange(AD_APP_KEY_REMOTE_KEY, "(text)");
+    v.adAppKey = AD_DEFAULT_APP_KEY;
+  }
+  v.miniXPromoWidth = ReadInt(rc, defaults, "mini_xpromo_width", 1, kMiniXPromoSizeMax);
+  v.miniXPromoHeight = ReadInt(rc, defaults, "mini_xpromo_height", 1, kMiniXPromoSizeMax);
+  v.interstitialAsRewadedVideo = rc.GetValue("interstitial_as_rewarded_video").BooleanValue();
+  v.gamesForRating = ReadInt(rc, defaults, "games_for_rating", 1, kGamesForRatingMax);
+  v.defaultMusic = rc.GetValue("default_music").BooleanValue();
+  v.safeInCombo = rc.GetValue("safe_in_combo").BooleanValue();
 
   double jumpLow = rc.GetValue("jump_low").DoubleValue();
   if (!(jumpLow > 0.0 && jumpLow <= kJumpLowMax)) {
     OutOfRange("jump_low", std::to_string(jumpLow));
     jumpLow = std::get<double>(defaults.at("jump_low"));
   }
-  JumpHeightLow = static_cast<float>(jumpLow);
+  v.jumpHeightLow = static_cast<float>(jumpLow);
 
-  int minLayers = ReadInt(rc, defaults, "min_layers", kMinLayersLow, kLayersHigh);
-  int maxLayers = ReadInt(rc, defaults, "max_layers", kMinLayersLow, kLayersHigh);
-  if (minLayers > maxLayers) {
-    OutOfRange("min_layers", std::to_string(minLayers) + " (above max_layers " + std::to_string(maxLayers) + ")");
-    minLayers = DefaultInt(defaults, "min_layers");
-    maxLayers = DefaultInt(defaults, "max_layers");
+  v.minLayers = ReadInt(rc, defaults, "min_layers", kMinLayersLow, kLayersHigh);
+  v.maxLayers = ReadInt(rc, defaults, "max_layers", kMinLayersLow, kLayersHigh);
+  if (v.minLayers > v.maxLayers) {
+    OutOfRange("min_layers", std::to_string(v.minLayers) + " (above max_layers " + std::to_string(v.maxLayers) + ")");
+    v.minLayers = DefaultInt(defaults, "min_layers");
+    v.maxLayers = DefaultInt(defaults, "max_layers");
   }
-  MinLayers = minLayers;
-  MaxLayers = maxLayers;
+  v.newLevelDesign = rc.GetValue("new_level_design").BooleanValue();
+  v.showScore = rc.GetValue("show_score").BooleanValue();
+  return v;
+}
 
-  NewLevelDesign = rc.GetValue("new_level_design").BooleanValue();
-  ShowScore = rc.GetValue("show_score").BooleanValue();
+void Config::Apply(const RemoteValues& v) {
+  SetAdAppKey(v.adAppKey);
+  SetMiniXPromoWidth(v.miniXPromoWidth);
+  SetMiniXPromoHeight(v.miniXPromoHeight);
+  SetInterstitialAsRewadedVideo(v.interstitialAsRewadedVideo);
+  SetGamesForRating(v.gamesForRating);
+  DefaultMusic = v.defaultMusic;
+  SetSafeInCombo(v.safeInCombo);
+  JumpHeightLow = v.jumpHeightLow;
+  MinLayers = v.minLayers;
+  MaxLayers = v.maxLayers;
+  NewLevelDesign = v.newLevelDesign;
+  ShowScore = v.showScore;
 }
 
 void Config::UpdateUserProperties() {
@@ -154,11 +202,26 @@ void Config::UpdateUserProperties() {
 }
 
 void Config::ContinueStartUp() {
-  if (MiniXPromoEnabled()) MiniXPromoManager::StartFromRemoteConfig(Initialized());
-  if (Preference* preference = Preference::Instance()) preference->SetMusicToDefault();
-  if (EventManager* events = EventManager::Instance()) events->Annouce(EventType::ConfigsLoaded);
-  if (Ads* ads = Ads::Instance()) ads->Init(AdAppKey());
-  if (SceneManager* scenes = SceneManager::Instance()) scenes->LoadMainScene();
+  if (startedUp_) return;
+  startedUp_ = true;
+  // Each step on its own: one that fails is logged, and the rest still open the game.
+  using services::Guarded;
+  if (MiniXPromoEnabled()) {
+    const bool fetched = Initialized();
+    Guarded("Start-up: the cross-promotion", [&] { MiniXPromoManager::StartFromRemoteConfig(fetched); });
+  }
+  Guarded("Start-up: the music option", [] {
+    if (Preference* preference = Preference::Instance()) preference->SetMusicToDefault();
+  });
+  Guarded("Start-up: announcing the tuning", [] {
+    if (EventManager* events = EventManager::Instance()) events->Annouce(EventType::ConfigsLoaded);
+  });
+  Guarded("Start-up: the ads", [this] {
+    if (Ads* ads = Ads::Instance()) ads->Init(AdAppKey());
+  });
+  Guarded("Start-up: the main scene", [] {
+    if (SceneManager* scenes = SceneManager::Instance()) scenes->LoadMainScene();
+  });
 }
 
 }  // namespace ringfall

@@ -1,6 +1,7 @@
 #pragma once
 // The game's tuning values. Every field starts at the default below; the remote
 // configuration step replaces some of them once at start-up.
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -64,6 +65,23 @@ class Config : public Singleton<Config> {
   // The start-up goes on the same way without any remote values (the service
   // platform is unavailable): the fields keep their constructor values.
   void StartWithoutRemote();
+  // The start-up goes on with the built-in values, unless it already has: a
+  // step of it failed (`why` says which), or it waited too long. Remote values
+  // that arrive later are not used in this run.
+  void GoOnWithoutRemote(const std::string& why);
+  // Nothing may hold the boot screen: if the start-up has not gone on within
+  // `seconds` of wall time from now (or from a later arming), it goes on with the
+  // built-in values. Armed by the boot scene and again when the fetch starts.
+  void ArmStartUpGuard(float seconds);
+  // How much longer than the fetch's own time-out the boot screen waits for it.
+  static constexpr float kStartUpGuardMargin = 1.f;
+  // Whether the start-up has gone on past the remote configuration (the main
+  // scene is requested).
+  bool StartedUp() const { return startedUp_; }
+  // Whether the start-up is waiting for the remote fetch, which runs on the wall clock.
+  bool WaitingForRemote() const { return started_ && !startedUp_; }
+
+  void Update() override;
 
  protected:
   void SetInitialized(bool v) { initialized_ = v; }
@@ -75,12 +93,24 @@ class Config : public Singleton<Config> {
   void SetMiniXPromoHeight(int v) { miniXPromoHeight_ = v; }
 
  private:
+  // The remote values as play will use them, read in full before any is kept.
+  struct RemoteValues {
+    std::string adAppKey;
+    int miniXPromoWidth = 0, miniXPromoHeight = 0, gamesForRating = 0, minLayers = 0, maxLayers = 0;
+    bool interstitialAsRewadedVideo = false, defaultMusic = false, safeInCombo = false, newLevelDesign = false,
+         showScore = false;
+    float jumpHeightLow = 0;
+  };
   void OnFetchComplete(services::FetchStatus status);
-  void CopyRemoteValues(const services::RemoteConfigService& remote);
+  static RemoteValues ReadRemoteValues(const services::RemoteConfigService& remote);
+  void Apply(const RemoteValues& values);
   void UpdateUserProperties();
   void ContinueStartUp();
 
   bool started_ = false;
+  bool startedUp_ = false;
+  bool guardArmed_ = false;
+  std::chrono::steady_clock::time_point guardDeadline_{};
   bool initialized_ = false;
   bool interstitialAsRewadedVideo_ = false;
   int gamesForRating_ = 10;

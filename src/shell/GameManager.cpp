@@ -1,6 +1,7 @@
 #include "shell/GameManager.h"
 
 #include "core/Config.h"
+#include "platform/core/MainThreadQueue.h"
 #include "platform/device/Device.h"
 #include "platform/log/Debug.h"
 #include "services/Guarded.h"
@@ -15,12 +16,27 @@ void GameManager::Init() {
   ServicesReady = false;  // a new run of the game starts without its services
   platform::Application::SetTargetFrameRate(60);
   ServiceHost& host = ServiceHost::Current();
-  host.dependencies().CheckAndFixDependenciesAsync(&GameManager::SetUp);
+  // Whatever the check and the fetch do, the boot screen gives way within the
+  // fetch's time-out (counted again from the fetch's start) and a little more.
+  if (Config* config = Config::Instance()) config->ArmStartUpGuard(host.options().fetchTimeout + Config::kStartUpGuardMargin);
+  if (!services::Guarded("Start-up: the service platform's check",
+                         [&] { host.dependencies().CheckAndFixDependenciesAsync(&GameManager::SetUp); })) {
+    // The boot scene is still being made: go on from the first frame.
+    GoOnWithoutRemoteLater("the service platform's check failed");
+  }
   services::Guarded("Analytics: the app-events sink", [&] { host.appEvents().Initialize(); });
 }
 
 void GameManager::Start() {
-  ServiceHost::Current().dependencies().CheckAndFixDependenciesAsync(&GameManager::ReportCheck);
+  services::Guarded("Start-up: the service platform's second check", [] {
+    ServiceHost::Current().dependencies().CheckAndFixDependenciesAsync(&GameManager::ReportCheck);
+  });
+}
+
+void GameManager::GoOnWithoutRemoteLater(std::string why) {
+  platform::MainThreadQueue::Current().Post([why = std::move(why)] {
+    if (Config* config = Config::Instance()) config->GoOnWithoutRemote(why);
+  });
 }
 
 void GameManager::SetUp(DependencyStatus status) {
@@ -32,7 +48,10 @@ void GameManager::SetUp(DependencyStatus status) {
     if (Config* config = Config::Instance()) config->StartWithoutRemote();
     return;
   }
-  if (Config* config = Config::Instance()) config->Init();
+  if (Config* config = Config::Instance()) {
+    if (!services::Guarded("Start-up: the remote configuration", [&] { config->Init(); }))
+      config->GoOnWithoutRemote("the remote configuration could not start");
+  }
   services::Guarded("Analytics: the primary sink", [] {
     services::PrimaryAnalyticsSink& sink = ServiceHost::Current().primarySink();
     sink.SetAnalyticsCollectionEnabled(true);

@@ -2,6 +2,8 @@
 // The boot scene's start-up: fixes the frame rate, checks that the service
 // platform can run, starts the app-events sink and, once the check succeeded,
 // starts the remote configuration and sets up the primary analytics sink.
+#include <string>
+
 #include "services/ServiceInterfaces.h"
 #include "shell/Singleton.h"
 
@@ -21,6 +23,7 @@ class GameManager : public Singleton<GameManager> {
  private:
   void Init();
   static void SetUp(services::DependencyStatus status);
+  static void GoOnWithoutRemoteLater(std::string why);
   static void ReportCheck(services::DependencyStatus status);
 };
 
