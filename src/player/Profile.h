@@ -6,7 +6,8 @@
 // Progress is never thrown away: a save file that cannot be read, or is not a
 // file, is left alone and the run plays without saving (one warning says so), as
 // does a second copy of the game on the same data folder; a save that was read
-// but is damaged is kept beside its replacement as save.dat.damaged.
+// but is damaged is kept beside its replacement as save.dat.damaged (and the
+// two damaged before it as save.dat.damaged.1 and .2).
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +29,8 @@ class Profile : public Singleton<Profile> {
   static inline const std::string PASSPHASE = build::kPassPhase;
   // The save file, relative to the data folder.
   static inline const std::string SAVE_FILE = "/save.dat";
-  // Where a damaged save file is kept when it is replaced (the last one only).
+  // Where a damaged save file is kept when it is replaced (the newest; the two
+  // before it as .damaged.1 and .damaged.2).
   static inline const std::string DAMAGED_SUFFIX = ".damaged";
   // A save file larger than this is damaged, not a profile; a record whose save
   // text would be larger is not written (the last save that fits stays).
@@ -70,6 +72,9 @@ class Profile : public Singleton<Profile> {
   // other skins owned (the shop would otherwise hand out coin and video skins).
   bool BallSkinOwned(std::string_view ballSkin) const;
   void RequestSave() { modifed = true; }
+  // Writes the record now if anything changed (as the end of the frame would),
+  // for a change that must be on disk before it is told.
+  void SaveNow() { SaveIfModified(); }
   // Announces ProfileReloaded; there is no cloud copy to reload.
   void LoadCloud();
   // Re-resolves BallSkin from the catalogue.
