@@ -99,9 +99,8 @@ void Profile::Load() {
       savesProgress = false;
       break;
   }
-  if (keepDamaged && savesProgress)
-    WarnOnce("The save file " + path + " is damaged: a fresh profile starts, and the damaged file is kept as " + path +
-             DAMAGED_SUFFIX);
+  // A damaged file is reported when it is set aside, before the first write:
+  // only then is it known whether it could be kept.
   warned = false;  // that was the load; a later failure to write is news
   const ShopManager* shop = ShopManager::Instance();
   const ringfall::BallSkin* first = shop && !shop->BallSkins().empty() ? &shop->BallSkins().front() : nullptr;
@@ -136,13 +135,16 @@ void Profile::SaveIfModified() {
   }
   int error = 0;
   if (keepDamaged) {
-    if (!Files::Rename(path, path + DAMAGED_SUFFIX, &error) && error != ENOENT) {
-      WarnOnce("The damaged save file " + path + " cannot be set aside (" + std::strerror(error) +
-               "): it is left as it is and progress will not be kept");
+    if (!Files::SetAside(path, &error) && error != ENOENT) {
+      WarnOnce("The save file " + path + " is damaged and cannot be set aside (" + std::strerror(error) +
+               "): a fresh profile starts, the file is left as it is and progress will not be kept");
       savesProgress = false;
       return;
     }
     keepDamaged = false;
+    WarnOnce("The save file " + path + " is damaged: a fresh profile starts, and the damaged file is kept as " +
+             Files::SetAsideName(path).string());
+    warned = false;
   }
   // Files::WriteText replaces the file atomically: a failed or interrupted write
   // leaves the previous save whole. Failures are not retried before the next change.

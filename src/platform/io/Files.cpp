@@ -262,6 +262,7 @@ bool Files::WriteBytes(const fs::path& p, const void* data, size_t size, int* er
 }
 
 bool Files::Rename(const fs::path& from, const fs::path& to, int* error) {
+  if (Fail(FileStep::Rename, from)) return Failure(error, EACCES);
   if (std::rename(from.c_str(), to.c_str()) != 0) return Failure(error, errno);
   SyncFolder(to);
   return true;

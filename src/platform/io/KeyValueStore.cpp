@@ -165,7 +165,7 @@ void KeyValueStore::Load() {
       writable_ = false;
       return;
     case ReadStatus::TooLarge:
-      Debug::LogWarning(name + " is too large to be settings; starting with defaults");
+      Debug::LogWarning(name + " is too large to be settings; " + SetAsideDamaged());
       return;
     case ReadStatus::Ok:
       break;
@@ -174,8 +174,8 @@ void KeyValueStore::Load() {
   SettingsReader reader(loaded);
   const bool parsed = json::sax_parse(read.data, &reader, json::input_format_t::json, true, false);
   if (!parsed) {
-    Debug::LogWarning(name + (reader.tooDeep ? " is nested too deeply to be settings" : " is unreadable") +
-                      "; starting with defaults");
+    Debug::LogWarning(name + (reader.tooDeep ? " is nested too deeply to be settings" : " is unreadable") + "; " +
+                      SetAsideDamaged());
     return;
   }
   values_ = std::move(loaded);
@@ -183,6 +183,17 @@ void KeyValueStore::Load() {
     Debug::LogWarning(name + " has " + std::to_string(reader.dropped.size()) + " bad " +
                       (reader.dropped.size() == 1 ? "entry" : "entries") + " (" + Listed(reader.dropped) +
                       "); they are dropped and the other settings kept");
+}
+
+std::string KeyValueStore::SetAsideDamaged() {
+  // Kept beside the settings that replace it, as the save file keeps a damaged save.
+  int error = 0;
+  if (writable_ && Files::SetAside(file_, &error))
+    return "it is kept as " + Files::SetAsideName(file_).filename().string() + " and settings start from their defaults";
+  if (!writable_) return "settings start from their defaults";
+  writable_ = false;
+  return std::string("it cannot be set aside (") + std::strerror(error) +
+         "): settings start from their defaults and will not be kept";
 }
 
 bool KeyValueStore::Save() {

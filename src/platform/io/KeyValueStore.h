@@ -22,7 +22,9 @@ class KeyValueStore {
   // An empty path keeps the store in memory only. A store on a file claims the
   // file's folder and writes only while this process is its one writer. Reading
   // keeps every well-formed entry and drops the others with one warning; a file
-  // that cannot be read at all is left as it is and never written by this run.
+  // that is not settings at all (not JSON, too large) is kept as <name>.damaged
+  // (see Files::SetAside); one that cannot be read at all (permissions, a folder)
+  // is left as it is and never written by this run.
   explicit KeyValueStore(std::filesystem::path file);
   ~KeyValueStore();
 
@@ -48,6 +50,8 @@ class KeyValueStore {
  private:
   using Value = std::variant<int, float, std::string>;
   void Load();
+  // Sets an unreadable file aside; says what became of it and of the settings.
+  std::string SetAsideDamaged();
   std::filesystem::path file_;
   std::map<std::string, Value> values_;
   std::shared_ptr<const FolderClaim> claim_;
