@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/io/Files.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/log/Debug.h"
 
@@ -53,6 +54,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The folder claimed once for the run, as the game holds it for its whole run:
+  // the stores share the claim instead of locking and sweeping the folder anew.
+  static const auto claim = ringfall::platform::FolderClaim::Take(Folder());
   const fs::path file = Folder() / "prefs.json";
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

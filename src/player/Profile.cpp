@@ -8,6 +8,7 @@
 #include "platform/log/Debug.h"
 #include "platform/math/Math.h"
 #include "player/Security.h"
+#include "player/detail/SecurityEnvelope.h"
 #include "player/ShopManager.h"
 
 namespace ringfall {
@@ -39,13 +40,19 @@ void Profile::OnDestroy() {
 std::string Profile::SavePath() { return platform::Application::persistentDataPath() + SAVE_FILE; }
 
 std::optional<UserData> Profile::OpenSaveText(std::string_view text, std::string_view passPhrase) {
+  return OpenSaveText(text, [passPhrase](std::span<const uint8_t> salt, std::span<uint8_t> key) {
+    detail::DerivePassPhraseKey(passPhrase, salt, key);
+  });
+}
+
+std::optional<UserData> Profile::OpenSaveText(std::string_view text, const detail::KeyDeriver& derive) {
   constexpr std::string_view kAsciiSpace = " \t\n\v\f\r";
   const size_t first = text.find_first_not_of(kAsciiSpace);
   text = first == std::string_view::npos ? std::string_view()
                                          : text.substr(first, text.find_last_not_of(kAsciiSpace) - first + 1);
   std::string json;
   try {
-    json = Security::Decrypt(text, passPhrase);
+    json = detail::OpenEnvelope(text, derive);
   } catch (const SecurityError&) {
     return std::nullopt;
   }

@@ -17,6 +17,7 @@
 #include "platform/io/Files.h"
 #include "player/BallSkin.h"
 #include "player/UserData.h"
+#include "player/detail/SecurityEnvelope.h"
 #include "shell/EventManager.h"
 #include "shell/Singleton.h"
 
@@ -90,6 +91,8 @@ class Profile : public Singleton<Profile> {
   // phrase or the JSON is wrong in any way. ASCII whitespace around the envelope
   // (an editor's final newline) is ignored; inside it, it is damage.
   static std::optional<UserData> OpenSaveText(std::string_view text, std::string_view passPhrase);
+  // The same with the key of each salt from `derive` (the fuzz target's memo).
+  static std::optional<UserData> OpenSaveText(std::string_view text, const detail::KeyDeriver& derive);
   // The save file's text for a record. Throws SecurityError when no random bytes can be had.
   static std::string SealSaveText(const UserData& record, std::string_view passPhrase);
   // The repairs after loading: a fresh record when there is none, level at least 1,

@@ -1,5 +1,7 @@
 #include "services/RemoteConfigDocument.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 namespace ringfall::services {
@@ -46,7 +48,8 @@ std::optional<RemoteConfigCache> ReadRemoteConfigCache(std::string_view text, st
   auto source = doc.find("source");
   if (source == doc.end() || !source->is_string()) return fail("\"source\" is not text");
   auto at = doc.find("fetched_at");
-  if (at == doc.end() || !at->is_number()) return fail("\"fetched_at\" is not a number");
+  if (at == doc.end() || !at->is_number() || !std::isfinite(at->get<double>()))
+    return fail("\"fetched_at\" is not a number");
   auto values = doc.find("values");
   if (values == doc.end() || !values->is_object()) return fail("\"values\" is not an object");
   if (values->size() > kMaxRemoteKeys) return fail("too many values");
