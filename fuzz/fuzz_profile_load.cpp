@@ -77,12 +77,20 @@ void Derive(std::span<const uint8_t> salt, std::span<uint8_t> key) {
 
 void LoadSaveText(std::string_view text, const BallSkin& firstSkin) {
   std::optional<UserData> record = Profile::OpenSaveText(text, Derive);
+  const bool opened = record.has_value();
   Profile::RepairRecord(record, &firstSkin);
   Require(record.has_value());
   Require(record->level >= 1);
   Require(!record->ballSkin.empty());
   Require(!record->ballSkins.empty());
-  RequireRoundTrip(*record);
+  // A fresh record is the same every time: its round trip is checked once.
+  static const bool freshChecked = [&] {
+    std::optional<UserData> fresh;
+    Profile::RepairRecord(fresh, &firstSkin);
+    RequireRoundTrip(*fresh);
+    return true;
+  }();
+  if (opened || !freshChecked) RequireRoundTrip(*record);
 }
 
 }  // namespace

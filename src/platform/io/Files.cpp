@@ -137,10 +137,14 @@ bool Files::AppendText(const fs::path& p, const std::string& text, int* error) {
   int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) return Failure(error, errno);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int code = errno ? errno : EINVAL;
+  if (::fstat(fd, &st) != 0) {
+    const int code = errno;
     ::close(fd);
-    return Failure(error, S_ISREG(st.st_mode) ? code : EINVAL);
+    return Failure(error, code);
+  }
+  if (!S_ISREG(st.st_mode)) {  // a pipe or a device planted at the path
+    ::close(fd);
+    return Failure(error, EINVAL);
   }
   size_t done = 0;
   while (done < text.size()) {

@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 namespace ringfall::platform {
 
@@ -47,13 +50,26 @@ class KeyValueStore {
   bool Writable() const { return writable_; }
   const std::filesystem::path& file() const { return file_; }
 
- private:
+  // The file's text and its reading, without a file (the loader and the writer
+  // use these; so does the settings fuzz target).
   using Value = std::variant<int, float, std::string>;
+  using Values = std::map<std::string, Value>;
+  struct Parsed {
+    bool ok = false;        // the text is a settings file
+    bool tooDeep = false;   // ... or not, being nested past kMaxDepth
+    Values values;          // its well-formed entries
+    std::vector<std::string> dropped;  // "section.key" of every bad entry
+  };
+  static Parsed Parse(std::string_view text);
+  // The text Save writes for `values`; nothing when it would be larger than kMaxFileBytes.
+  static std::optional<std::string> Text(const Values& values);
+
+ private:
   void Load();
   // Sets an unreadable file aside; says what became of it and of the settings.
   std::string SetAsideDamaged();
   std::filesystem::path file_;
-  std::map<std::string, Value> values_;
+  Values values_;
   std::shared_ptr<const FolderClaim> claim_;
   bool writable_ = false;
   bool failureReported_ = false;
