@@ -2,9 +2,10 @@
 // JSON, then the repairs. Nothing may crash, leak or hang, and whatever comes out
 // must be a playable record that writes back to itself.
 //
-// An input that starts with '{' is also read as the record's JSON directly and,
-// sealed under the game's pass phrase, as a whole save file: random bytes almost
-// never get through the cipher, so this is how the reader behind it gets fuzzed.
+// An input that starts with '{' is also sealed under the game's pass phrase and
+// read as a whole save file: random bytes almost never get through the cipher,
+// so this is how the record's reader behind it gets fuzzed (with the text the
+// game would hand it, after the cipher's own UTF-8 repair).
 //
 // The pass phrase's key derivation (a thousand rounds of HMAC-SHA1) would take
 // nearly all the time: the key for the sealing salt is derived once, and any
@@ -107,7 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LoadSaveText(text, firstSkin);
 
   if (size > 0 && data[0] == '{') {
-    if (std::optional<UserData> direct = UserData::FromJson(text)) RequireRoundTrip(*direct);
     LoadSaveText(ringfall::detail::SealEnvelope(text, SealingKey(), kSalt, kIv), firstSkin);
   }
   return 0;
