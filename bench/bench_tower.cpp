@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "content/Tower.h"
-#include "core/Config.h"
 #include "core/Layer.h"
+#include "foundation/Config.h"
 #include "levelgen/ColorManager.h"
 #include "levelgen/Level.h"
 #include "levelgen/LevelSelection.h"

@@ -1,7 +1,7 @@
 #include "core/Gameplay.h"
 
-#include "core/Config.h"
 #include "core/Layer.h"
+#include "foundation/Config.h"
 #include "levelgen/ColorManager.h"
 #include "levelgen/ShapeManager.h"
 #include "platform/device/Device.h"

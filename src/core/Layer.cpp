@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "levelgen/Shape.h"
 #include "levelgen/VelmarUtils.h"
 #include "platform/core/Engine.h"

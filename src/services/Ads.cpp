@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Debug.h"
 #include "services/AdMediation.h"

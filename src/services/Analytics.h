@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Singleton.h"
 #include "services/ServiceInterfaces.h"
-#include "shell/Singleton.h"
 
 namespace ringfall {
 

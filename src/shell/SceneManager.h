@@ -17,12 +17,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/SceneID.h"
+#include "foundation/Singleton.h"
 #include "platform/ui/Image.h"
 #include "shell/LoadingShield.h"
 #include "shell/SceneBase.h"
-#include "shell/SceneID.h"
 #include "shell/SceneShield.h"
-#include "shell/Singleton.h"
 
 namespace ringfall::platform {
 struct SceneInfo;

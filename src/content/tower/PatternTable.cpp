@@ -16,9 +16,9 @@
 namespace ringfall::content {
 
 using namespace platform;
-using nlohmann::json;
 using detail::Refused;
 using detail::TableReader;
+using nlohmann::json;
 
 std::optional<PatternTable> ParsePatternTable(std::string_view text, std::string& error) {
   error.clear();

@@ -15,9 +15,9 @@
 namespace ringfall::content {
 
 using namespace platform;
-using nlohmann::json;
 using detail::Refused;
 using detail::TableReader;
+using nlohmann::json;
 
 std::optional<std::vector<ShapeGroup>> ParseShapeTable(std::string_view text, std::string& error) {
   error.clear();

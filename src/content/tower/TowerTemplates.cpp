@@ -8,7 +8,7 @@
 #include "content/tower/TowerData.h"
 #include "core/Fragment.h"
 #include "core/Layer.h"
-#include "core/Layers.h"
+#include "foundation/Layers.h"
 #include "levelgen/Level.h"
 #include "levelgen/Pattern.h"
 #include "platform/log/Debug.h"

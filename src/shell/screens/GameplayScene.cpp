@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
+#include "foundation/EventManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/tween/Tween.h"
 #include "player/Profile.h"
 #include "player/ShopManager.h"
-#include "shell/EventManager.h"
 #include "shell/SceneManager.h"
 #include "shell/SoundManager.h"
 
