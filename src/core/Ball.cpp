@@ -4,9 +4,9 @@
 
 #include "core/CameraController.h"
 #include "core/Gameplay.h"
-#include "core/Layer.h"
 #include "foundation/Config.h"
 #include "foundation/EventManager.h"
+#include "levelgen/Layer.h"
 #include "levelgen/Level.h"
 #include "platform/core/Random.h"
 #include "platform/core/Resources.h"

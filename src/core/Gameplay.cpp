@@ -1,8 +1,8 @@
 #include "core/Gameplay.h"
 
-#include "core/Layer.h"
 #include "foundation/Config.h"
 #include "levelgen/ColorManager.h"
+#include "levelgen/Layer.h"
 #include "levelgen/ShapeManager.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"

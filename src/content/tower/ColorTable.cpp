@@ -9,7 +9,7 @@
 #include "content/Tower.h"
 #include "content/TowerMeshes.h"
 #include "content/tower/TableReader.h"
-#include "core/Fragment.h"
+#include "levelgen/Fragment.h"
 #include "levelgen/Pattern.h"
 
 namespace ringfall::content {

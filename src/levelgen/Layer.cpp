@@ -1,4 +1,4 @@
-#include "core/Layer.h"
+#include "levelgen/Layer.h"
 
 #include <algorithm>
 
