@@ -1,4 +1,4 @@
-#include "player/UIShop.h"
+#include "shell/screens/UIShop.h"
 
 #include "core/Gameplay.h"
 #include "foundation/EventManager.h"
