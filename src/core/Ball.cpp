@@ -13,7 +13,7 @@
 #include "platform/log/Debug.h"
 #include "platform/render/MeshRenderer.h"
 #include "player/Profile.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 
 namespace ringfall {
 

@@ -14,8 +14,8 @@
 #include "player/Statistics.h"
 #include "services/Analytics.h"
 #include "services/MiniXPromoManager.h"
+#include "services/SoundManager.h"
 #include "shell/SceneManager.h"
-#include "shell/SoundManager.h"
 
 namespace ringfall {
 

@@ -9,8 +9,8 @@
 #include "platform/tween/Tween.h"
 #include "player/Profile.h"
 #include "player/ShopManager.h"
+#include "services/SoundManager.h"
 #include "shell/SceneManager.h"
-#include "shell/SoundManager.h"
 
 namespace Velmar {
 
