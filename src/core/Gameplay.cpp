@@ -1,6 +1,7 @@
 #include "core/Gameplay.h"
 
 #include "foundation/Config.h"
+#include "foundation/ScreenRequests.h"
 #include "levelgen/ColorManager.h"
 #include "levelgen/Layer.h"
 #include "levelgen/ShapeManager.h"
@@ -15,7 +16,6 @@
 #include "services/Analytics.h"
 #include "services/MiniXPromoManager.h"
 #include "services/SoundManager.h"
-#include "shell/SceneManager.h"
 
 namespace ringfall {
 
@@ -127,10 +127,10 @@ void Gameplay::LevelEvent(const char* what) const {
 }
 
 void Gameplay::OpenScreen(SceneID screen) const {
-  SceneManager* screens = SceneManager::Instance();
+  ScreenRequests* screens = ScreenRequests::Instance();
   if (!screens) return;
   if (screen == SceneID::Rate)
-    screens->OpenPopup(screen);
+    screens->OpenPopup(screen, {});
   else
     screens->OpenScene(screen, {}, SceneOpenType::Additive);
 }
@@ -226,7 +226,7 @@ void Gameplay::UpdateWin() {
 void InitState::Enter() {
   gameplay.OpenScreen(SceneID::Home);
   gameplay.Init();
-  if (SceneManager* screens = SceneManager::Instance()) {
+  if (ScreenRequests* screens = ScreenRequests::Instance()) {
     screens->HideSplash();
     screens->HideLoading();
   }

@@ -10,6 +10,7 @@
 
 #include "foundation/Config.h"
 #include "foundation/Singleton.h"
+#include "services/Analytics.h"
 #include "services/ServiceInterfaces.h"
 
 namespace ringfall {
@@ -18,8 +19,9 @@ class GameManager : public Singleton<GameManager> {
   RF_COMPONENT(GameManager)
  public:
   // True once the dependency check succeeded and the primary analytics sink is
-  // set up; the analytics queue its events until then. Written only here.
-  static inline bool ServicesReady = false;
+  // set up; the analytics queue its events until then. Written only here (the
+  // flag is the analytics' own).
+  static inline bool& ServicesReady = Analytics::PrimarySinkReady;
 
   void Awake() override { Init(); }
   // The second dependency check, which only reports.
