@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "content/ShellScenes.h"
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "core/Gameplay.h"
 #include "platform/core/ProcessInfo.h"
 #include "platform/log/Debug.h"

@@ -14,12 +14,12 @@
 #include <string_view>
 
 #include "BuildSettings.h"
+#include "foundation/EventManager.h"
+#include "foundation/Singleton.h"
 #include "platform/io/Files.h"
 #include "player/BallSkin.h"
 #include "player/UserData.h"
 #include "player/detail/SecurityEnvelope.h"
-#include "shell/EventManager.h"
-#include "shell/Singleton.h"
 
 namespace ringfall {
 

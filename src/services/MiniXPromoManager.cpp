@@ -5,7 +5,7 @@
 #include <vector>
 #include <unordered_set>
 
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/io/Files.h"

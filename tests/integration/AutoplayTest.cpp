@@ -2,7 +2,7 @@
 
 #include "app/Session.h"
 #include "content/GameplayScene.h"
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "platform/log/Debug.h"
 #include "services/ServiceOptions.h"
 #include "support/EngineFixture.h"

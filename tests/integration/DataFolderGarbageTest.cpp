@@ -13,7 +13,7 @@
 
 #include "content/GameplayScene.h"
 #include "content/ShellScenes.h"
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "core/Gameplay.h"
 #include "platform/io/Files.h"
 #include "platform/io/KeyValueStore.h"

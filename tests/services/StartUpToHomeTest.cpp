@@ -9,8 +9,8 @@
 
 #include "content/GameplayScene.h"
 #include "content/ShellScenes.h"
-#include "core/Config.h"
 #include "core/Gameplay.h"
+#include "foundation/Config.h"
 #include "platform/core/MainThreadQueue.h"
 #include "platform/io/Files.h"
 #include "platform/log/Debug.h"

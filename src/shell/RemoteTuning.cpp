@@ -1,0 +1,132 @@
+// The remote tuning: every remote key with its default, and the remote values
+// copied into the tuning, each kept only within its sane range.
+#include <cmath>
+#include <cstdint>
+
+#include "foundation/Config.h"
+#include "platform/log/Debug.h"
+#include "shell/GameManager.h"
+
+namespace ringfall {
+
+using platform::Debug;
+using services::RemoteConfigService;
+using services::RemoteDefault;
+
+namespace {
+
+// Sane ranges of the remote numbers: a value outside keeps the registered default.
+constexpr int64_t kMinLayersLow = 10, kLayersHigh = 1000;
+constexpr double kJumpLowMax = 2.0;
+constexpr int64_t kGamesForRatingMax = 1000000;
+constexpr int64_t kMiniXPromoSizeMax = 4096;
+constexpr size_t kAdAppKeyMaxLength = 128;
+
+// The remote integer narrowed to the 32-bit field: its low 32 bits.
+int Narrow(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+int DefaultInt(const std::map<std::string, RemoteDefault>& defaults, const std::string& key) {
+  return Narrow(std::get<int64_t>(defaults.at(key)));
+}
+
+void OutOfRange(const std::string& key, const std::string& value) {
+  Debug::LogWarning("Config: the remote value " + value + " of \"" + key + "\" is out of range; the default is kept");
+}
+
+// An integer key, narrowed, kept when within [lo, hi].
+int ReadInt(const RemoteConfigService& rc, const std::map<std::string, RemoteDefault>& defaults, const std::string& key,
+            int64_t lo, int64_t hi) {
+  int v = Narrow(rc.GetValue(key).LongValue());
+  if (v < lo || v > hi) {
+    OutOfRange(key, std::to_string(v));
+    return DefaultInt(defaults, key);
+  }
+  return v;
+}
+
+bool IsPrintable(const std::string& s) {
+  for (char c : s) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7f) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::map<std::string, RemoteDefault> GameManager::RemoteDefaults() {
+  return {
+      {Config::AD_APP_KEY_REMOTE_KEY, RemoteDefault(Config::AD_DEFAULT_APP_KEY)},
+      {"mini_xpromo_width", RemoteDefault(int64_t{584})},
+      {"mini_xpromo_height", RemoteDefault(int64_t{660})},
+      {"interstitial_as_rewarded_video", RemoteDefault(false)},
+      {"games_for_rating", RemoteDefault(int64_t{10})},
+      {"default_music", RemoteDefault(false)},
+      {"safe_in_combo", RemoteDefault(false)},
+      {"jump_low", RemoteDefault(static_cast<double>(0.18f))},
+      {"min_layers", RemoteDefault(int64_t{50})},
+      {"max_layers", RemoteDefault(int64_t{150})},
+      {"new_level_design", RemoteDefault(false)},
+      {"show_score", RemoteDefault(false)},
+      // Registered and fetched, but not kept.
+      {"mini_xpromo_start_hour", RemoteDefault(int64_t{-1})},
+      {"continue_count_down_time", RemoteDefault(int64_t{5})},
+      {"vibration_duration", RemoteDefault(int64_t{25})},
+      {"vibration_amplitupe", RemoteDefault(int64_t{100})},
+      {"level_test", RemoteDefault(false)},
+      {"mini_xpromo_config_url", RemoteDefault(std::string())},
+      {"mini_xpromo_config_version", RemoteDefault(int64_t{0})},
+      {"country", RemoteDefault(int64_t{0})},
+  };
+}
+
+GameManager::RemoteValues GameManager::ReadRemoteValues(const RemoteConfigService& rc) {
+  const auto defaults = RemoteDefaults();
+  RemoteValues v;
+  v.adAppKey = rc.GetValue(Config::AD_APP_KEY_REMOTE_KEY).StringValue();
+  if (v.adAppKey.empty() || v.adAppKey.size() > kAdAppKeyMaxLength || !IsPrintable(v.adAppKey)) {
+    OutOfRange(Config::AD_APP_KEY_REMOTE_KEY, "(text)");
+    v.adAppKey = Config::AD_DEFAULT_APP_KEY;
+  }
+  v.miniXPromoWidth = ReadInt(rc, defaults, "mini_xpromo_width", 1, kMiniXPromoSizeMax);
+  v.miniXPromoHeight = ReadInt(rc, defaults, "mini_xpromo_height", 1, kMiniXPromoSizeMax);
+  v.interstitialAsRewadedVideo = rc.GetValue("interstitial_as_rewarded_video").BooleanValue();
+  v.gamesForRating = ReadInt(rc, defaults, "games_for_rating", 1, kGamesForRatingMax);
+  v.defaultMusic = rc.GetValue("default_music").BooleanValue();
+  v.safeInCombo = rc.GetValue("safe_in_combo").BooleanValue();
+
+  double jumpLow = rc.GetValue("jump_low").DoubleValue();
+  if (!(jumpLow > 0.0 && jumpLow <= kJumpLowMax)) {
+    OutOfRange("jump_low", std::to_string(jumpLow));
+    jumpLow = std::get<double>(defaults.at("jump_low"));
+  }
+  v.jumpHeightLow = static_cast<float>(jumpLow);
+
+  v.minLayers = ReadInt(rc, defaults, "min_layers", kMinLayersLow, kLayersHigh);
+  v.maxLayers = ReadInt(rc, defaults, "max_layers", kMinLayersLow, kLayersHigh);
+  if (v.minLayers > v.maxLayers) {
+    OutOfRange("min_layers", std::to_string(v.minLayers) + " (above max_layers " + std::to_string(v.maxLayers) + ")");
+    v.minLayers = DefaultInt(defaults, "min_layers");
+    v.maxLayers = DefaultInt(defaults, "max_layers");
+  }
+  v.newLevelDesign = rc.GetValue("new_level_design").BooleanValue();
+  v.showScore = rc.GetValue("show_score").BooleanValue();
+  return v;
+}
+
+void GameManager::Apply(Config& config, const RemoteValues& v) {
+  config.SetAdAppKey(v.adAppKey);
+  config.SetMiniXPromoWidth(v.miniXPromoWidth);
+  config.SetMiniXPromoHeight(v.miniXPromoHeight);
+  config.SetInterstitialAsRewadedVideo(v.interstitialAsRewadedVideo);
+  config.SetGamesForRating(v.gamesForRating);
+  config.DefaultMusic = v.defaultMusic;
+  config.SetSafeInCombo(v.safeInCombo);
+  config.JumpHeightLow = v.jumpHeightLow;
+  config.MinLayers = v.minLayers;
+  config.MaxLayers = v.maxLayers;
+  config.NewLevelDesign = v.newLevelDesign;
+  config.ShowScore = v.showScore;
+}
+
+}  // namespace ringfall
