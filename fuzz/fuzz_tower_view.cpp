@@ -13,7 +13,7 @@
 
 #include "content/Tower.h"
 #include "content/TowerView.h"
-#include "core/Layer.h"
+#include "levelgen/Layer.h"
 #include "levelgen/Level.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
