@@ -17,6 +17,7 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/io/Files.h"
 #include "platform/log/Debug.h"
+#include "player/Hints.h"
 #include "player/Profile.h"
 #include "services/LocalRemoteConfig.h"
 #include "services/ServiceHost.h"
@@ -252,6 +253,10 @@ uint16_t GameChecksum() {
     mix(Bits(b->SuperTime()));
   }
   if (const Level* l = g->GetLevel()) mix(static_cast<uint32_t>(l->TopVisible));
+  // What the player has been taught and earned is part of the game too.
+  if (const Hints* h = Hints::Instance())
+    mix((h->HoldLearned() ? 1u : 0u) | (h->DarkOwed() ? 2u : 0u) | (h->DarkLearned() ? 4u : 0u));
+  if (const Profile* p = Profile::Instance()) mix(static_cast<uint32_t>(p->CoinAmount()));
   return static_cast<uint16_t>(h ^ (h >> 16));
 }
 

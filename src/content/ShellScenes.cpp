@@ -219,6 +219,20 @@ void BuildComplete() {
 
   Button* next2 = TextButton(root->transform(), "NextButton", "NEXT", kBottom, {0, 300}, {680, 180});
   OnClick(next2, complete, &UIComplete::Next);
+
+  // The wallet at the top right, and the win's "+N" that flies into it (drawn last, over all).
+  Image* pill =
+      Card(root->transform(), "CoinCounter", {290, 112}, {kObstacleDark.r, kObstacleDark.g, kObstacleDark.b, 0.9f});
+  pill->SetRaycastTarget(false);
+  complete->coinCounter = Place(pill->gameObject(), kTopRight, {-195, -190}, {290, 112});
+  Picture(pill->transform(), "CoinIcon", Icons::Get(Icons::Kind::Coin), kGold, kCentre, {-88, 0}, {78, 78});
+  complete->coinText = Label(pill->transform(), "CoinText", "0", 56, kCentre, {38, 2}, {180, 90});
+  GameObject* fly = MakeUI("CoinFly", root->transform());
+  complete->coinFly = Place(fly, kTopRight, UIComplete::kCoinFlyFrom, {460, 150});
+  complete->coinFlyText = Label(fly->transform(), "Amount", "+10", 100, kCentre, {-55, 0}, {340, 150});
+  complete->coinFlyText.Get()->SetAlignment(TextAnchor::MiddleRight);
+  complete->coinFlyText.Get()->SetColor(kGold);
+  Picture(fly->transform(), "Coin", Icons::Get(Icons::Kind::Coin), kGold, kCentre, {170, 0}, {104, 104});
   root->SetActive(true);
 }
 

@@ -24,6 +24,8 @@ namespace {
 constexpr int64_t kMinLayersLow = 10, kLayersHigh = 1000;
 constexpr double kJumpLowMax = 2.0;
 constexpr int64_t kGamesForRatingMax = 1000000;
+// More than this per win would fill the wallet past anything the shop asks.
+constexpr int64_t kCoinsPerWinMax = 100000;
 constexpr int64_t kMiniXPromoSizeMax = 4096;
 constexpr size_t kAdAppKeyMaxLength = 128;
 
@@ -73,6 +75,7 @@ std::map<std::string, RemoteDefault> Config::RemoteDefaults() {
       {"max_layers", RemoteDefault(int64_t{150})},
       {"new_level_design", RemoteDefault(false)},
       {"show_score", RemoteDefault(false)},
+      {"coins_per_win", RemoteDefault(int64_t{10})},
       // Registered and fetched, but not kept.
       {"mini_xpromo_start_hour", RemoteDefault(int64_t{-1})},
       {"continue_count_down_time", RemoteDefault(int64_t{5})},
@@ -123,6 +126,7 @@ void Config::CopyRemoteValues(const RemoteConfigService& rc) {
   SetMiniXPromoHeight(ReadInt(rc, defaults, "mini_xpromo_height", 1, kMiniXPromoSizeMax));
   SetInterstitialAsRewadedVideo(rc.GetValue("interstitial_as_rewarded_video").BooleanValue());
   SetGamesForRating(ReadInt(rc, defaults, "games_for_rating", 1, kGamesForRatingMax));
+  SetCoinsPerWin(ReadInt(rc, defaults, "coins_per_win", 0, kCoinsPerWinMax));
   DefaultMusic = rc.GetValue("default_music").BooleanValue();
   SetSafeInCombo(rc.GetValue("safe_in_combo").BooleanValue());
 
