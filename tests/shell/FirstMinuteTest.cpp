@@ -100,6 +100,14 @@ TEST_F(FirstMinute, HoldToSmashShowsOnAFreshProfileUntilAHalfSecondSmashAndNever
   EXPECT_EQ(Hint().Showing(), Lesson::None) << "never again after a restart";
 }
 
+TEST_F(FirstMinute, APlayerWhoHasWonLevelsBeforeTheHintsCameIsNotToldToHold) {
+  Boot(6);
+  IntoPlay();
+  Seconds(1.f);
+  EXPECT_EQ(Hint().Showing(), Lesson::None);
+  EXPECT_FALSE(PlayerPrefs::HasKey(Hints::HINT_HOLD_TO_SMASH)) << "nothing is written for it";
+}
+
 TEST_F(FirstMinute, AfterADeathOnADarkSliceTheNextAttemptStartsWithAvoidTheDark) {
   Boot();
   MakeTopRings(1, FragmentType::Obstacle);
