@@ -210,7 +210,7 @@ void BuildFirstPlayHint(Transform* canvas) {
   const Color plateColour{ui::kObstacleDark.r, ui::kObstacleDark.g, ui::kObstacleDark.b, 0.78f};
   auto caption = [&](Transform* parent, const char* text) {
     Image* plate = ui::Picture(parent, "Plate", HudShape(720, 120, 60), plateColour, ui::kBottom, {0, 560}, {720, 120});
-    ui::Label(plate->transform(), "Caption", text, 56, ui::kCentre, {0, 2}, {700, 110});
+    ui::Label(plate->transform(), "Caption", text, 52, ui::kCentre, {0, 2}, {700, 110});
   };
 
   GameObject* hold = MakeUI("HoldToSmash", holder->transform());

@@ -14,6 +14,18 @@ namespace ringfall {
 using namespace platform;
 
 namespace {
+// The numbers sit on round plates: a longer number gets a smaller size, so that
+// it stays inside its plate (a bold digit is about 0.7 of the size wide).
+constexpr int kNumberSize = 44;
+constexpr float kNumberRoom = 76.f;
+void SetNumber(Text* t, int number) {
+  if (!t) return;
+  const std::string digits = std::to_string(number);
+  const int fits = static_cast<int>(kNumberRoom / (0.7f * static_cast<float>(digits.size())));
+  t->SetFontSize(std::min(kNumberSize, fits));
+  t->SetText(digits);
+}
+
 bool Shown(SceneManager& screens, SceneID id) {
   SceneBase* s = screens.GetLoadedScene(id);
   return s && s->gameObject()->activeInHierarchy();
@@ -32,8 +44,8 @@ float LevelProgress::Share(const Gameplay& game) {
 }
 
 void LevelProgress::StartLevel(int number) {
-  if (auto* t = levelText.Get()) t->SetText(std::to_string(number));
-  if (auto* t = nextText.Get()) t->SetText(std::to_string(Mathf::SaturatingAdd(number, 1)));
+  SetNumber(levelText.Get(), number);
+  SetNumber(nextText.Get(), Mathf::SaturatingAdd(number, 1));
   for (auto& ref : themed) {
     if (Image* img = ref.Get()) img->SetColor(ThemeTint::Pick(ThemeTint::Source::Tower, 1.f, 1.f, img->color()));
   }
