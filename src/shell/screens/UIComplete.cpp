@@ -103,7 +103,9 @@ void UIComplete::SetCoinText(int coins) {
 }
 
 void UIComplete::ShowCoins() {
+  // A flight from an earlier showing must not carry on into this one.
   coinTween.Kill();
+  coinShrink.Kill();
   Gameplay* game = Gameplay::Instance();
   Profile* profile = Profile::Instance();
   const int won = game ? game->CoinsWon() : 0;
@@ -131,7 +133,7 @@ void UIComplete::FlyCoins() {
   RectTransform* rt = coinFly.Get();
   RectTransform* counter = coinCounter.Get();
   if (!rt || !counter) return CoinsArrived();
-  Tween::Scale(rt->transform(), 0.45f, kCoinFlyTime).SetEase(Ease::InQuad);
+  coinShrink = Tween::Scale(rt->transform(), 0.45f, kCoinFlyTime).SetEase(Ease::InQuad);
   coinTween = Tween::AnchorPos(rt, counter->anchoredPosition(), kCoinFlyTime).SetEase(Ease::InQuad).OnComplete([this] {
     CoinsArrived();
   });

@@ -60,6 +60,7 @@ class UIComplete : public Scene {
   void CoinsArrived();
   void SetCoinText(int coins);
   ringfall::platform::Tween coinTween;
+  ringfall::platform::Tween coinShrink;  // the "+N" getting smaller on its way
   int coinsShown = 0;
   ringfall::platform::Tween shineTween;
   ringfall::platform::Tween panelTween;
