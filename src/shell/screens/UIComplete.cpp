@@ -8,6 +8,7 @@
 #include "player/Profile.h"
 #include "player/ShopManager.h"
 #include "shell/SceneManager.h"
+#include "shell/SoundManager.h"
 
 namespace Velmar {
 
@@ -142,6 +143,7 @@ void UIComplete::FlyCoins() {
 void UIComplete::CoinsArrived() {
   if (auto* fly = coinFly.Get()) fly->gameObject()->SetActive(false);
   SetCoinText(coinsShown);
+  if (auto* sound = SoundManager::Instance()) sound->PlaySFX("coin", 1.f);
   if (auto* counter = coinCounter.Get())
     coinTween = Tween::PunchScale(counter->transform(), {0.22f, 0.22f, 0.f}, 0.4f, 6);
 }
