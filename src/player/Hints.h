@@ -8,7 +8,7 @@
 // the first press, in an attempt it was shown in, that ends with the ball alive.
 #include <string>
 
-#include "shell/Singleton.h"
+#include "foundation/Singleton.h"
 
 namespace ringfall {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "core/Ball.h"
-#include "core/Config.h"
-#include "core/Fragment.h"
+#include "foundation/Config.h"
+#include "levelgen/Fragment.h"
 #include "core/Gameplay.h"
-#include "core/Layer.h"
+#include "levelgen/Layer.h"
 #include "levelgen/Level.h"
 #include "platform/device/Device.h"
 #include "platform/io/Files.h"

@@ -1,14 +1,14 @@
 #include "shell/screens/UIComplete.h"
 
-#include "core/Config.h"
 #include "core/Gameplay.h"
+#include "foundation/Config.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "player/Profile.h"
 #include "player/ShopManager.h"
 #include "shell/SceneManager.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 
 namespace Velmar {
 

@@ -1,4 +1,4 @@
-#include "shell/Haptics.h"
+#include "services/Haptics.h"
 
 #include "platform/device/Device.h"
 #include "player/Preference.h"
