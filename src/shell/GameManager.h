@@ -60,7 +60,7 @@ class GameManager : public Singleton<GameManager> {
   // The remote values as play will use them, read in full before any is kept.
   struct RemoteValues {
     std::string adAppKey;
-    int miniXPromoWidth = 0, miniXPromoHeight = 0, gamesForRating = 0, minLayers = 0, maxLayers = 0;
+    int miniXPromoWidth = 0, miniXPromoHeight = 0, gamesForRating = 0, coinsPerWin = 0, minLayers = 0, maxLayers = 0;
     bool interstitialAsRewadedVideo = false, defaultMusic = false, safeInCombo = false, newLevelDesign = false,
          showScore = false;
     float jumpHeightLow = 0;

@@ -19,6 +19,8 @@ namespace {
 constexpr int64_t kMinLayersLow = 10, kLayersHigh = 1000;
 constexpr double kJumpLowMax = 2.0;
 constexpr int64_t kGamesForRatingMax = 1000000;
+// More than this per win would fill the wallet past anything the shop asks.
+constexpr int64_t kCoinsPerWinMax = 100000;
 constexpr int64_t kMiniXPromoSizeMax = 4096;
 constexpr size_t kAdAppKeyMaxLength = 128;
 
@@ -68,6 +70,7 @@ std::map<std::string, RemoteDefault> GameManager::RemoteDefaults() {
       {"max_layers", RemoteDefault(int64_t{150})},
       {"new_level_design", RemoteDefault(false)},
       {"show_score", RemoteDefault(false)},
+      {"coins_per_win", RemoteDefault(int64_t{10})},
       // Registered and fetched, but not kept.
       {"mini_xpromo_start_hour", RemoteDefault(int64_t{-1})},
       {"continue_count_down_time", RemoteDefault(int64_t{5})},
@@ -92,6 +95,7 @@ GameManager::RemoteValues GameManager::ReadRemoteValues(const RemoteConfigServic
   v.miniXPromoHeight = ReadInt(rc, defaults, "mini_xpromo_height", 1, kMiniXPromoSizeMax);
   v.interstitialAsRewadedVideo = rc.GetValue("interstitial_as_rewarded_video").BooleanValue();
   v.gamesForRating = ReadInt(rc, defaults, "games_for_rating", 1, kGamesForRatingMax);
+  v.coinsPerWin = ReadInt(rc, defaults, "coins_per_win", 0, kCoinsPerWinMax);
   v.defaultMusic = rc.GetValue("default_music").BooleanValue();
   v.safeInCombo = rc.GetValue("safe_in_combo").BooleanValue();
 
@@ -120,6 +124,7 @@ void GameManager::Apply(Config& config, const RemoteValues& v) {
   config.SetMiniXPromoHeight(v.miniXPromoHeight);
   config.SetInterstitialAsRewadedVideo(v.interstitialAsRewadedVideo);
   config.SetGamesForRating(v.gamesForRating);
+  config.SetCoinsPerWin(v.coinsPerWin);
   config.DefaultMusic = v.defaultMusic;
   config.SetSafeInCombo(v.safeInCombo);
   config.JumpHeightLow = v.jumpHeightLow;
