@@ -21,6 +21,8 @@ void SetCurrentTable(ObjectTable* t);
 namespace {
 Engine* g_engine = nullptr;
 constexpr int kMaxPhysicsStepsPerFrame = 16;  // keeps a long hitch from spiralling
+static_assert(kMaxPhysicsStepsPerFrame * Engine::kFixedDeltaTime >= kMaxFrameTime,
+              "the longest frame's physics fits in one frame's steps");
 }  // namespace
 
 // ---- headless backend ----

@@ -28,8 +28,13 @@ class GlRenderer {
 
   // Draws into the offscreen picture of lists.width x lists.height pixels or, with
   // `intoWindow`, straight into the window's framebuffer (which must be exactly
-  // that size, with a 24-bit depth buffer, on desktop OpenGL, without multisampling).
-  void Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow = false);
+  // that size, without multisampling; the 3D scene needs a 24-bit depth buffer
+  // there unless it is drawn scaled).
+  // `sceneScale` < 1 draws the cameras' passes into a smaller picture of their own,
+  // stretched (filtered) over the whole picture before the UI is drawn at full size.
+  void Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow = false, float sceneScale = 1.f);
+  // Whether the window's framebuffer has a depth buffer (the browser's canvas has none).
+  void SetWindowHasDepth(bool on) { windowDepth_ = on; }
   // Copies the picture into the window's framebuffer (drawable pixels), at the
   // viewport rectangle, with black around it; nothing to do after drawing into the window.
   void Present(int drawableW, int drawableH, int vx, int vy);
@@ -38,8 +43,13 @@ class GlRenderer {
   bool ReadPicture(std::vector<uint8_t>& rgba, int& width, int& height);
 
   int drawCalls() const { return drawCalls_; }
+  // The size the scene was drawn at in the last frame.
+  int sceneWidth() const { return sceneW_; }
+  int sceneHeight() const { return sceneH_; }
   int triangles() const { return triangles_; }
   int samples() const { return samples_; }
+  // The last frame went straight into the window (nothing for Present to copy).
+  bool drewIntoWindow() const { return intoWindow_; }
 
  private:
   struct GpuMesh {
@@ -54,8 +64,19 @@ class GlRenderer {
     int lastFrame = 0;
   };
 
-  void EnsureTargets(int w, int h);
+  // One drawing target: colour and depth, multisampled (resolved into `fbo`) or not.
+  struct Target {
+    GLuint msFbo = 0, msColor = 0, msDepth = 0;
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0, samples = 0;
+    bool withDepth = true;
+    GLuint drawFbo() const { return samples ? msFbo : fbo; }
+  };
+  static void EnsureTarget(Target& t, int w, int h, int samples, bool withDepth);
+  static void ReleaseTarget(Target& t);
   void ReleaseTargets();
+  void DrawPasses(const FrameLists& lists, TextAtlas& atlas);
+  void DrawUi(const FrameLists& lists, TextAtlas& atlas);
   GpuMesh* MeshFor(const Mesh& mesh);
   void Upload(GpuMesh& gm, const Mesh& mesh);
   GLuint TextureFor(const Texture2D* tex, TextAtlas& atlas);
@@ -77,10 +98,10 @@ class GlRenderer {
   SpriteProgram spriteProgram_;
   GLuint spriteVao_ = 0, spriteVbo_ = 0, instanceVbo_ = 0;
   GLuint atlasTex_ = 0;
-  // Offscreen picture: multisampled colour + depth, resolved into a plain colour buffer.
-  GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
-  GLuint fbo_ = 0, color_ = 0, depth_ = 0;
-  int width_ = 0, height_ = 0;
+  // The offscreen picture, and the smaller one the scene is drawn into when scaled.
+  Target picture_, scene_;
+  int sceneW_ = 0, sceneH_ = 0;
+  bool windowDepth_ = true;
   bool intoWindow_ = false;  // the last frame went straight into the window
   int windowW_ = 0, windowH_ = 0;
   std::unordered_map<uint64_t, GpuMesh> meshes_;
