@@ -80,6 +80,17 @@ Module["preRun"] = [].concat(Module["preRun"] || [], function () {
     var Wrapped = function (options) {
       var ctx = new Original(options);
       contexts.push(ctx);
+      // Until the first gesture the context may not start: a sound started then
+      // would never be heard, and the browser warns of each one on the console.
+      var createBufferSource = ctx.createBufferSource.bind(ctx);
+      ctx.createBufferSource = function () {
+        var node = createBufferSource();
+        var start = node.start;
+        node.start = function () {
+          if (ctx.state === "running") return start.apply(node, arguments);
+        };
+        return node;
+      };
       return ctx;
     };
     Wrapped.prototype = Original.prototype;

@@ -350,10 +350,10 @@ double WebBackend::FrameDelta(double target) {
 void WebBackend::Present(Engine&) {
   emscripten_webgl_make_context_current(context_);
   builder_.Build(rect_.width, rect_.height, lists_);
-  // A picture that covers the whole canvas can be drawn into it, when it is
-  // scaled (the canvas has no depth buffer of its own).
-  const bool fills = rect_.x == 0 && rect_.y == 0 && rect_.width == dw_ && rect_.height == dh_;
-  renderer_->Draw(lists_, atlas_, fills, scaler_.scale());
+  // A scaled scene and the UI are drawn straight into the canvas (which has no
+  // depth buffer for an unscaled scene): a software renderer is spared a copy of
+  // every pixel.
+  renderer_->Draw(lists_, atlas_, /*intoWindow=*/true, scaler_.scale(), {rect_.x, rect_.y, dw_, dh_});
   renderer_->Present(dw_, dh_, rect_.x, rect_.y);
   stats_.width = rect_.width;
   stats_.height = rect_.height;

@@ -63,6 +63,8 @@ GlRenderer::~GlRenderer() {
   }
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
   if (spriteVao_) glDeleteVertexArrays(1, &spriteVao_);
+  if (sceneVao_) glDeleteVertexArrays(1, &sceneVao_);
+  if (sceneVbo_) glDeleteBuffers(1, &sceneVbo_);
   if (spriteVbo_) glDeleteBuffers(1, &spriteVbo_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (atlasTex_) glDeleteTextures(1, &atlasTex_);
@@ -80,20 +82,25 @@ bool GlRenderer::Init(bool gles, int samples, std::string& error) {
   if (samples_ < 2) samples_ = 0;
 
   glGenBuffers(1, &instanceVbo_);
-  glGenBuffers(1, &spriteVbo_);
-  glGenVertexArrays(1, &spriteVao_);
-  glBindVertexArray(spriteVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
-  const auto stride = static_cast<GLsizei>(sizeof(SpriteVertex));
-  glEnableVertexAttribArray(kAttrPosition);
-  glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(SpriteVertex, x)));
-  glEnableVertexAttribArray(kAttrUV);
-  glVertexAttribPointer(kAttrUV, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, u)));
-  glEnableVertexAttribArray(kAttrColor);
-  glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<void*>(offsetof(SpriteVertex, r)));
-  glBindVertexArray(0);
+  // The sprites' vertex layout, for the sprites and for the scaled scene's quad.
+  auto spriteLayout = [](GLuint& vao, GLuint& vbo) {
+    glGenBuffers(1, &vbo);
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    const auto stride = static_cast<GLsizei>(sizeof(SpriteVertex));
+    glEnableVertexAttribArray(kAttrPosition);
+    glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, x)));
+    glEnableVertexAttribArray(kAttrUV);
+    glVertexAttribPointer(kAttrUV, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, u)));
+    glEnableVertexAttribArray(kAttrColor);
+    glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, r)));
+    glBindVertexArray(0);
+  };
+  spriteLayout(spriteVao_, spriteVbo_);
+  spriteLayout(sceneVao_, sceneVbo_);
 
   auto makeTexture = [](GLuint& id, int w, int h, const void* pixels) {
     glGenTextures(1, &id);
@@ -119,6 +126,7 @@ void GlRenderer::ReleaseTarget(Target& t) {
   if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
   for (GLuint* rb : {&t.msColor, &t.msDepth, &t.depth, &t.color})
     if (*rb) glDeleteRenderbuffers(1, rb);
+  if (t.texture) glDeleteTextures(1, &t.texture);
   t = Target{};
 }
 
@@ -127,20 +135,34 @@ void GlRenderer::ReleaseTargets() {
   ReleaseTarget(scene_);
 }
 
-void GlRenderer::EnsureTarget(Target& t, int w, int h, int samples, bool withDepth) {
-  if (w == t.width && h == t.height && samples == t.samples && withDepth == t.withDepth && t.fbo) return;
+void GlRenderer::EnsureTarget(Target& t, int w, int h, int samples, bool withDepth, bool textured) {
+  if (w == t.width && h == t.height && samples == t.samples && withDepth == t.withDepth &&
+      textured == (t.texture != 0) && t.fbo)
+    return;
   ReleaseTarget(t);
   t.width = w;
   t.height = h;
   t.samples = samples;
   t.withDepth = withDepth;
-  // The pictures are only ever copied (to the window, to memory), never sampled: renderbuffers.
-  glGenRenderbuffers(1, &t.color);
-  glBindRenderbuffer(GL_RENDERBUFFER, t.color);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
   glGenFramebuffers(1, &t.fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+  if (textured) {
+    // Drawn from, filtered, when it is stretched over the picture.
+    glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+  } else {
+    // Only ever copied (to the window, to memory), never drawn from: a renderbuffer.
+    glGenRenderbuffers(1, &t.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+  }
   if (!samples) {
     if (!withDepth) return;
     glGenRenderbuffers(1, &t.depth);
@@ -274,7 +296,7 @@ void GlRenderer::DrawBatches(const FrameLists& lists, int first, int count, Text
     GLuint tex = TextureFor(b.texture, atlas);
     if (b.scissor.on) {
       glEnable(GL_SCISSOR_TEST);
-      glScissor(b.scissor.x, b.scissor.y, b.scissor.width, b.scissor.height);
+      glScissor(b.scissor.x + windowX_, b.scissor.y + windowY_, b.scissor.width, b.scissor.height);
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
@@ -437,7 +459,38 @@ void GlRenderer::DrawUi(const FrameLists& lists, TextAtlas& atlas) {
   glBindVertexArray(0);
 }
 
-void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow, float sceneScale) {
+void GlRenderer::DrawScene(int w, int h) {
+  // A copy by a textured quad: a software renderer stretches a blit of the
+  // window's framebuffer several times slower than it draws the same pixels.
+  const SpriteVertex quad[6] = {
+      {0, 0, 0, 0, 0, 255, 255, 255, 255},
+      {static_cast<float>(w), 0, 0, 1, 0, 255, 255, 255, 255},
+      {static_cast<float>(w), static_cast<float>(h), 0, 1, 1, 255, 255, 255, 255},
+      {0, 0, 0, 0, 0, 255, 255, 255, 255},
+      {static_cast<float>(w), static_cast<float>(h), 0, 1, 1, 255, 255, 255, 255},
+      {0, static_cast<float>(h), 0, 0, 1, 255, 255, 255, 255},
+  };
+  const Matrix4x4 ortho = Matrix4x4::Ortho(0.f, static_cast<float>(w), 0.f, static_cast<float>(h), -1.f, 1.f);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_FALSE);
+  glUseProgram(spriteProgram_.id);
+  glUniformMatrix4fv(spriteProgram_.viewProj, 1, GL_FALSE, ortho.m);
+  glUniform1i(spriteProgram_.tex, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, scene_.texture);
+  glBindVertexArray(sceneVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, sceneVbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  glBindVertexArray(0);
+  ++drawCalls_;
+  triangles_ += 2;
+}
+
+void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow, float sceneScale, WindowPlace place) {
   ++frame_;
   drawCalls_ = triangles_ = 0;
   int w = std::max(1, lists.width), h = std::max(1, lists.height);
@@ -450,9 +503,13 @@ void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow
   if (!scaled) ReleaseTarget(scene_);
   sceneW_ = sw;
   sceneH_ = sh;
+  if (place.width <= 0) place = {0, 0, w, h};
+  const bool exact = place.x == 0 && place.y == 0 && place.width == w && place.height == h;
   // Straight into the window spares a software renderer the copy of every pixel.
   // Scaled, the window takes only the stretched scene and the UI: it needs no depth.
-  intoWindow_ = intoWindow && (scaled || (!samples_ && windowDepth_));
+  intoWindow_ = intoWindow && (scaled || (!samples_ && windowDepth_ && exact));
+  windowX_ = intoWindow_ ? place.x : 0;
+  windowY_ = intoWindow_ ? place.y : 0;
   if (intoWindow_) {
     windowW_ = w;
     windowH_ = h;
@@ -461,13 +518,31 @@ void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow
     EnsureTarget(picture_, w, h, scaled ? 0 : samples_, !scaled);
   }
   const GLuint pictureFbo = intoWindow_ ? 0 : picture_.drawFbo();
+  if (intoWindow_ && !exact) {
+    // Black where the picture does not cover the window: the bars alone, each
+    // pixel written once.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0, 0, 0, 1);
+    glEnable(GL_SCISSOR_TEST);
+    const int right = place.x + w, top = place.y + h;
+    const int bars[4][4] = {{0, 0, place.width, place.y},
+                            {0, top, place.width, place.height - top},
+                            {0, place.y, place.x, h},
+                            {right, place.y, place.width - right, h}};
+    for (const auto& b : bars) {
+      if (b[2] <= 0 || b[3] <= 0) continue;
+      glScissor(b[0], b[1], b[2], b[3]);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
   if (scaled) {
-    EnsureTarget(scene_, sw, sh, samples_, true);
+    EnsureTarget(scene_, sw, sh, samples_, true, /*textured=*/true);
     glBindFramebuffer(GL_FRAMEBUFFER, scene_.drawFbo());
     glViewport(0, 0, sw, sh);
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, pictureFbo);
-    glViewport(0, 0, w, h);
+    glViewport(windowX_, windowY_, w, h);
   }
   glDepthMask(GL_TRUE);
   // The first camera usually clears the picture itself; a second clear of the
@@ -493,11 +568,9 @@ void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_.fbo);
       glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, pictureFbo);
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, pictureFbo);
-    glViewport(0, 0, w, h);
+    glViewport(windowX_, windowY_, w, h);
+    DrawScene(w, h);
   }
   DrawUi(lists, atlas);
   glDisable(GL_BLEND);
@@ -559,7 +632,8 @@ bool GlRenderer::ReadPicture(std::vector<uint8_t>& rgba, int& width, int& height
   glBindFramebuffer(GL_READ_FRAMEBUFFER, intoWindow_ ? 0 : picture_.fbo);
   // The window's last picture has been swapped to the front by now.
   if (intoWindow_) glReadBuffer(GL_FRONT);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  glReadPixels(intoWindow_ ? windowX_ : 0, intoWindow_ ? windowY_ : 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+               rows.data());
   if (intoWindow_) glReadBuffer(GL_BACK);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   rgba.resize(rows.size());

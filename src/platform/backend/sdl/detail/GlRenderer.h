@@ -16,6 +16,12 @@ namespace ringfall::platform::detail {
 
 class TextAtlas;
 
+// Where a frame goes when it is drawn straight into the window: the picture's
+// corner in the window's framebuffer and that framebuffer's size (black around it).
+struct WindowPlace {
+  int x = 0, y = 0, width = 0, height = 0;  // width 0: the window is the picture's size
+};
+
 class GlRenderer {
  public:
   GlRenderer() = default;
@@ -27,12 +33,13 @@ class GlRenderer {
   bool Init(bool gles, int samples, std::string& error);
 
   // Draws into the offscreen picture of lists.width x lists.height pixels or, with
-  // `intoWindow`, straight into the window's framebuffer (which must be exactly
-  // that size, without multisampling; the 3D scene needs a 24-bit depth buffer
-  // there unless it is drawn scaled).
+  // `intoWindow`, straight into the window's framebuffer when it can: without
+  // multisampling, and, unless the scene is scaled, with a 24-bit depth buffer
+  // and the picture covering it exactly.
   // `sceneScale` < 1 draws the cameras' passes into a smaller picture of their own,
   // stretched (filtered) over the whole picture before the UI is drawn at full size.
-  void Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow = false, float sceneScale = 1.f);
+  void Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow = false, float sceneScale = 1.f,
+            WindowPlace place = {});
   // Whether the window's framebuffer has a depth buffer (the browser's canvas has none).
   void SetWindowHasDepth(bool on) { windowDepth_ = on; }
   // Copies the picture into the window's framebuffer (drawable pixels), at the
@@ -65,14 +72,17 @@ class GlRenderer {
   };
 
   // One drawing target: colour and depth, multisampled (resolved into `fbo`) or not.
+  // Its plain colour is a texture when it is to be drawn from (the scaled scene).
   struct Target {
     GLuint msFbo = 0, msColor = 0, msDepth = 0;
-    GLuint fbo = 0, color = 0, depth = 0;
+    GLuint fbo = 0, color = 0, depth = 0, texture = 0;
     int width = 0, height = 0, samples = 0;
     bool withDepth = true;
     GLuint drawFbo() const { return samples ? msFbo : fbo; }
   };
-  static void EnsureTarget(Target& t, int w, int h, int samples, bool withDepth);
+  static void EnsureTarget(Target& t, int w, int h, int samples, bool withDepth, bool textured = false);
+  // Draws the scaled scene's texture over the whole of the bound w x h picture.
+  void DrawScene(int w, int h);
   static void ReleaseTarget(Target& t);
   void ReleaseTargets();
   void DrawPasses(const FrameLists& lists, TextAtlas& atlas);
@@ -97,13 +107,14 @@ class GlRenderer {
   MeshProgram unlitProgram_;
   SpriteProgram spriteProgram_;
   GLuint spriteVao_ = 0, spriteVbo_ = 0, instanceVbo_ = 0;
+  GLuint sceneVao_ = 0, sceneVbo_ = 0;  // the quad the scaled scene is drawn with
   GLuint atlasTex_ = 0;
   // The offscreen picture, and the smaller one the scene is drawn into when scaled.
   Target picture_, scene_;
   int sceneW_ = 0, sceneH_ = 0;
   bool windowDepth_ = true;
   bool intoWindow_ = false;  // the last frame went straight into the window
-  int windowW_ = 0, windowH_ = 0;
+  int windowW_ = 0, windowH_ = 0, windowX_ = 0, windowY_ = 0;
   std::unordered_map<uint64_t, GpuMesh> meshes_;
   std::unordered_map<uint64_t, GpuTexture> textures_;
   int frame_ = 0;
