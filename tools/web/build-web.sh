@@ -86,6 +86,7 @@ case "$what" in
     fi
     ctest --preset web "$@"
     ./tools/web/check-determinism.sh
-    (cd web/tests && node --test)
+    # One browser test at a time: the frame-rate and pace tests need the machine to themselves.
+    (cd web/tests && node --test --test-concurrency=1)
     ;;
 esac
