@@ -175,7 +175,8 @@ void BuildComplete() {
   GameObject* root = MakeCanvas("Complete");
   root->SetActive(false);
   auto* complete = root->AddComponent<UIComplete>();
-  Cover(root->transform(), "Dim", {0, 0, 0, 0.55f})->SetRaycastTarget(false);
+  // The dim takes every touch: nothing of the finished level under it acts.
+  Cover(root->transform(), "Dim", {0, 0, 0, 0.55f});
 
   GameObject* block = MakeUI("CompleteBlock", root->transform());
   complete->completeRT = Place(block, kTop, {0, -890}, {1000, 300});
@@ -228,7 +229,7 @@ void BuildRevive() {
   GameObject* root = MakeCanvas("Revive");
   root->SetActive(false);
   auto* revive = root->AddComponent<UIRevive>();
-  Cover(root->transform(), "Dim", {0, 0, 0, 0.6f})->SetRaycastTarget(false);
+  Cover(root->transform(), "Dim", {0, 0, 0, 0.6f});
   Label(root->transform(), "Title", "CONTINUE?", 104, kTop, {0, -430}, {1000, 150});
 
   // The countdown: a ring that empties, the seconds inside it.

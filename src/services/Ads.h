@@ -95,6 +95,15 @@ class Ads : public Singleton<Ads> {
   // seconds); negative when no time-out runs.
   float openDeadline = -1.f;
   bool appPaused = false;
+  // A show given up at its time-out that the SDK may still open: its events
+  // answer nobody and are not reported, and nothing else is shown meanwhile.
+  // Forgotten when it closes or fails, or if it has not opened by `lateDeadline`.
+  enum class LateShow { None, RewardedVideo, Interstitial };
+  LateShow lateShow = LateShow::None;
+  bool lateOpened = false;
+  float lateDeadline = -1.f;
+  bool IsLate(LateShow kind) const { return lateShow == kind; }
+  void LateShowEnded() { lateShow = LateShow::None; }
 };
 
 }  // namespace ringfall

@@ -16,36 +16,12 @@
 #include "shell/SceneManager.h"
 #include "shell/screens/UIRevive.h"
 #include "support/EngineFixture.h"
+#include "support/ScriptedAds.h"
 
 namespace ringfall::testing {
 namespace {
 
 using namespace platform;
-
-// An ad SDK whose every event the test sends.
-class ScriptedAds : public services::AdMediation {
- public:
-  services::RewardedVideoEvents rv;
-  services::InterstitialEvents is;
-  bool available = true;
-  int shows = 0;
-  void Subscribe(services::RewardedVideoEvents r, services::InterstitialEvents i) override {
-    rv = std::move(r);
-    is = std::move(i);
-  }
-  std::string AdvertiserId() override { return "test-advertiser"; }
-  void SetUserId(const std::string&) override {}
-  void Init(const std::string&) override {}
-  void ValidateIntegration() override {}
-  bool IsRewardedVideoAvailable() override { return available; }
-  void ShowRewardedVideo(const std::string&) override { ++shows; }
-  void LoadInterstitial() override {
-    if (is.loadFailed) is.loadFailed({1, "no fill"});
-  }
-  bool IsInterstitialReady() override { return false; }
-  void ShowInterstitial() override {}
-  void OnApplicationPause(bool) override {}
-};
 
 class ReviveTest : public EngineTest {
  protected:
@@ -55,9 +31,7 @@ class ReviveTest : public EngineTest {
     o.remoteConfig.clear();
     o.analyticsUrl.clear();
     services::Configure(*engine, o);
-    auto sdk = std::make_unique<ScriptedAds>();
-    ads = sdk.get();
-    services::ServiceHost::Of(*engine).SetAdMediation(std::move(sdk));
+    ads = &ScriptedAds::Install(*engine);
     content::RegisterGameContent(*engine);
     content::LoadBootScene(*engine);
     for (int i = 0; i < 300 && !(Gameplay::Instance() && Screens().GetLoadedScene(SceneID::Home)); ++i) Frames(1);
@@ -75,7 +49,7 @@ class ReviveTest : public EngineTest {
     lost = Gameplay::Instance();
     lostId = lost ? lost->InstanceId() : 0;
     for (int i = 0; i < 60 && !Revive(); ++i) Frames(1);
-    ASSERT_NE(Revive(), nullptr);
+    ASSERT_NE(Revive(), nullptr) << "the revive screen opens after the loss";
     Frames(5);
   }
   SceneManager& Screens() { return *SceneManager::Instance(); }
@@ -97,6 +71,13 @@ class ReviveTest : public EngineTest {
     return done();
   }
   float Fill() { return Revive()->fillImage->fillAmount(); }
+  int Shows() const { return ads->Count("ShowRewardedVideo revive"); }
+  void Back() {
+    engine->input().KeyDown(KeyCode::Escape);
+    Frames(1);
+    engine->input().KeyUp(KeyCode::Escape);
+    Frames(1);
+  }
 
   ScriptedAds* ads = nullptr;
   Gameplay* lost = nullptr;
@@ -106,7 +87,7 @@ class ReviveTest : public EngineTest {
 TEST_F(ReviveTest, AWatchedVideoGoesOnWithTheSameScore) {
   Revive()->Revive();
   Frames(2);
-  ASSERT_EQ(ads->shows, 1);
+  ASSERT_EQ(Shows(), 1);
   EXPECT_FALSE(Revive()->Counting()) << "the countdown waits for the video";
   ads->rv.opened();
   ads->rv.started();
@@ -141,7 +122,7 @@ TEST_F(ReviveTest, EveryOtherOutcomeResumesTheCountdown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (!Revive()) SetUp();
-    ads->available = std::string(c.what) != "not ready";
+    ads->rewardedAvailable = std::string(c.what) != "not ready";
     Frames(30);
     float before = Fill();
     Revive()->Revive();
@@ -159,7 +140,7 @@ TEST_F(ReviveTest, ASecondPressWhileAVideoIsAskedForDoesNothing) {
   Frames(1);
   Revive()->Revive();
   Frames(30);
-  EXPECT_EQ(ads->shows, 1);
+  EXPECT_EQ(Shows(), 1);
   EXPECT_FALSE(Revive()->Counting()) << "still waiting for the first video";
 }
 
@@ -179,6 +160,40 @@ TEST_F(ReviveTest, AFailureThenDecliningRestartsTheLevel) {
   Frames(3);
   Revive()->Close();
   EXPECT_TRUE(RunUntil([&] { return Restarted(); }, 60 * 3));
+}
+
+// The back key while a video is asked for waits for the video's answer: a
+// watched one revives, any other restarts the level.
+TEST_F(ReviveTest, BackWhileAVideoIsAskedForWaitsForItsAnswer) {
+  struct Case {
+    const char* what;
+    bool watched;
+  };
+  for (const Case c : {Case{"watched", true}, Case{"closed early", false}}) {
+    SCOPED_TRACE(c.what);
+    if (!Revive()) SetUp();
+    ASSERT_NE(Revive(), nullptr);
+    Revive()->Revive();
+    Frames(2);
+    Back();
+    Frames(60);
+    ASSERT_NE(Revive(), nullptr) << "the screen waits for the answer";
+    EXPECT_FALSE(Restarted());
+    ads->rv.opened();
+    if (c.watched) {
+      ads->rv.ended();
+      ads->rv.rewarded({"revive", "life", 1});
+    }
+    ads->rv.closed();
+    if (c.watched) {
+      ASSERT_TRUE(RunUntil([&] { return lost->IsPlaying(); }, 30)) << "the run goes on";
+      EXPECT_TRUE(RunUntil([&] { return Revive() == nullptr; }, 30));
+      Frames(60 * 6);
+      EXPECT_EQ(Gameplay::Instance()->InstanceId(), lostId) << "no restart follows";
+    } else {
+      EXPECT_TRUE(RunUntil([&] { return Restarted(); }, 60)) << "the back key's restart comes after the answer";
+    }
+  }
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 
+#include "core/Gameplay.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/Selectable.h"
 #include "player/Profile.h"
 #include "player/ShopManager.h"
 #include "shell/EventManager.h"
@@ -30,14 +32,24 @@ void GameplayScene::OnDisable() {
     events->Unsubscribe(EventType::AvaibleItem, EventCallback(this, &GameplayScene::ShowItem));
 }
 
-void GameplayScene::Update() {
-  // The restart button belongs to play: not while the home screen lies over the level.
-  GameObject* restart = restartButton.Get();
+bool GameplayScene::ButtonsAct() const {
+  // The in-game buttons belong to play (or to the pause of the HUD's own popup,
+  // which covers them): not under the splash or the home screen, nor under any
+  // full screen, nor once the run is won or lost.
   SceneManager* screens = SceneManager::Instance();
-  if (!restart || !screens) return;
-  SceneBase* home = screens->GetLoadedScene(SceneID::Home);
-  bool show = !(home && home->gameObject()->activeInHierarchy());
-  if (restart->activeSelf() != show) restart->SetActive(show);
+  Gameplay* game = Gameplay::Instance();
+  if (!screens || !game || !(game->IsPlaying() || game->IsPaused())) return false;
+  if (screens->SplashShown() || screens->OpenPending(SceneID::Home)) return false;
+  const auto& scenes = screens->VisibleScenes();
+  return !scenes.empty() && scenes.back().Get() == this;
+}
+
+void GameplayScene::Update() {
+  const bool act = ButtonsAct();
+  if (GameObject* restart = restartButton.Get(); restart && restart->activeSelf() != act) restart->SetActive(act);
+  if (RectTransform* rt = avaibleItemRT.Get())
+    if (auto* badge = rt->gameObject()->GetComponent<Button>(); badge && badge->interactable() != act)
+      badge->SetInteractable(act);
 }
 
 void GameplayScene::ShowItem(const std::any&) {

@@ -37,6 +37,8 @@ class GameplayScene : public Scene {
   void OnAvaibleItemClicked();
   void Restart();
   void OnBackButtonPressed() override {}
+  // The restart button and the badge take touches: in play, with this screen on top.
+  bool ButtonsAct() const;
   void RemapReferences(const ringfall::platform::Remapper& r) override;
 };
 

@@ -26,7 +26,8 @@ class UIRevive : public Scene {
   void OnBackButtonPressed() override { Close(); }
   void RemapReferences(const ringfall::platform::Remapper& r) override;
 
-  // A video asked for and not answered yet: the watch button does nothing meanwhile.
+  // A video asked for and not answered yet: the watch button does nothing
+  // meanwhile, and a close (the back key) waits for the answer.
   bool Requesting() const { return requesting; }
   bool Counting() const { return tween.IsPlaying(); }
 
@@ -35,6 +36,8 @@ class UIRevive : public Scene {
   ringfall::platform::Tween tween;
   bool requesting = false;
   bool closing = false;
+  // Declined (the back key) while a video was asked for: restart unless it is watched.
+  bool closeOnAnswer = false;
 };
 
 }  // namespace Velmar
