@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "BuildSettings.h"
 #include "content/AdCreatives.h"
 #include "content/Icons.h"
 #include "content/ShellScenes.h"
@@ -273,7 +274,10 @@ void BuildGameplayScene() {
   hud->avaibleItemText = ui::Label(tag->transform(), "Count", "", 44, ui::kCentre, {0, 2}, {76, 76});
   ui::OnClick(badge, hud, &Velmar::GameplayScene::OnAvaibleItemClicked);
 
-  BuildTuningPanel(canvasObj->transform());
+  // The studio's tuning panel; the shipped game has none.
+  if constexpr (build::kTuning) {
+    if (Velmar::UITuning* tuning = BuildTuningPanel(top)) RegisterTuningOptions(*tuning);
+  }
   screen->SetActive(true);
 }
 

@@ -36,6 +36,7 @@ void HideShield() {
 // Calls the caller's callback; an error it throws stays with the caller.
 void Answer(std::function<void(RewardedVideoState)> callback, RewardedVideoState state) {
   if (!callback) return;
+  if (Ads::AnswerObserver) Ads::AnswerObserver(state);
   services::Guarded("Ads: a rewarded video's callback", [&] { callback(state); });
 }
 }  // namespace
@@ -224,7 +225,7 @@ void Ads::ShowMessage(const std::string& msg) { services::Toast::Show(msg); }
 
 void Ads::RewardedVideoAdOpenedEvent() {
   if (IsLate(LateShow::RewardedVideo)) {
-    lateOpened = true;
+    LateShowOpened();
     return;
   }
   openDeadline = -1.f;
@@ -280,7 +281,7 @@ void Ads::InterstitialAdLoadFailedEvent(const services::AdError& error) {
 }
 
 void Ads::InterstitialAdShowSucceededEvent() {
-  if (IsLate(LateShow::Interstitial)) lateOpened = true;
+  if (IsLate(LateShow::Interstitial)) LateShowOpened();
   if (!interstitialAsRewardedVideo) return;
   openDeadline = -1.f;
   Log("fs_as_rw_shown", rewardedVideoTriggerPlace);
@@ -308,7 +309,7 @@ void Ads::InterstitialAdClosedEvent() {
 }
 
 void Ads::InterstitialAdOpenedEvent() {
-  if (IsLate(LateShow::Interstitial)) lateOpened = true;
+  if (IsLate(LateShow::Interstitial)) LateShowOpened();
   if (interstitialAsRewardedVideo) openDeadline = -1.f;
 }
 

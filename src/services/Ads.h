@@ -47,6 +47,10 @@ class Ads : public Singleton<Ads> {
   // True while a request waits for its outcome.
   bool RewardedVideoPending() const { return static_cast<bool>(rewardedVideoCallback); }
   InterstitialState GetInterstitialState() const { return interstitialState; }
+  // Ads the SDK opened after their request had been given up (they granted nothing).
+  int LateShowsOpened() const { return lateShowsOpened; }
+  // For the studio's tools: told of every answer a caller is given.
+  static inline std::function<void(RewardedVideoState)> AnswerObserver;
 
   // A short transient message over the game (about two seconds).
   void ShowMessage(const std::string& msg);
@@ -101,8 +105,13 @@ class Ads : public Singleton<Ads> {
   enum class LateShow { None, RewardedVideo, Interstitial };
   LateShow lateShow = LateShow::None;
   bool lateOpened = false;
+  int lateShowsOpened = 0;
   float lateDeadline = -1.f;
   bool IsLate(LateShow kind) const { return lateShow == kind; }
+  void LateShowOpened() {
+    if (!lateOpened) ++lateShowsOpened;
+    lateOpened = true;
+  }
   void LateShowEnded() { lateShow = LateShow::None; }
 };
 

@@ -3,6 +3,8 @@
 // answers an ad gives late.
 #include <gtest/gtest.h>
 
+#include "BuildSettings.h"
+
 #include "core/Gameplay.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Selectable.h"
@@ -104,6 +106,21 @@ TEST_F(CoveredScreensTest, TheInGameButtonsActOnlyDuringPlay) {
   Tap(at);
   Settle();
   EXPECT_TRUE(SameGame());
+}
+
+// The level-complete screen's only way out is the next level: the back key takes it too.
+TEST_F(CoveredScreensTest, BackOnLevelCompleteLeadsToTheNextLevel) {
+  BootScripted(1);
+  WinToComplete();
+  Back();
+  EXPECT_TRUE(RunUntil([&] { return Complete() == nullptr && !SameGame() && Gameplay::Instance(); }, 120));
+  EXPECT_EQ(Profile::Instance()->Level(), 2);
+}
+
+// The tuning panel is a studio tool: the shipped game shows no trace of it.
+TEST_F(CoveredScreensTest, OnlyAStudioBuildPlacesTheTuningPanel) {
+  BootScripted(1);
+  EXPECT_EQ(engine->Find("ToggleHide") != nullptr, build::kTuning);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // run's score, and below it the ball skin the next level unlocks or one that
 // has just been unlocked (which can be taken into use at once), or else the
 // cross-promotion's video when one is prepared. Its buttons
-// lead to the next level. The back key does nothing here.
+// lead to the next level, and so does the back key (the screen has no other way out).
 #include <any>
 #include <optional>
 
@@ -40,6 +40,7 @@ class UIComplete : public Scene {
   void Init(const std::any& data) override;
   void UseNow();
   void Next();
+  void OnBackButtonPressed() override { Next(); }
   void RemapReferences(const ringfall::platform::Remapper& r) override;
 
  private:
