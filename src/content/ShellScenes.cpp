@@ -109,11 +109,12 @@ void BuildHome() {
   Tween::Scale(hand->transform(), 0.85f, 0.6f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
   Tween::Fade(tap, 0.6f, 0.6f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
 
+  // The captions under the icons are part of their buttons: a tap on the word presses it.
   Button* shop = IconButton(root->transform(), "ShopButton", Icons::Get(Icons::Kind::Shop), kBottom, {-130, 300}, 160);
-  Label(shop->transform(), "Caption", "SHOP", 38, kBottom, {0, -40}, {260, 60});
+  Label(shop->transform(), "Caption", "SHOP", 38, kBottom, {0, -40}, {220, 60})->SetRaycastTarget(true);
   Button* rate = IconButton(root->transform(), "RateButton", Icons::Get(Icons::Kind::Star), kBottom, {130, 300}, 160,
                             {kGold, false});
-  Label(rate->transform(), "Caption", "RATE", 38, kBottom, {0, -40}, {260, 60});
+  Label(rate->transform(), "Caption", "RATE", 38, kBottom, {0, -40}, {220, 60})->SetRaycastTarget(true);
   OnClick(shop, home, &UIHome::Shop);
   OnClick(rate, home, &UIHome::Rate);
   home->rateButton = rate->gameObject()->GetComponent<RectTransform>();

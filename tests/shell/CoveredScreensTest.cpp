@@ -11,6 +11,9 @@
 #include "services/Ads.h"
 #include "shell/SceneManager.h"
 #include "shell/screens/GameplayScene.h"
+#include "shell/screens/ThemeTint.h"
+#include "player/ShopItemView.h"
+#include "levelgen/ColorManager.h"
 #include "shell/screens/UIComplete.h"
 #include "shell/screens/UIRevive.h"
 #include "support/BootedGame.h"
@@ -106,6 +109,101 @@ TEST_F(CoveredScreensTest, TheInGameButtonsActOnlyDuringPlay) {
   Tap(at);
   Settle();
   EXPECT_TRUE(SameGame());
+}
+
+// Every themed part of a screen wears the running level's theme.
+void ExpectThemed(SceneBase* screen, const std::string& when) {
+  ASSERT_NE(screen, nullptr) << when;
+  int tints = 0;
+  for (ThemeTint* t : screen->gameObject()->GetComponentsInChildren<ThemeTint>()) {
+    Graphic* g = t->gameObject()->GetComponent<Graphic>();
+    if (!g) continue;
+    const Color want = ThemeTint::Pick(t->source, t->shade, t->alpha, Color{});
+    EXPECT_NEAR(g->color().r, want.r, 1e-3f) << when << ": " << t->gameObject()->name();
+    EXPECT_NEAR(g->color().g, want.g, 1e-3f) << when << ": " << t->gameObject()->name();
+    EXPECT_NEAR(g->color().b, want.b, 1e-3f) << when << ": " << t->gameObject()->name();
+    ++tints;
+  }
+  EXPECT_GT(tints, 0) << when;
+}
+
+// Home over a new level, after a restart and after a skin chosen in the shop
+// (which reloads the level under the home screen), in the new level's colours.
+TEST_F(CoveredScreensTest, HomeTakesTheNewLevelsThemeEachTime) {
+  BootScripted(1);
+  for (int i = 0; i < 3; ++i) {
+    Hud()->Restart();
+    ASSERT_TRUE(RunUntil([&] { return !SameGame() && Gameplay::Instance() && Home(); }, 120));
+    Settle();
+    ExpectThemed(Home(), "after restart " + std::to_string(i));
+    gameId = Gameplay::Instance()->InstanceId();
+    Tap(540, 1100);
+    Settle();
+  }
+  for (int i = 0; i < 3; ++i) {
+    Back();  // back on play does nothing; home comes with the next level
+    Hud()->Restart();
+    ASSERT_TRUE(RunUntil([&] { return Home() && Home()->gameObject()->activeInHierarchy(); }, 120));
+    Settle();
+    gameId = Gameplay::Instance()->InstanceId();
+    TapOn(engine->Find("ShopButton")->transform());
+    Settle();
+    auto views = Shown<SceneBase>(SceneID::Shop)->gameObject()->GetComponentsInChildren<ShopItemView>();
+    ASSERT_FALSE(views.empty());
+    views.front()->Select();
+    ASSERT_TRUE(RunUntil([&] { return !SameGame() && Gameplay::Instance() && Gameplay::Instance()->IsPlaying(); },
+                         180));
+    Settle();
+    ExpectThemed(Home(), "after a skin chosen " + std::to_string(i));
+    Tap(540, 1100);
+    Settle();
+  }
+}
+
+// A tap on the caption under an icon presses its button, and does not start the game.
+TEST_F(CoveredScreensTest, TheCaptionsUnderHomesIconsArePartOfTheirButtons) {
+  Boot(QuietOptions(), [&] { ads = &ScriptedAds::Install(*engine); });
+  Vector2 caption = CentreOf(engine->Find("ShopButton")->transform()->Find("Caption"));
+  Tap(caption);
+  Settle();
+  EXPECT_NE(Shown<SceneBase>(SceneID::Shop), nullptr) << "the shop opens";
+  Back();
+  Settle();
+  ASSERT_NE(Shown<SceneBase>(SceneID::Home), nullptr);
+  Tap(CentreOf(engine->Find("RateButton")->transform()->Find("Caption")));
+  Settle();
+  ASSERT_FALSE(Screens().VisiblePopups().empty());
+  EXPECT_EQ(Screens().VisiblePopups().back()->id, SceneID::Rate);
+  EXPECT_NE(Shown<SceneBase>(SceneID::Home), nullptr) << "home stays: the game did not start";
+}
+
+// The badge's count of levels left follows the level: one less once the level is won.
+TEST_F(CoveredScreensTest, TheBadgeCountsTheLevelsLeftAfterAWin) {
+  BootScripted(1);
+  ShowBadge();
+  EXPECT_EQ(Hud()->avaibleItemText->text(), "2");
+  WinToComplete();
+  EXPECT_EQ(Hud()->avaibleItemText->text(), "1");
+}
+
+// From the splash to the end of the home screen the in-game buttons stay hidden
+// (the restart button would lie where the sound switch comes).
+TEST_F(CoveredScreensTest, TheInGameButtonsStayHiddenUntilHomeCloses) {
+  Restart();
+  services::Configure(*engine, QuietOptions());
+  content::RegisterGameContent(*engine);
+  content::LoadBootScene(*engine);
+  bool homeSeen = false;
+  for (int i = 0; i < 240; ++i) {
+    Frames(1);
+    GameObject* restart = engine->Find("RestartButton");
+    EXPECT_FALSE(restart && restart->activeInHierarchy()) << "frame " << i;
+    homeSeen = homeSeen || Home();
+  }
+  ASSERT_TRUE(homeSeen);
+  Tap(540, 1100);
+  Settle();
+  EXPECT_TRUE(engine->Find("RestartButton")->activeInHierarchy()) << "in play";
 }
 
 // The level-complete screen's only way out is the next level: the back key takes it too.

@@ -50,6 +50,18 @@ void GameplayScene::Update() {
   if (RectTransform* rt = avaibleItemRT.Get())
     if (auto* badge = rt->gameObject()->GetComponent<Button>(); badge && badge->interactable() != act)
       badge->SetInteractable(act);
+  // The levels left count down as levels are won (the badge stays up under the
+  // level-complete screen); the skin reached, the badge has nothing to offer.
+  Profile* profile = Profile::Instance();
+  if (!showingItem || !avaibleItem || !profile) return;
+  const int left = avaibleItem->levelToUnlock - profile->Level();
+  if (left == levelsLeftShown) return;
+  levelsLeftShown = left;
+  if (left > 0) {
+    if (auto* t = avaibleItemText.Get()) t->SetText(std::to_string(left));
+  } else if (RectTransform* rt = avaibleItemRT.Get()) {
+    Tween::AnchorPosX(rt, kBadgeHidden.x, 0.5f);
+  }
 }
 
 void GameplayScene::ShowItem(const std::any&) {
@@ -64,7 +76,8 @@ void GameplayScene::ShowItem(const std::any&) {
   if (showingItem) return;
   avaibleItem = *item;
   showingItem = true;
-  if (auto* t = avaibleItemText.Get()) t->SetText(std::to_string(std::abs(item->levelToUnlock - profile->Level())));
+  levelsLeftShown = std::abs(item->levelToUnlock - profile->Level());
+  if (auto* t = avaibleItemText.Get()) t->SetText(std::to_string(levelsLeftShown));
   if (auto* img = avaibleItemImage.Get()) {
     auto picture = Engine::Current().resources().LoadShared<Sprite>("Sprites/" + item->image);
     img->SetSprite(picture);

@@ -26,6 +26,7 @@ class GameplayScene : public Scene {
   ringfall::platform::Ref<ringfall::platform::GameObject> restartButton;
   std::optional<ringfall::ShopItemData> avaibleItem;
   bool showingItem = false;
+  int levelsLeftShown = 0;
 
   static constexpr ringfall::platform::Vector2 kBadgeHidden{120.f, -300.f};
   static constexpr float kBadgeShownX = -120.f;
