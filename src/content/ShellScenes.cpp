@@ -176,8 +176,9 @@ void BuildComplete() {
   GameObject* root = MakeCanvas("Complete");
   root->SetActive(false);
   auto* complete = root->AddComponent<UIComplete>();
-  // The dim takes every touch: nothing of the finished level under it acts.
-  Cover(root->transform(), "Dim", {0, 0, 0, 0.55f});
+  // The dim takes every touch: nothing of the finished level under it acts. Dark
+  // enough that the ball still bouncing below does not show through the panel.
+  Cover(root->transform(), "Dim", {0, 0, 0, 0.82f});
 
   GameObject* block = MakeUI("CompleteBlock", root->transform());
   complete->completeRT = Place(block, kTop, {0, -890}, {1000, 300});
@@ -219,6 +220,16 @@ void BuildComplete() {
 
   complete->miniXPromoView = BuildMiniXPromoView(root->transform());
 
+  // Neither a skin nor a video: the level's result in two rows.
+  GameObject* result = MakeUI("Result", root->transform());
+  complete->resultRT = Place(result, kCentre, {0, 60}, {900, 420});
+  Label(result->transform(), "RingsCaption", "RINGS BROKEN", 50, kCentre, {0, 150}, {900, 70});
+  complete->ringsText = Label(result->transform(), "RingsText", "0", 120, kCentre, {0, 60}, {900, 140});
+  Label(result->transform(), "BestCaption", "BEST RUN", 50, kCentre, {0, -60}, {900, 70});
+  Text* best = Label(result->transform(), "BestText", "0", 120, kCentre, {0, -150}, {900, 140});
+  best->SetColor(kGold);
+  complete->bestText = best;
+
   Button* next2 = TextButton(root->transform(), "NextButton", "NEXT", kBottom, {0, 300}, {680, 180});
   OnClick(next2, complete, &UIComplete::Next);
   root->SetActive(true);
@@ -246,6 +257,7 @@ void BuildRevive() {
   Button* watch = TextButton(root->transform(), "ReviveButton", "    REVIVE", kCentre, {0, -300}, {680, 180});
   Picture(watch->transform(), "Video", Icons::Get(Icons::Kind::Video), Color::White(), kCentre, {-190, 4}, {104, 104});
   OnClick(watch, revive, &UIRevive::Revive);
+  revive->reviveLook = watch->gameObject()->AddComponent<CanvasGroup>();
 
   // "No thanks": plain text that takes the touch.
   GameObject* decline = MakeUI("NoThanksButton", root->transform());

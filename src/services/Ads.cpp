@@ -134,6 +134,25 @@ void Ads::RetryInterstitial() {
 
 // ---- rewarded requests ----
 
+void Ads::Servable(bool& rewarded, bool& substitute) const {
+  rewarded = substitute = false;
+  // The SDK is still busy with a show given up at its time-out.
+  if (lateShow != LateShow::None) return;
+  rewarded = RewardedVideoReady();
+  services::AdMediation* sdk = Sdk();
+  if (rewarded || !sdk) return;
+  Config* config = Config::Instance();
+  if (config && config->InterstitialAsRewadedVideo() && InterstitialValid())
+    services::Guarded(kSdk, [&] { substitute = sdk->IsInterstitialReady(); });
+}
+
+bool Ads::CanShowRewardedVideo() const {
+  if (rewardedVideoCallback) return false;
+  bool rewarded = false, substitute = false;
+  Servable(rewarded, substitute);
+  return rewarded || substitute;
+}
+
 void Ads::ShowRewardedVideo(const std::string& place, std::function<void(RewardedVideoState)> callback) {
   if (!callback) {
     // A request must be answered to someone: without a callback it could not be told pending.
@@ -147,15 +166,8 @@ void Ads::ShowRewardedVideo(const std::string& place, std::function<void(Rewarde
     return;
   }
   services::AdMediation* sdk = Sdk();
-  // The SDK is still busy with a show given up at its time-out.
-  const bool busy = lateShow != LateShow::None;
-  bool rewarded = !busy && RewardedVideoReady();
-  bool substitute = false;
-  if (!busy && !rewarded && sdk) {
-    Config* config = Config::Instance();
-    if (config && config->InterstitialAsRewadedVideo() && InterstitialValid())
-      services::Guarded(kSdk, [&] { substitute = sdk->IsInterstitialReady(); });
-  }
+  bool rewarded = false, substitute = false;
+  Servable(rewarded, substitute);
   if (!rewarded && !substitute) {
     Log("ad_rw_not_available");
     Answer(std::move(callback), RewardedVideoState::NotReady);

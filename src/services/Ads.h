@@ -44,6 +44,8 @@ class Ads : public Singleton<Ads> {
   bool RewardedVideoReady() const;
   // Initialized and no interstitial load request in flight.
   bool InterstitialValid() const { return initialized && !requestingInterstitial; }
+  // A request made now would be served: a rewarded video, or the interstitial in its place.
+  bool CanShowRewardedVideo() const;
   // True while a request waits for its outcome.
   bool RewardedVideoPending() const { return static_cast<bool>(rewardedVideoCallback); }
   InterstitialState GetInterstitialState() const { return interstitialState; }
@@ -62,6 +64,7 @@ class Ads : public Singleton<Ads> {
 
  private:
   services::AdMediation* Sdk() const;
+  void Servable(bool& rewarded, bool& substitute) const;
   void Subscribe(services::AdMediation& sdk);
   void LoadInterstitialWithDelay(float waitTime);
   void LoadInterstitial();

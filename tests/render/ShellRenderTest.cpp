@@ -11,10 +11,12 @@
 #include "core/Gameplay.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "player/Profile.h"
+#include "platform/ui/RectTransform.h"
 #include "player/ShopManager.h"
 #include "services/Ads.h"
 #include "services/LocalAdNetwork.h"
 #include "services/ServiceHost.h"
+#include "services/Toast.h"
 #include "shell/SceneManager.h"
 #include "support/EngineFixture.h"
 #include "support/OffscreenEngine.h"
@@ -133,8 +135,13 @@ TEST_F(ShellRender, TheRewardedVideoCoversEverythingThenTheToastShowsOverTheGame
   Ads::Instance()->ShowMessage(Ads::REWARDED_VIDEO_FAIL_MESSAGE);
   engine->RunFrames(30);
   Picture toast = Shot("toast.png");
-  // The pill sits near the bottom, darker than the level behind it.
-  EXPECT_LT(Brightness(toast.At(270, 960 - 130 - 20)), Brightness(home.At(270, 960 - 130 - 20)) - 0.1f);
+  // The pill sits in the lower half, clear of home's buttons, darker than the level behind it.
+  Vector3 pill[4];
+  services::Toast::Current()->transform()->Find("Pill")->gameObject()->GetComponent<RectTransform>()->GetScreenCorners(
+      pill);
+  const int y = 960 - static_cast<int>((pill[0].y + pill[2].y) * 0.5f);
+  EXPECT_GT(y, 480);
+  EXPECT_LT(Brightness(toast.At(270, y)), Brightness(home.At(270, y)) - 0.1f);
 }
 
 }  // namespace

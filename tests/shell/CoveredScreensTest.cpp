@@ -7,12 +7,16 @@
 
 #include "core/Gameplay.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Selectable.h"
 #include "services/Ads.h"
+#include "services/Toast.h"
 #include "shell/SceneManager.h"
 #include "shell/screens/GameplayScene.h"
 #include "shell/screens/ThemeTint.h"
 #include "player/ShopItemView.h"
+#include "player/Statistics.h"
+#include "levelgen/Level.h"
 #include "levelgen/ColorManager.h"
 #include "shell/screens/UIComplete.h"
 #include "shell/screens/UIRevive.h"
@@ -204,6 +208,109 @@ TEST_F(CoveredScreensTest, TheInGameButtonsStayHiddenUntilHomeCloses) {
   Tap(540, 1100);
   Settle();
   EXPECT_TRUE(engine->Find("RestartButton")->activeInHierarchy()) << "in play";
+}
+
+// The screen box of a control, origin bottom-left.
+Rect Box(const Component* c) {
+  Vector3 k[4];
+  c->gameObject()->GetComponent<RectTransform>()->GetScreenCorners(k);
+  return Rect::MinMax(std::min(k[0].x, k[2].x), std::min(k[0].y, k[2].y), std::max(k[0].x, k[2].x),
+                      std::max(k[0].y, k[2].y));
+}
+bool Overlaps(const Rect& a, const Rect& b) {
+  return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+}
+// No control that can be pressed (a touch at its middle reaches it) lies under the message.
+void ExpectToastClear(Engine& engine, const std::string& when) {
+  services::Toast* toast = services::Toast::Current();
+  ASSERT_TRUE(toast && toast->Showing()) << when;
+  const Rect pill = Box(toast->transform()->Find("Pill"));
+  int pressable = 0;
+  for (Selectable* s : engine.FindObjectsOfType<Selectable>()) {
+    const Rect box = Box(s);
+    if (EventSystem::RaycastSelectable(box.center()) != s) continue;
+    ++pressable;
+    EXPECT_FALSE(Overlaps(pill, box)) << when << ": the message covers " << s->gameObject()->name();
+  }
+  EXPECT_GT(pressable, 0) << when;
+}
+
+// "Not available" keeps clear of the buttons, on the revive screen where it is
+// asked for and on the screens that follow while it is still shown; and REVIVE
+// looks disabled while no video can be had.
+TEST_F(CoveredScreensTest, TheToastSitsClearOfTheButtonsAndReviveShowsNoVideo) {
+  BootScripted(1);
+  ads->rewardedAvailable = false;
+  LoseToRevive();
+  Frames(1);
+  CanvasGroup* look = Revive()->reviveLook.Get();
+  ASSERT_NE(look, nullptr);
+  EXPECT_FLOAT_EQ(look->alpha(), UIRevive::kUnavailableAlpha);
+  TapOn(engine->Find("ReviveButton")->transform());
+  Frames(2);
+  ExpectToastClear(*engine, "over revive");
+  EXPECT_TRUE(Revive()->Counting()) << "asked and refused: the countdown goes on";
+  ads->rewardedAvailable = true;
+  Frames(1);
+  EXPECT_FLOAT_EQ(look->alpha(), 1.f);
+
+  // Declined at once: home comes while the message is still up.
+  TapOn(engine->Find("NoThanksButton")->transform());
+  ASSERT_TRUE(RunUntil([&] { return Home() && !Screens().Busy(); }, 120));
+  Frames(15);
+  ExpectToastClear(*engine, "over home");
+
+  Tap(540, 1100);
+  Settle();
+  game = Gameplay::Instance();
+  WinToComplete();
+  services::Toast::Show(Ads::REWARDED_VIDEO_FAIL_MESSAGE);
+  Frames(2);
+  ExpectToastClear(*engine, "over level complete");
+}
+
+// The union of the screen boxes of everything drawn under `root`.
+Rect Drawn(GameObject* root) {
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (Graphic* g : root->GetComponentsInChildren<Graphic>()) {
+    if (!g->IsActiveAndEnabled()) continue;
+    const Rect b = Box(g);
+    x0 = std::min(x0, b.xMin()), y0 = std::min(y0, b.yMin());
+    x1 = std::max(x1, b.xMax()), y1 = std::max(y1, b.yMax());
+  }
+  return Rect::MinMax(x0, y0, x1, y1);
+}
+
+// The level-complete screen in each of its cases: the title, what it presents
+// and NEXT never overlap; with neither a skin nor a video it shows the result.
+TEST_F(CoveredScreensTest, LevelCompleteLaysItsCasesOutApartAndShowsTheResultWhenItHasNothingElse) {
+  struct Case {
+    int level;
+    const char* what;
+  };
+  for (const Case c : {Case{5, "the next skin"}, Case{3, "a new skin"}, Case{31, "neither"}}) {
+    SCOPED_TRACE(c.what);
+    BootScripted(c.level - 1);
+    game->SetScore(41);
+    WinToComplete();
+    Seconds(0.5f);
+    UIComplete* s = Complete();
+    GameObject* shown = c.level == 5 ? s->nextBall->gameObject() : c.level == 3 ? s->newBall->gameObject()
+                                                                                : s->resultRT->gameObject();
+    ASSERT_TRUE(shown->activeInHierarchy());
+    const Rect title = Drawn(s->completeRT->gameObject()), middle = Drawn(shown),
+               next = Drawn(engine->Find("NextButton"));
+    EXPECT_FALSE(Overlaps(title, middle)) << "the title and the middle";
+    EXPECT_FALSE(Overlaps(middle, next)) << "the middle and NEXT";
+    EXPECT_FALSE(Overlaps(title, next));
+    if (c.level == 31) {
+      EXPECT_EQ(s->ringsText->text(), std::to_string(game->GetLevel()->Layers.size()));
+      EXPECT_EQ(s->bestText->text(), std::to_string(Statistics::Instance()->BestScore()));
+      EXPECT_GE(Statistics::Instance()->BestScore(), 41);
+    } else {
+      EXPECT_FALSE(s->resultRT->gameObject()->activeSelf());
+    }
+  }
 }
 
 // The level-complete screen's only way out is the next level: the back key takes it too.

@@ -2,7 +2,7 @@
 // Shown over the finished level after a win: the level just completed, the
 // run's score, and below it the ball skin the next level unlocks or one that
 // has just been unlocked (which can be taken into use at once), or else the
-// cross-promotion's video when one is prepared. Its buttons
+// cross-promotion's video when one is prepared, or else the level's result. Its buttons
 // lead to the next level, and so does the back key (the screen has no other way out).
 #include <any>
 #include <optional>
@@ -33,6 +33,10 @@ class UIComplete : public Scene {
   ringfall::platform::Ref<ringfall::platform::Image> newBallImage;
   ringfall::platform::Ref<ringfall::platform::RectTransform> shineRT;
   ringfall::platform::Ref<MiniXPromoView> miniXPromoView;
+  // With neither a skin nor a video: the level's result (its rings, the best run).
+  ringfall::platform::Ref<ringfall::platform::RectTransform> resultRT;
+  ringfall::platform::Ref<ringfall::platform::Text> ringsText;
+  ringfall::platform::Ref<ringfall::platform::Text> bestText;
   std::optional<ringfall::BallSkin> nextBallSkin;
   std::optional<ringfall::BallSkin> newBallSkin;
   float animationTime = 0.35f;

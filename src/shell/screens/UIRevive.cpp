@@ -83,9 +83,18 @@ void UIRevive::Close() {
   });
 }
 
+void UIRevive::Update() {
+  CanvasGroup* look = reviveLook.Get();
+  if (!look) return;
+  Ads* ads = Ads::Instance();
+  const bool available = requesting || (ads && ads->CanShowRewardedVideo());
+  look->SetAlpha(available ? 1.f : kUnavailableAlpha);
+}
+
 void UIRevive::RemapReferences(const Remapper& r) {
   r(fillImage);
   r(txtTime);
+  r(reviveLook);
 }
 
 }  // namespace Velmar
