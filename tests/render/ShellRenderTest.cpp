@@ -181,6 +181,12 @@ TEST_F(ShellRender, EveryScreenDrawsOverTheLevel) {
   settle();
   shot("complete-new-skin.png", SceneID::Complete);
   screens->CloseScene(SceneID::Complete);
+  settle();
+  Profile::Instance()->SetLevel(31);  // no skin near: the level's result
+  screens->OpenScene(SceneID::Complete);
+  settle();
+  shot("complete-result.png", SceneID::Complete);
+  screens->CloseScene(SceneID::Complete);
   screens->OpenScene(SceneID::Shop);
   settle();
   shot("shop.png", SceneID::Shop);

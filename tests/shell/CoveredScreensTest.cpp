@@ -77,25 +77,25 @@ class CoveredScreensTest : public BootedGameTest {
 // The places of the in-game buttons, tapped under the screens that cover the game.
 TEST_F(CoveredScreensTest, TheInGameButtonsTakeNoTouchUnderReviveOrComplete) {
   BootScripted(1);
-  ShowBadge();
+  ASSERT_NO_FATAL_FAILURE(ShowBadge());
   const Vector2 restart = RestartAt(), badge = BadgeAt();
 
-  LoseToRevive();
+  ASSERT_NO_FATAL_FAILURE(LoseToRevive());
   Tap(restart);
   Tap(badge);
   Settle();
-  EXPECT_NE(Revive(), nullptr) << "revive stays on top";
+  ASSERT_NE(Revive(), nullptr) << "revive stays on top";
   EXPECT_TRUE(SameGame()) << "the level did not restart under revive";
   EXPECT_TRUE(Screens().VisiblePopups().empty()) << "no item popup over revive";
   EXPECT_TRUE(Revive()->Counting());
 
   BootScripted(1);
-  ShowBadge();
-  WinToComplete();
+  ASSERT_NO_FATAL_FAILURE(ShowBadge());
+  ASSERT_NO_FATAL_FAILURE(WinToComplete());
   Tap(restart);
   Tap(badge);
   Settle();
-  EXPECT_NE(Complete(), nullptr);
+  ASSERT_NE(Complete(), nullptr);
   EXPECT_TRUE(SameGame());
   EXPECT_EQ(Shown<SceneBase>(SceneID::Home), nullptr) << "home does not open under the level-complete screen";
   EXPECT_TRUE(Screens().VisiblePopups().empty());
@@ -184,9 +184,9 @@ TEST_F(CoveredScreensTest, TheCaptionsUnderHomesIconsArePartOfTheirButtons) {
 // The badge's count of levels left follows the level: one less once the level is won.
 TEST_F(CoveredScreensTest, TheBadgeCountsTheLevelsLeftAfterAWin) {
   BootScripted(1);
-  ShowBadge();
+  ASSERT_NO_FATAL_FAILURE(ShowBadge());
   EXPECT_EQ(Hud()->avaibleItemText->text(), "2");
-  WinToComplete();
+  ASSERT_NO_FATAL_FAILURE(WinToComplete());
   EXPECT_EQ(Hud()->avaibleItemText->text(), "1");
 }
 
@@ -241,7 +241,7 @@ void ExpectToastClear(Engine& engine, const std::string& when) {
 TEST_F(CoveredScreensTest, TheToastSitsClearOfTheButtonsAndReviveShowsNoVideo) {
   BootScripted(1);
   ads->rewardedAvailable = false;
-  LoseToRevive();
+  ASSERT_NO_FATAL_FAILURE(LoseToRevive());
   Frames(1);
   CanvasGroup* look = Revive()->reviveLook.Get();
   ASSERT_NE(look, nullptr);
@@ -263,7 +263,7 @@ TEST_F(CoveredScreensTest, TheToastSitsClearOfTheButtonsAndReviveShowsNoVideo) {
   Tap(540, 1100);
   Settle();
   game = Gameplay::Instance();
-  WinToComplete();
+  ASSERT_NO_FATAL_FAILURE(WinToComplete());
   services::Toast::Show(Ads::REWARDED_VIDEO_FAIL_MESSAGE);
   Frames(2);
   ExpectToastClear(*engine, "over level complete");
@@ -292,7 +292,7 @@ TEST_F(CoveredScreensTest, LevelCompleteLaysItsCasesOutApartAndShowsTheResultWhe
     SCOPED_TRACE(c.what);
     BootScripted(c.level - 1);
     game->SetScore(41);
-    WinToComplete();
+    ASSERT_NO_FATAL_FAILURE(WinToComplete());
     Seconds(0.5f);
     UIComplete* s = Complete();
     GameObject* shown = c.level == 5 ? s->nextBall->gameObject() : c.level == 3 ? s->newBall->gameObject()
@@ -313,10 +313,27 @@ TEST_F(CoveredScreensTest, LevelCompleteLaysItsCasesOutApartAndShowsTheResultWhe
   }
 }
 
+// Where the game cannot quit (a page in a browser) the back key on home asks nothing.
+TEST_F(CoveredScreensTest, WithoutAnAppToQuitTheBackKeyOnHomeAsksNothing) {
+  BootScripted(1);
+  Hud()->Restart();
+  ASSERT_TRUE(RunUntil([&] { return Home() && !Screens().Busy(); }, 120));
+  script->canQuit = false;
+  Back();
+  Settle();
+  EXPECT_TRUE(Screens().VisiblePopups().empty());
+  EXPECT_NE(Shown<SceneBase>(SceneID::Home), nullptr);
+  script->canQuit = true;
+  Back();
+  Settle();
+  ASSERT_FALSE(Screens().VisiblePopups().empty());
+  EXPECT_EQ(Screens().VisiblePopups().back()->id, SceneID::Exit);
+}
+
 // The level-complete screen's only way out is the next level: the back key takes it too.
 TEST_F(CoveredScreensTest, BackOnLevelCompleteLeadsToTheNextLevel) {
   BootScripted(1);
-  WinToComplete();
+  ASSERT_NO_FATAL_FAILURE(WinToComplete());
   Back();
   EXPECT_TRUE(RunUntil([&] { return Complete() == nullptr && !SameGame() && Gameplay::Instance(); }, 120));
   EXPECT_EQ(Profile::Instance()->Level(), 2);

@@ -2,6 +2,8 @@
 // scripted event by event, in the booted game after a lost run.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "content/GameplayScene.h"
 #include "content/ShellScenes.h"
 #include "core/Ball.h"
@@ -70,7 +72,14 @@ class ReviveTest : public EngineTest {
     }
     return done();
   }
-  float Fill() { return Revive()->fillImage->fillAmount(); }
+  // The shown revive screen; a test that finds none fails with this message
+  // (gtest reports the exception) instead of crashing the program.
+  UIRevive& Screen() {
+    UIRevive* r = Revive();
+    if (!r) throw std::runtime_error("the revive screen is not shown");
+    return *r;
+  }
+  float Fill() { return Screen().fillImage->fillAmount(); }
   int Shows() const { return ads->Count("ShowRewardedVideo revive"); }
   void Back() {
     engine->input().KeyDown(KeyCode::Escape);
@@ -85,10 +94,10 @@ class ReviveTest : public EngineTest {
 };
 
 TEST_F(ReviveTest, AWatchedVideoGoesOnWithTheSameScore) {
-  Revive()->Revive();
+  Screen().Revive();
   Frames(2);
   ASSERT_EQ(Shows(), 1);
-  EXPECT_FALSE(Revive()->Counting()) << "the countdown waits for the video";
+  EXPECT_FALSE(Screen().Counting()) << "the countdown waits for the video";
   ads->rv.opened();
   ads->rv.started();
   Frames(60 * 10);  // an open ad has no time-out, however long it plays
@@ -125,27 +134,27 @@ TEST_F(ReviveTest, EveryOtherOutcomeResumesTheCountdown) {
     ads->rewardedAvailable = std::string(c.what) != "not ready";
     Frames(30);
     float before = Fill();
-    Revive()->Revive();
+    Screen().Revive();
     Frames(2);
     c.answer(*ads);
     // An SDK that never answers is given up after its time-out.
-    ASSERT_TRUE(RunUntil([&] { return Revive()->Counting(); }, std::string(c.what) == "never answers" ? 60 * 9 : 10));
+    ASSERT_TRUE(RunUntil([&] { return Screen().Counting(); }, std::string(c.what) == "never answers" ? 60 * 9 : 10));
     EXPECT_NEAR(Fill(), before, 0.05f) << "the time left is kept";
     EXPECT_TRUE(RunUntil([&] { return Restarted(); }, 60 * 7));
   }
 }
 
 TEST_F(ReviveTest, ASecondPressWhileAVideoIsAskedForDoesNothing) {
-  Revive()->Revive();
+  Screen().Revive();
   Frames(1);
-  Revive()->Revive();
+  Screen().Revive();
   Frames(30);
   EXPECT_EQ(Shows(), 1);
-  EXPECT_FALSE(Revive()->Counting()) << "still waiting for the first video";
+  EXPECT_FALSE(Screen().Counting()) << "still waiting for the first video";
 }
 
 TEST_F(ReviveTest, TheCountdownRunsOutIntoARestart) {
-  EXPECT_EQ(Revive()->txtTime->text(), "4");
+  EXPECT_EQ(Screen().txtTime->text(), "4");
   EXPECT_TRUE(RunUntil([&] { return Revive() && Revive()->txtTime->text() == "0"; }, 60 * 5));
   EXPECT_TRUE(RunUntil([&] { return Restarted(); }, 60 * 3));
   EXPECT_EQ(Gameplay::Instance()->Score(), 0) << "a lost run starts again from nothing";
@@ -154,11 +163,11 @@ TEST_F(ReviveTest, TheCountdownRunsOutIntoARestart) {
 // A failed video followed at once by "no thanks": the cover that hid for the
 // failure must come back for the restart (it used to swallow the restart).
 TEST_F(ReviveTest, AFailureThenDecliningRestartsTheLevel) {
-  Revive()->Revive();
+  Screen().Revive();
   Frames(2);
   ads->rv.showFailed({3, "no fill"});
   Frames(3);
-  Revive()->Close();
+  Screen().Close();
   EXPECT_TRUE(RunUntil([&] { return Restarted(); }, 60 * 3));
 }
 
@@ -173,7 +182,7 @@ TEST_F(ReviveTest, BackWhileAVideoIsAskedForWaitsForItsAnswer) {
     SCOPED_TRACE(c.what);
     if (!Revive()) SetUp();
     ASSERT_NE(Revive(), nullptr);
-    Revive()->Revive();
+    Screen().Revive();
     Frames(2);
     Back();
     Frames(60);
