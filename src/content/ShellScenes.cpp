@@ -178,7 +178,7 @@ void BuildComplete() {
   auto* complete = root->AddComponent<UIComplete>();
   // The dim takes every touch: nothing of the finished level under it acts. Dark
   // enough that the ball still bouncing below does not show through the panel.
-  Cover(root->transform(), "Dim", {0, 0, 0, 0.82f});
+  Cover(root->transform(), "Dim", {0, 0, 0, 0.9f});
 
   GameObject* block = MakeUI("CompleteBlock", root->transform());
   complete->completeRT = Place(block, kTop, {0, -890}, {1000, 300});

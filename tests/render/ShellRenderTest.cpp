@@ -181,12 +181,6 @@ TEST_F(ShellRender, EveryScreenDrawsOverTheLevel) {
   settle();
   shot("complete-new-skin.png", SceneID::Complete);
   screens->CloseScene(SceneID::Complete);
-  settle();
-  Profile::Instance()->SetLevel(31);  // no skin near: the level's result
-  screens->OpenScene(SceneID::Complete);
-  settle();
-  shot("complete-result.png", SceneID::Complete);
-  screens->CloseScene(SceneID::Complete);
   screens->OpenScene(SceneID::Shop);
   settle();
   shot("shop.png", SceneID::Shop);
@@ -216,6 +210,21 @@ TEST_F(ShellRender, EveryScreenDrawsOverTheLevel) {
     for (int x = 20; x < 520; x += 40)
       if (std::abs(Brightness(ad.At(x, y)) - Brightness(revive.At(x, y))) > 0.1f) ++differ;
   EXPECT_GT(differ, 100);
+
+  // With no skin near, level complete shows the level's result.
+  engine->RunFrames(400);  // the ad plays out
+  screens->CloseScene(SceneID::Revive);
+  settle();
+  // A level won far from any skin (30, into play, won at once).
+  engine->input().FingerDown(0, {270, 480});
+  engine->RunFrames(1);
+  engine->input().FingerUp(0, {270, 480});
+  settle();
+  Profile::Instance()->SetLevel(30);
+  Gameplay::Instance()->Win();
+  engine->RunFrames(120);
+  settle();
+  shot("complete-result.png", SceneID::Complete);
 }
 
 }  // namespace
