@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/Gameplay.h"
+#include "foundation/EventManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/scene/GameObject.h"
@@ -10,9 +11,8 @@
 #include "platform/ui/Selectable.h"
 #include "player/Profile.h"
 #include "player/ShopManager.h"
-#include "shell/EventManager.h"
+#include "services/SoundManager.h"
 #include "shell/SceneManager.h"
-#include "shell/SoundManager.h"
 
 namespace Velmar {
 
