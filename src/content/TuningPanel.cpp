@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "content/UiKit.h"
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectMask2D.h"

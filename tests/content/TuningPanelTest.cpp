@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "content/TuningPanel.h"
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "platform/core/Engine.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/log/Debug.h"

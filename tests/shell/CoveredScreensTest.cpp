@@ -14,7 +14,7 @@
 #include "shell/SceneManager.h"
 #include "shell/screens/GameplayScene.h"
 #include "shell/screens/ThemeTint.h"
-#include "player/ShopItemView.h"
+#include "shell/screens/ShopItemView.h"
 #include "player/Statistics.h"
 #include "levelgen/Level.h"
 #include "levelgen/ColorManager.h"
