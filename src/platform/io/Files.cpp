@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 Files::FaultHook g_fault;
 bool Fail(FileStep step, const fs::path& p) { return g_fault && g_fault(step, p); }
+Files::SyncCall g_sync;
+int SyncFile(int fd) { return g_sync ? g_sync(fd) : ::fsync(fd); }
 
 constexpr const char kTemporaryMark[] = ".tmp-";
 
@@ -61,6 +63,7 @@ bool Failure(int* error, int code) {
 }  // namespace
 
 void Files::SetFaultHook(FaultHook hook) { g_fault = std::move(hook); }
+void Files::SetSyncCall(SyncCall call) { g_sync = std::move(call); }
 
 std::string FileRead::ErrorText() const { return std::strerror(error); }
 
@@ -256,7 +259,7 @@ bool Files::WriteBytes(const fs::path& p, const void* data, size_t size, int* er
     done += static_cast<size_t>(n);
   }
   if (Fail(FileStep::Flush, p) || Fail(FileStep::Sync, p)) return abandon(EIO, true);
-  if (::fsync(fd) != 0) return abandon(errno, true);
+  if (SyncFile(fd) != 0) return abandon(errno, true);
   if (Fail(FileStep::Close, p)) return abandon(EIO, true);
   if (::close(fd) != 0) return abandon(errno, false);
   if (Fail(FileStep::Rename, p)) return abandon(EIO, false);

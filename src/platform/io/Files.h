@@ -72,6 +72,11 @@ class Files {
   // returns true (a failed read reports EIO).
   using FaultHook = std::function<bool(FileStep, const std::filesystem::path&)>;
   static void SetFaultHook(FaultHook hook);
+  // Tests: the call that flushes an atomic write's file to the disk (fsync by
+  // default; null restores it). A stand-in sees the real call, on the real file
+  // descriptor, and may make it fail (return -1 with errno set).
+  using SyncCall = std::function<int(int fd)>;
+  static void SetSyncCall(SyncCall call);
 };
 
 // This process's claim to be the one writer of a data folder: an exclusive lock

@@ -24,8 +24,21 @@ Color ThemeTint::Pick(Source source, float shade, float alpha, Color fallback) {
   return {std::min(1.f, c.r * k), std::min(1.f, c.g * k), std::min(1.f, c.b * k), alpha};
 }
 
-void ThemeTint::OnEnable() {
-  if (auto* g = gameObject()->GetComponent<Graphic>()) g->SetColor(Pick(source, shade, alpha, g->color()));
+void ThemeTint::Apply() {
+  auto* g = gameObject()->GetComponent<Graphic>();
+  if (!g) return;
+  Color c = Pick(source, shade, alpha, g->color());
+  if (hasPicked && c == picked) return;
+  picked = c;
+  hasPicked = true;
+  g->SetColor(c);
 }
+
+void ThemeTint::OnEnable() {
+  hasPicked = false;
+  Apply();
+}
+
+void ThemeTint::LateUpdate() { Apply(); }
 
 }  // namespace Velmar
