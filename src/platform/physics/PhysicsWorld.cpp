@@ -1,6 +1,5 @@
 #include "platform/physics/PhysicsWorld.h"
 
-#include <LinearMath/btTransformUtil.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
@@ -41,6 +40,21 @@ struct ShapeKeyHash {
 
 btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
 Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+// `q` turned by the angular velocity `w` for `dt` seconds: Bullet's exponential
+// map (btTransformUtil::integrateTransform), on the quaternion itself.
+btQuaternion Turned(const btQuaternion& q, const btVector3& w, btScalar dt) {
+  constexpr btScalar kMaxTurn = btScalar(0.5) * SIMD_HALF_PI;  // per step
+  const btScalar angle2 = w.length2();
+  btScalar angle = angle2 > SIMD_EPSILON ? btSqrt(angle2) : btScalar(0);
+  if (angle * dt > kMaxTurn) angle = kMaxTurn / dt;
+  const btVector3 axis = angle < btScalar(0.001)
+                             ? w * (btScalar(0.5) * dt - (dt * dt * dt) * btScalar(0.020833333333) * angle * angle)
+                             : w * (btSin(btScalar(0.5) * angle * dt) / angle);
+  btQuaternion turned = btQuaternion(axis.x(), axis.y(), axis.z(), btCos(angle * dt * btScalar(0.5))) * q;
+  turned.safeNormalize();
+  return turned;
+}
 
 btTransform PoseOf(const Transform* t) {
   Quaternion q = t->rotation().Normalized();
@@ -123,6 +137,15 @@ struct Body {
   bool dynamic = false;
   bool gravity = true;
   bool solid = false;  // has a real shape
+  // A moving body without a shape touches nothing: it moves on a plain integration
+  // of its own (the broken pieces of every ring are such bodies) and has no Bullet object.
+  bool free = false;
+  struct Motion {
+    btVector3 position{0, 0, 0}, velocity{0, 0, 0}, angularVelocity{0, 0, 0};
+    btQuaternion rotation = btQuaternion::getIdentity();
+    btVector3 invInertia{1, 1, 1};  // about the body's own axes, for torques
+    btScalar linearDamping = 0, angularDamping = 0;
+  } motion;
   std::unique_ptr<btRigidBody> rb;
   int active = -1;  // index in PhysicsImpl::active
 };
@@ -170,6 +193,7 @@ struct PhysicsImpl {
       b.inBullet = false;
     }
     b.inWorld = false;
+    b.free = false;
     if (b.active >= 0) {
       int last = active.back();
       active[static_cast<size_t>(b.active)] = last;
@@ -241,17 +265,43 @@ struct PhysicsImpl {
       Leave(b);
       return;
     }
-    bool keepPose = b.inWorld && b.rb && b.dynamic && dynamic;
+    // A body that goes on moving keeps its place and speed, wherever it was simulated.
+    const bool wasFree = b.inWorld && b.free;
+    const bool keepPose = dynamic && b.inWorld && b.dynamic && (wasFree || b.rb);
     if (b.inBullet) world.removeRigidBody(b.rb.get());
     b.inBullet = false;
     b.solid = shape != &empty;
     if (!dynamic && !b.solid) {
       // Nothing can touch it and nothing moves it: no Bullet object is needed.
-      b.dynamic = false;
+      b.dynamic = b.free = false;
       Enter(b, slot, false);
       return;
     }
-    btTransform pose = keepPose ? b.rb->getWorldTransform() : PoseOf(go->transform());
+    Body::Motion& m = b.motion;
+    if (dynamic && !b.solid) {
+      if (!keepPose) {
+        const btTransform pose = PoseOf(go->transform());
+        m.position = pose.getOrigin();
+        m.rotation = pose.getRotation();
+        m.velocity = m.angularVelocity = btVector3(0, 0, 0);
+      } else if (!wasFree) {
+        const btTransform& pose = b.rb->getWorldTransform();
+        m.position = pose.getOrigin();
+        m.rotation = pose.getRotation();
+        m.velocity = b.rb->getLinearVelocity();
+        m.angularVelocity = b.rb->getAngularVelocity();
+      }
+      const btVector3 inertia = BoxInertia(go, mass);
+      m.invInertia = btVector3(inertia.x() != 0 ? 1 / inertia.x() : 0, inertia.y() != 0 ? 1 / inertia.y() : 0,
+                               inertia.z() != 0 ? 1 / inertia.z() : 0);
+      b.dynamic = b.free = true;
+      b.gravity = gravity;
+      Enter(b, slot, false);
+      return;
+    }
+    btTransform pose = !keepPose ? PoseOf(go->transform())
+                       : wasFree ? btTransform(m.rotation, m.position)
+                                 : b.rb->getWorldTransform();
     if (!b.rb) {
       btRigidBody::btRigidBodyConstructionInfo info(0.f, nullptr, shape, btVector3(0, 0, 0));
       info.m_startWorldTransform = pose;
@@ -261,15 +311,12 @@ struct PhysicsImpl {
     rb->setCollisionShape(shape);
     int flags =
         rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
-    // Without a shape a body touches nothing: it stays out of every pair.
-    const bool touches = detect && b.solid;
+    // From here on the body has a shape: it is Bullet's.
+    const bool touches = detect;
     int group = touches ? kDynamicGroup : 0, mask = touches ? kAll : 0;
     if (dynamic) {
       btVector3 inertia(0, 0, 0);
-      if (b.solid)
-        shape->calculateLocalInertia(mass, inertia);
-      else
-        inertia = BoxInertia(go, mass);
+      shape->calculateLocalInertia(mass, inertia);
       rb->setCollisionFlags(flags);
       rb->setMassProps(mass, inertia);
       if (gravity)
@@ -281,6 +328,9 @@ struct PhysicsImpl {
       if (!keepPose) {
         rb->setLinearVelocity(btVector3(0, 0, 0));
         rb->setAngularVelocity(btVector3(0, 0, 0));
+      } else if (wasFree) {
+        rb->setLinearVelocity(m.velocity);
+        rb->setAngularVelocity(m.angularVelocity);
       }
     } else {
       rb->setCollisionFlags(
@@ -291,17 +341,13 @@ struct PhysicsImpl {
       rb->forceActivationState(DISABLE_DEACTIVATION);
       if (touches) group = kStaticGroup, mask = kAll ^ kStaticGroup;
     }
-    // A body without a collider can touch nothing: keep it out of the broadphase
-    // pairs (a broken ring throws sixteen of them at once).
-    if (!b.solid) group = 0, mask = 0;
     rb->updateInertiaTensor();
     rb->setWorldTransform(pose);
     rb->setInterpolationWorldTransform(pose);
     b.dynamic = dynamic;
+    b.free = false;
     b.gravity = gravity;
-    // A moving body without a shape meets nothing: it is integrated here, outside
-    // Bullet's broadphase and solver (the broken pieces of every ring are such bodies).
-    Enter(b, slot, b.solid, group, mask);
+    Enter(b, slot, true, group, mask);
     if (dynamic && gravity) rb->setGravity(world.getGravity());
     if (dynamic && !gravity) rb->setGravity(btVector3(0, 0, 0));
   }
@@ -433,63 +479,90 @@ void PhysicsWorld::Step(float dt) {
       continue;
     }
     auto* body = static_cast<Rigidbody*>(owner);
-    if (body->velocitySet_) rb->setLinearVelocity(detail::ToBt(body->velocity_));
-    if (body->angularVelocitySet_) rb->setAngularVelocity(detail::ToBt(body->angularVelocity_));
-    body->velocitySet_ = body->angularVelocitySet_ = false;
     Vector3 dv = body->pendingImpulse_ / std::max(body->mass(), 1e-7f) + body->pendingVelocity_;
     bool push = dv.SqrMagnitude() > 0 || body->pendingAngularImpulse_.SqrMagnitude() > 0 ||
                 body->pendingAngularVelocity_.SqrMagnitude() > 0;
-    if (push) {
-      rb->setLinearVelocity(rb->getLinearVelocity() + detail::ToBt(dv));
-      rb->applyTorqueImpulse(detail::ToBt(body->pendingAngularImpulse_));
-      rb->setAngularVelocity(rb->getAngularVelocity() + detail::ToBt(body->pendingAngularVelocity_));
-      rb->activate(true);
+    if (b.free) {
+      detail::Body::Motion& m = b.motion;
+      if (body->velocitySet_) m.velocity = detail::ToBt(body->velocity_);
+      if (body->angularVelocitySet_) m.angularVelocity = detail::ToBt(body->angularVelocity_);
+      if (push) {
+        m.velocity = m.velocity + detail::ToBt(dv);
+        // A torque turns the body through its inertia about its axes as they lie now.
+        const btMatrix3x3 basis(m.rotation);
+        const btMatrix3x3 invInertiaWorld = basis.scaled(m.invInertia) * basis.transpose();
+        m.angularVelocity += invInertiaWorld * detail::ToBt(body->pendingAngularImpulse_);
+        m.angularVelocity = m.angularVelocity + detail::ToBt(body->pendingAngularVelocity_);
+      }
+      m.linearDamping = btClamped(btScalar(body->drag), btScalar(0), btScalar(1));
+      m.angularDamping = btClamped(btScalar(body->angularDrag), btScalar(0), btScalar(1));
+    } else {
+      if (body->velocitySet_) rb->setLinearVelocity(detail::ToBt(body->velocity_));
+      if (body->angularVelocitySet_) rb->setAngularVelocity(detail::ToBt(body->angularVelocity_));
+      if (push) {
+        rb->setLinearVelocity(rb->getLinearVelocity() + detail::ToBt(dv));
+        rb->applyTorqueImpulse(detail::ToBt(body->pendingAngularImpulse_));
+        rb->setAngularVelocity(rb->getAngularVelocity() + detail::ToBt(body->pendingAngularVelocity_));
+        rb->activate(true);
+      }
+      rb->setDamping(body->drag, body->angularDrag);
     }
+    body->velocitySet_ = body->angularVelocitySet_ = false;
     body->pendingImpulse_ = body->pendingVelocity_ = {};
     body->pendingAngularImpulse_ = body->pendingAngularVelocity_ = {};
-    rb->setDamping(body->drag, body->angularDrag);
   }
   im.world.stepSimulation(dt, 0);
+  ++im.steps;
   const btVector3 g = im.world.getGravity();
   // Damping keeps (1 - damping)^dt of a velocity: the pieces of a ring share their
-  // damping, so the powers are worked out once for all of them (the same values).
+  // damping, so the powers are worked out once for all of them.
   btScalar lastLinear = -1, lastAngular = -1, keepLinear = 1, keepAngular = 1;
-  for (int slot : im.active) {
-    detail::Body& b = im.bodies[static_cast<size_t>(slot)];
-    if (!b.dynamic || b.inBullet) continue;
-    // The same steps as Bullet's for a body without contacts: damping, gravity, then move.
-    btRigidBody* rb = b.rb.get();
-    if (rb->getLinearDamping() != lastLinear) {
-      lastLinear = rb->getLinearDamping();
-      keepLinear = btPow(btScalar(1) - lastLinear, dt);
-    }
-    if (rb->getAngularDamping() != lastAngular) {
-      lastAngular = rb->getAngularDamping();
-      keepAngular = btPow(btScalar(1) - lastAngular, dt);
-    }
-    rb->setLinearVelocity(rb->getLinearVelocity() * keepLinear);
-    rb->setAngularVelocity(rb->getAngularVelocity() * keepAngular);
-    if (b.gravity) rb->setLinearVelocity(rb->getLinearVelocity() + g * dt);
-    btTransform next;
-    btTransformUtil::integrateTransform(rb->getWorldTransform(), rb->getLinearVelocity(), rb->getAngularVelocity(), dt,
-                                        next);
-    rb->setWorldTransform(next);
-    rb->updateInertiaTensor();
-  }
-  ++im.steps;
   poses.Clear();  // the write-back below starts from the transforms as they are now
   for (int slot : im.active) {
     detail::Body& b = im.bodies[static_cast<size_t>(slot)];
     if (!b.dynamic) continue;
     auto* body = static_cast<Rigidbody*>(table->Get(b.owner));
     if (!body) continue;
-    btRigidBody* rb = b.rb.get();
-    btVector3 w = rb->getAngularVelocity();
-    float len = w.length();
-    if (len > body->maxAngularVelocity && len > 0) rb->setAngularVelocity(w * (body->maxAngularVelocity / len));
-    const btTransform& t = rb->getWorldTransform();
-    btQuaternion q = t.getRotation();
-    poses.PlaceAt(body->transform(), detail::FromBt(t.getOrigin()), Quaternion(q.x(), q.y(), q.z(), q.w()));
+    btVector3 position;
+    btQuaternion rotation;
+    btVector3* w;
+    if (b.free) {
+      // The steps Bullet takes for a body without contacts: damping, gravity, then
+      // the move (the turn by the exponential map), on the body's own values.
+      detail::Body::Motion& m = b.motion;
+      if (m.linearDamping != lastLinear) {
+        lastLinear = m.linearDamping;
+        keepLinear = btPow(btScalar(1) - lastLinear, dt);
+      }
+      if (m.angularDamping != lastAngular) {
+        lastAngular = m.angularDamping;
+        keepAngular = btPow(btScalar(1) - lastAngular, dt);
+      }
+      m.velocity *= keepLinear;
+      m.angularVelocity *= keepAngular;
+      if (b.gravity) m.velocity += g * dt;
+      m.position += m.velocity * dt;
+      m.rotation = detail::Turned(m.rotation, m.angularVelocity, dt);
+      position = m.position;
+      rotation = m.rotation;
+      w = &m.angularVelocity;
+    } else {
+      btRigidBody* rb = b.rb.get();
+      const btTransform& t = rb->getWorldTransform();
+      position = t.getOrigin();
+      rotation = t.getRotation();
+      w = &const_cast<btVector3&>(rb->getAngularVelocity());
+    }
+    const float len = w->length();
+    if (len > body->maxAngularVelocity && len > 0) {
+      const btVector3 slower = *w * (body->maxAngularVelocity / len);
+      if (b.free)
+        *w = slower;
+      else
+        b.rb->setAngularVelocity(slower);
+    }
+    poses.PlaceAt(body->transform(), detail::FromBt(position),
+                  Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()));
   }
   poses.Clear();
 }
@@ -554,14 +627,15 @@ namespace {
 const detail::Body* LiveBody(const std::shared_ptr<PhysicsWorld>& w, int slot, detail::PhysicsImpl* impl) {
   if (!w || slot < 0) return nullptr;
   const detail::Body& b = impl->bodies[static_cast<size_t>(slot)];
-  return b.inWorld && b.dynamic && b.rb ? &b : nullptr;
+  return b.inWorld && b.dynamic && (b.free || b.rb) ? &b : nullptr;
 }
 }  // namespace
 
 Vector3 Rigidbody::velocity() const {
   if (velocitySet_ || !world_) return velocity_;
   const detail::Body* b = LiveBody(world_, slot_, world_->impl_.get());
-  return b ? detail::FromBt(b->rb->getLinearVelocity()) : velocity_;
+  if (!b) return velocity_;
+  return detail::FromBt(b->free ? b->motion.velocity : b->rb->getLinearVelocity());
 }
 void Rigidbody::SetVelocity(Vector3 v) {
   velocity_ = v;
@@ -570,7 +644,8 @@ void Rigidbody::SetVelocity(Vector3 v) {
 Vector3 Rigidbody::angularVelocity() const {
   if (angularVelocitySet_ || !world_) return angularVelocity_;
   const detail::Body* b = LiveBody(world_, slot_, world_->impl_.get());
-  return b ? detail::FromBt(b->rb->getAngularVelocity()) : angularVelocity_;
+  if (!b) return angularVelocity_;
+  return detail::FromBt(b->free ? b->motion.angularVelocity : b->rb->getAngularVelocity());
 }
 void Rigidbody::SetAngularVelocity(Vector3 w) {
   angularVelocity_ = w;
