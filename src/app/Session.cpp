@@ -1,5 +1,7 @@
 #include "app/Session.h"
 
+#include "app/TickStats.h"
+
 #include <cstdio>
 
 #include "content/ShellScenes.h"
@@ -138,7 +140,7 @@ void PrintAttempt(const Attempt& a) {
               a.frames, static_cast<double>(ResidentMemoryBytes()) / (1024.0 * 1024.0), a.revived ? "  (revived)" : "");
 }
 
-int RunHeadlessAutoplay(Engine& engine, int levels, bool quiet) {
+int RunHeadlessAutoplay(Engine& engine, int levels, bool quiet, bool stats) {
   Session* session = Session::Begin(true);
   int played = 0;
   session->onAttempt = [&](const Attempt& a) {
@@ -148,9 +150,12 @@ int RunHeadlessAutoplay(Engine& engine, int levels, bool quiet) {
   // Losses are retried, so bound the whole run as well.
   const long long frameBudget = static_cast<long long>(levels) * 60 * 600;
   long long ticks = 0;
+  TickStats timing;
   while (played < levels && !engine.QuitRequested() && ticks < frameBudget) {
+    if (stats) timing.Begin();
     engine.Tick();
     ++ticks;
+    if (stats) timing.End(engine.frameCount());
   }
   const auto& all = session->Attempts();
   int wins = session->Wins();
@@ -159,6 +164,7 @@ int RunHeadlessAutoplay(Engine& engine, int levels, bool quiet) {
   std::printf("autoplay: %d attempts, %d won, %d lost (%.1f%% won), %lld frames played, %lld in all with the screens\n",
               static_cast<int>(all.size()), wins, static_cast<int>(all.size()) - wins,
               all.empty() ? 0.0 : 100.0 * wins / static_cast<double>(all.size()), frames, ticks);
+  if (stats) timing.Print();
   return played >= levels ? 0 : 1;
 }
 
