@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/physics/MeshCollider.h"
@@ -89,6 +90,37 @@ TEST_F(PhysicsTest, BodiesUnderMovedParentsLandWhereTheSimulationPutsThem) {
     EXPECT_NEAR(p.y, start[i].y - fall, 1e-3f);
     EXPECT_NEAR(p.z, start[i].z, 1e-3f);
     EXPECT_NEAR(std::fabs(Quaternion::Dot(bodies[i]->transform()->rotation(), turn[i])), 1.f, 1e-4f);
+  }
+}
+
+// The parents' poses are kept from step to step: a parent (or a transform above
+// it) that moves, turns, grows or changes parent between steps must be seen.
+TEST_F(PhysicsTest, PiecesFallStraightWhileTheTransformsAboveThemChange) {
+  GameObject* top = CreateObject("top");
+  GameObject* other = CreateObject("other");
+  other->transform()->SetPosition({0, -3, 1});
+  GameObject* parent = CreateObject("parent");
+  parent->transform()->SetParent(top->transform());
+  GameObject* piece = Body({1, 2, 3}, false);
+  piece->transform()->SetParent(parent->transform());
+  auto* rb = piece->GetComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  rb->SetVelocity({0, -1, 0});
+  const std::function<void()> changes[] = {
+      [&] { top->transform()->SetPosition({5, 0, 0}); },
+      [&] { top->transform()->SetRotation(Quaternion::Euler({0, 90, 0})); },
+      [&] { parent->transform()->SetLocalScale({2, 3, 1}); },
+      [&] { parent->transform()->SetParent(other->transform(), false); },
+  };
+  // The simulation knows nothing of the hierarchy: the piece goes on from where it
+  // was in the world, wherever its parents went.
+  Vector3 expected = piece->transform()->position();
+  for (const auto& change : changes) {
+    Frames(3);
+    change();
+    Frames(1);
+    expected.y -= 0.08f;
+    EXPECT_NEAR(Vector3::Distance(piece->transform()->position(), expected), 0.f, 1e-4f);
   }
 }
 

@@ -107,8 +107,8 @@ void PhysicsWorld::Step(float dt) {
   im.SyncAll();
   auto* table = &detail::CurrentTable();
   detail::ParentPoses& poses = im.parentPoses;
-  poses.Clear();
-  for (int slot : im.active) {
+  poses.NewPass();
+  for (int slot : im.moving) {
     detail::Body& b = im.bodies[static_cast<size_t>(slot)];
     btRigidBody* rb = b.rb.get();
     auto* owner = static_cast<Component*>(table->Get(b.owner));
@@ -118,8 +118,7 @@ void PhysicsWorld::Step(float dt) {
       if (b.solid) rb->setWorldTransform(poses.WorldPoseOf(owner->transform()));
       if (b.isRigidbody) {
         auto* body = static_cast<Rigidbody*>(owner);
-        body->pendingImpulse_ = body->pendingVelocity_ = {};
-        body->pendingAngularImpulse_ = body->pendingAngularVelocity_ = {};
+        body->ClearPushes();
       }
       continue;
     }
@@ -162,8 +161,8 @@ void PhysicsWorld::Step(float dt) {
   // Damping keeps (1 - damping)^dt of a velocity: the pieces of a ring share their
   // damping, so the powers are worked out once for all of them.
   btScalar lastLinear = -1, lastAngular = -1, keepLinear = 1, keepAngular = 1;
-  poses.Clear();  // the write-back below starts from the transforms as they are now
-  for (int slot : im.active) {
+  poses.NewPass();
+  for (int slot : im.moving) {
     detail::Body& b = im.bodies[static_cast<size_t>(slot)];
     if (!b.dynamic) continue;
     auto* body = static_cast<Rigidbody*>(table->Get(b.owner));
@@ -208,7 +207,6 @@ void PhysicsWorld::Step(float dt) {
     poses.PlaceAt(body->transform(), detail::FromBt(position),
                   Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()));
   }
-  poses.Clear();
 }
 
 }  // namespace ringfall::platform

@@ -92,7 +92,17 @@ void Rigidbody::SetAngularVelocity(Vector3 w) {
   angularVelocitySet_ = true;
 }
 
+void Rigidbody::Pushed() {
+  if (!world_ || slot_ < 0) return;
+  detail::PhysicsImpl& im = *world_->impl_;
+  const detail::Body& b = im.bodies[static_cast<size_t>(slot_)];
+  // Forces given to a kinematic body before the last step were dropped by it.
+  if (b.inWorld && !b.dynamic) im.DropStalePushes(*this);
+  pendingStep_ = im.steps;
+}
+
 void Rigidbody::AddForce(Vector3 f, ForceMode mode) {
+  Pushed();
   switch (mode) {
     case ForceMode::Force:
       pendingImpulse_ += f * Engine::kFixedDeltaTime;
@@ -110,6 +120,7 @@ void Rigidbody::AddForce(Vector3 f, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(Vector3 t, ForceMode mode) {
+  Pushed();
   switch (mode) {
     case ForceMode::Force:
       pendingAngularImpulse_ += t * Engine::kFixedDeltaTime;

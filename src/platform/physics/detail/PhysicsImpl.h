@@ -60,6 +60,7 @@ struct Body {
   } motion;
   std::unique_ptr<btRigidBody> rb;
   int active = -1;  // index in PhysicsImpl::active
+  int moving = -1;  // index in PhysicsImpl::moving
 };
 
 struct PhysicsImpl {
@@ -73,6 +74,10 @@ struct PhysicsImpl {
   std::vector<int> freeSlots;
   std::vector<int> dirty;
   std::vector<int> active;
+  // The bodies a step has work for: the moving ones and those with a shape (which
+  // follow their transform in Bullet). A kinematic body without a shape, such as
+  // each of the tower's thousands of pieces, is in the world but costs a step nothing.
+  std::vector<int> moving;
   std::unordered_map<ShapeKey, std::unique_ptr<btConvexHullShape>, ShapeKeyHash> shapes;
   ParentPoses parentPoses;
   int steps = 0;
@@ -113,6 +118,20 @@ struct PhysicsImpl {
       active.pop_back();
       b.active = -1;
     }
+    SetMoving(b, -1, false);
+  }
+
+  void SetMoving(Body& b, int slot, bool on) {
+    if (on && b.moving < 0) {
+      b.moving = static_cast<int>(moving.size());
+      moving.push_back(slot);
+    } else if (!on && b.moving >= 0) {
+      int last = moving.back();
+      moving[static_cast<size_t>(b.moving)] = last;
+      bodies[static_cast<size_t>(last)].moving = b.moving;
+      moving.pop_back();
+      b.moving = -1;
+    }
   }
 
   void Enter(Body& b, int slot, bool bullet, int group = 0, int mask = 0) {
@@ -125,6 +144,14 @@ struct PhysicsImpl {
       b.active = static_cast<int>(active.size());
       active.push_back(slot);
     }
+    SetMoving(b, slot, b.dynamic || b.solid);
+  }
+
+  // A kinematic body ignores the forces it is given: a step drops them. Those of a
+  // body that costs a step nothing are dropped here, when it changes, if a step
+  // has passed since they were given.
+  void DropStalePushes(Rigidbody& body) const {
+    if (body.pendingStep_ < steps) body.ClearPushes();
   }
 
   static MeshCollider* ColliderOf(const GameObject* go) {
@@ -173,6 +200,7 @@ struct PhysicsImpl {
       want = c->IsActiveAndEnabled() && !go->GetComponent<Rigidbody>();
       if (want) shape = HullFor(c->EffectiveMesh(), go->transform()->lossyScale());
     }
+    if (b.isRigidbody && b.inWorld && !b.dynamic) DropStalePushes(*static_cast<Rigidbody*>(owner));
     if (!want) {
       Leave(b);
       return;
