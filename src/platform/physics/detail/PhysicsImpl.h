@@ -64,7 +64,16 @@ struct Body {
 };
 
 struct PhysicsImpl {
-  btDefaultCollisionConfiguration config;
+  // Bullet's pools start with room for thousands of contacts; the game meets a
+  // few dozen at most (the ball's shards on the top ring). Past a pool's room
+  // Bullet allocates from the heap, so small pools change nothing but the memory.
+  static btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 64;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{SmallPools()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
