@@ -1,7 +1,10 @@
 #pragma once
-// The CPU time of every frame (engine tick) of a run, for --stats: when the home
-// screen first showed, the longest tick after that and how many took longer than
-// a frame at 60 frames a second (16.7 ms), when the game would stutter.
+// The processor time of every frame (engine tick) of a run, for --stats: when
+// the home screen first showed (in real time since the program started), the
+// longest tick after that and how many took longer than a frame at 60 frames a
+// second (16.7 ms), when the game would stutter. Ticks are timed on the main
+// thread's own clock, so a busy machine that takes the processor away in the
+// middle of one does not make it look long.
 #include <chrono>
 
 namespace ringfall::app {
@@ -21,7 +24,7 @@ class TickStats {
   int OverBudget() const { return overBudget_; }
 
  private:
-  std::chrono::steady_clock::time_point tickStart_;
+  double tickStart_ = 0;  // ms of the main thread's processor time
   int homeFrame_ = -1;
   double homeMs_ = 0;  // since the program started
   double longestMs_ = 0;

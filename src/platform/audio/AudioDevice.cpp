@@ -374,7 +374,10 @@ std::shared_ptr<DeviceState> MakeState(ALCdevice* device, const ALCint* attribut
   // library keeps (one for each of its 256 sources) is much smaller.
   std::vector<ALCint> all;
   for (const ALCint* a = attributes; a && a[0] != 0; a += 2) all.insert(all.end(), {a[0], a[1]});
-  all.insert(all.end(), {ALC_MAX_AUXILIARY_SENDS, 0, 0});
+#ifdef ALC_MAX_AUXILIARY_SENDS  // not in the browser's OpenAL, which has no effects
+  all.insert(all.end(), {ALC_MAX_AUXILIARY_SENDS, 0});
+#endif
+  all.push_back(0);
   ALCcontext* context = alcCreateContext(device, all.data());
   if (!context) {
     alcCloseDevice(device);
