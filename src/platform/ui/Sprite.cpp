@@ -53,14 +53,19 @@ std::shared_ptr<Texture2D> Paint(int w, int h, F coverage) {
 float Edge(float d) { return Mathf::Clamp01(0.5f - d); }
 
 // The screens ask for the same shapes again and again (every button its circle,
-// every card its rounded corners): each picture is painted once and shared by
-// all the sprites made of it. Keyed by the shape and its numbers.
+// every card its rounded corners): a picture is painted once and shared by all
+// the sprites made of it while any is alive (the splash's ring goes with the
+// splash). Keyed by the shape and its numbers.
 std::shared_ptr<Texture2D> Shared(const std::string& key, const std::function<std::shared_ptr<Texture2D>()>& paint) {
   static std::mutex lock;
-  static std::map<std::string, std::shared_ptr<Texture2D>> made;
+  static std::map<std::string, std::weak_ptr<Texture2D>> made;
   std::lock_guard<std::mutex> hold(lock);
-  auto& tex = made[key];
-  if (!tex) tex = paint();
+  std::weak_ptr<Texture2D>& slot = made[key];
+  std::shared_ptr<Texture2D> tex = slot.lock();
+  if (!tex) {
+    tex = paint();
+    slot = tex;
+  }
   return tex;
 }
 std::string Key(const char* shape, std::initializer_list<float> numbers) {
