@@ -27,6 +27,11 @@ std::vector<fs::path> DefaultPictureFolders() {
 
 std::shared_ptr<platform::Texture2D> LoadOrPaint(const std::string& name, int size, const PicturePainter& paint) {
   static const std::vector<fs::path> folders = DefaultPictureFolders();
+  return LoadOrPaint(name, size, paint, folders);
+}
+
+std::shared_ptr<platform::Texture2D> LoadOrPaint(const std::string& name, int size, const PicturePainter& paint,
+                                                 const std::vector<fs::path>& folders) {
   for (const fs::path& folder : folders) {
     const fs::path file = folder / (name + ".png");
     if (!platform::Files::Exists(file)) continue;

@@ -27,6 +27,9 @@ std::vector<std::filesystem::path> DefaultPictureFolders();
 // The picture `name` (a file name without ".png") of `size` x `size` pixels,
 // read from the first folder that has it, else painted by `paint`.
 std::shared_ptr<platform::Texture2D> LoadOrPaint(const std::string& name, int size, const PicturePainter& paint);
+// The same, looking in `folders` (in order).
+std::shared_ptr<platform::Texture2D> LoadOrPaint(const std::string& name, int size, const PicturePainter& paint,
+                                                 const std::vector<std::filesystem::path>& folders);
 
 struct PictureRecipe {
   std::string name;
