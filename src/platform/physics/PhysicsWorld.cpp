@@ -108,8 +108,10 @@ void PhysicsWorld::Step(float dt) {
   auto* table = &detail::CurrentTable();
   detail::ParentPoses& poses = im.parentPoses;
   poses.NewPass();
+  // Bullet's bodies first; the free ones are pushed and moved after the step, in one pass.
   for (int slot : im.moving) {
     detail::Body& b = im.bodies[static_cast<size_t>(slot)];
+    if (b.free) continue;
     btRigidBody* rb = b.rb.get();
     auto* owner = static_cast<Component*>(table->Get(b.owner));
     if (!owner) continue;
@@ -123,37 +125,19 @@ void PhysicsWorld::Step(float dt) {
       continue;
     }
     auto* body = static_cast<Rigidbody*>(owner);
-    Vector3 dv = body->pendingImpulse_ / std::max(body->mass(), 1e-7f) + body->pendingVelocity_;
-    bool push = dv.SqrMagnitude() > 0 || body->pendingAngularImpulse_.SqrMagnitude() > 0 ||
-                body->pendingAngularVelocity_.SqrMagnitude() > 0;
-    if (b.free) {
-      detail::Body::Motion& m = b.motion;
-      if (body->velocitySet_) m.velocity = detail::ToBt(body->velocity_);
-      if (body->angularVelocitySet_) m.angularVelocity = detail::ToBt(body->angularVelocity_);
-      if (push) {
-        m.velocity = m.velocity + detail::ToBt(dv);
-        // A torque turns the body through its inertia about its axes as they lie now.
-        const btMatrix3x3 basis(m.rotation);
-        const btMatrix3x3 invInertiaWorld = basis.scaled(m.invInertia) * basis.transpose();
-        m.angularVelocity += invInertiaWorld * detail::ToBt(body->pendingAngularImpulse_);
-        m.angularVelocity = m.angularVelocity + detail::ToBt(body->pendingAngularVelocity_);
-      }
-      m.linearDamping = btClamped(btScalar(body->drag), btScalar(0), btScalar(1));
-      m.angularDamping = btClamped(btScalar(body->angularDrag), btScalar(0), btScalar(1));
-    } else {
-      if (body->velocitySet_) rb->setLinearVelocity(detail::ToBt(body->velocity_));
-      if (body->angularVelocitySet_) rb->setAngularVelocity(detail::ToBt(body->angularVelocity_));
-      if (push) {
-        rb->setLinearVelocity(rb->getLinearVelocity() + detail::ToBt(dv));
-        rb->applyTorqueImpulse(detail::ToBt(body->pendingAngularImpulse_));
-        rb->setAngularVelocity(rb->getAngularVelocity() + detail::ToBt(body->pendingAngularVelocity_));
-        rb->activate(true);
-      }
-      rb->setDamping(body->drag, body->angularDrag);
+    if (body->velocitySet_) rb->setLinearVelocity(detail::ToBt(body->velocity_));
+    if (body->angularVelocitySet_) rb->setAngularVelocity(detail::ToBt(body->angularVelocity_));
+    const Vector3 dv = body->pendingImpulse_ / std::max(body->mass(), 1e-7f) + body->pendingVelocity_;
+    if (dv.SqrMagnitude() > 0 || body->pendingAngularImpulse_.SqrMagnitude() > 0 ||
+        body->pendingAngularVelocity_.SqrMagnitude() > 0) {
+      rb->setLinearVelocity(rb->getLinearVelocity() + detail::ToBt(dv));
+      rb->applyTorqueImpulse(detail::ToBt(body->pendingAngularImpulse_));
+      rb->setAngularVelocity(rb->getAngularVelocity() + detail::ToBt(body->pendingAngularVelocity_));
+      rb->activate(true);
     }
+    rb->setDamping(body->drag, body->angularDrag);
     body->velocitySet_ = body->angularVelocitySet_ = false;
-    body->pendingImpulse_ = body->pendingVelocity_ = {};
-    body->pendingAngularImpulse_ = body->pendingAngularVelocity_ = {};
+    body->ClearPushes();
   }
   im.world.stepSimulation(dt, 0);
   ++im.steps;
@@ -173,6 +157,21 @@ void PhysicsWorld::Step(float dt) {
       // The steps Bullet takes for a body without contacts: damping, gravity, then
       // the move (the turn by the exponential map), on the body's own values.
       detail::Body::Motion& m = b.motion;
+      if (body->velocitySet_) m.velocity = detail::ToBt(body->velocity_);
+      if (body->angularVelocitySet_) m.angularVelocity = detail::ToBt(body->angularVelocity_);
+      body->velocitySet_ = body->angularVelocitySet_ = false;
+      if (body->pushed_) {
+        const Vector3 dv = body->pendingImpulse_ / std::max(body->mass(), 1e-7f) + body->pendingVelocity_;
+        m.velocity += detail::ToBt(dv);
+        // A torque turns the body through its inertia about its axes as they lie now.
+        const btMatrix3x3 basis(m.rotation);
+        const btMatrix3x3 invInertiaWorld = basis.scaled(m.invInertia) * basis.transpose();
+        m.angularVelocity += invInertiaWorld * detail::ToBt(body->pendingAngularImpulse_);
+        m.angularVelocity += detail::ToBt(body->pendingAngularVelocity_);
+        body->ClearPushes();
+      }
+      m.linearDamping = btClamped(btScalar(body->drag), btScalar(0), btScalar(1));
+      m.angularDamping = btClamped(btScalar(body->angularDrag), btScalar(0), btScalar(1));
       if (m.linearDamping != lastLinear) {
         lastLinear = m.linearDamping;
         keepLinear = btPow(btScalar(1) - lastLinear, dt);

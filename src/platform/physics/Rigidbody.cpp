@@ -93,12 +93,14 @@ void Rigidbody::SetAngularVelocity(Vector3 w) {
 }
 
 void Rigidbody::Pushed() {
-  if (!world_ || slot_ < 0) return;
-  detail::PhysicsImpl& im = *world_->impl_;
-  const detail::Body& b = im.bodies[static_cast<size_t>(slot_)];
-  // Forces given to a kinematic body before the last step were dropped by it.
-  if (b.inWorld && !b.dynamic) im.DropStalePushes(*this);
-  pendingStep_ = im.steps;
+  if (world_ && slot_ >= 0) {
+    detail::PhysicsImpl& im = *world_->impl_;
+    const detail::Body& b = im.bodies[static_cast<size_t>(slot_)];
+    // Forces given to a kinematic body before the last step were dropped by it.
+    if (b.inWorld && !b.dynamic) im.DropStalePushes(*this);
+    pendingStep_ = im.steps;
+  }
+  pushed_ = true;
 }
 
 void Rigidbody::AddForce(Vector3 f, ForceMode mode) {

@@ -67,6 +67,7 @@ class Rigidbody : public Component {
   void Pushed();
   void ClearPushes() {
     pendingImpulse_ = pendingVelocity_ = pendingAngularImpulse_ = pendingAngularVelocity_ = {};
+    pushed_ = false;
   }
 
   bool isKinematic_ = false;
@@ -76,6 +77,7 @@ class Rigidbody : public Component {
   // Accumulated until the next step: world-space impulses and velocity changes.
   Vector3 pendingImpulse_, pendingVelocity_, pendingAngularImpulse_, pendingAngularVelocity_;
   int pendingStep_ = 0;  // the world's step count when the last of them was given
+  bool pushed_ = false;  // any of them given since they were last applied or dropped
   // Velocities to set at the next step (while the body is not yet simulated they are kept here).
   Vector3 velocity_, angularVelocity_;
   bool velocitySet_ = false, angularVelocitySet_ = false;

@@ -31,6 +31,7 @@ class ParentPoses {
   // Poses not used for a while are let go.
   void NewPass() {
     last_ = nullptr;
+    ++moves_;
     if (++pass_ % 64 != 0) return;
     std::erase_if(poses_, [this](const auto& e) { return e.second.usedIn + 64 < pass_; });
   }
@@ -59,7 +60,10 @@ class ParentPoses {
       t->SetLocalPosition(position);
       t->SetLocalRotation(rotation);
     }
-    if (t->childCount() > 0) last_ = nullptr;
+    if (t->childCount() > 0) {
+      last_ = nullptr;
+      ++moves_;
+    }
   }
 
  private:
@@ -73,6 +77,7 @@ class ParentPoses {
     Pose pose;
     std::vector<Link> chain;  // the parent, then each transform above it
     uint64_t usedIn = 0;
+    uint64_t checkedAt = 0;  // moves_ when last checked against the transforms
   };
 
   static bool Same(const std::vector<Link>& chain, const Transform* t) {
@@ -91,7 +96,8 @@ class ParentPoses {
     if (parent == last_) return *lastPose_;
     auto [it, made] = poses_.try_emplace(parent);
     Entry& e = it->second;
-    if (made || !Same(e.chain, parent)) {
+    // Checked once a pass, and again after a body with children moved.
+    if (made || (e.checkedAt != moves_ && !Same(e.chain, parent))) {
       e.pose = Pose{};
       e.pose.toWorld = parent->localToWorldMatrix();
       e.pose.rotation = parent->rotation();
@@ -100,6 +106,7 @@ class ParentPoses {
         e.chain.push_back({t, t->localPosition(), t->localRotation(), t->localScale()});
     }
     e.usedIn = pass_;
+    e.checkedAt = moves_;
     last_ = parent;
     lastPose_ = &e.pose;
     return e.pose;
@@ -109,6 +116,7 @@ class ParentPoses {
   const Transform* last_ = nullptr;
   Pose* lastPose_ = nullptr;
   uint64_t pass_ = 0;
+  uint64_t moves_ = 0;  // grows with every pass and every move that may move other transforms
 };
 
 }  // namespace ringfall::platform::detail
