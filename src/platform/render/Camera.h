@@ -28,6 +28,10 @@ class Camera : public Behaviour, public detail::Instances<Camera> {
   CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1.f};
   float depth = 0.f;
+  // Moves the picture, not the camera: an offset along the camera's own axes
+  // added only when the view is drawn (a shake). Nothing that reads the
+  // camera's transform sees it.
+  Vector3 viewOffset{};
 
   // Width over height. Follows the screen until set; ResetAspect follows the screen again.
   float aspect() const;
