@@ -19,6 +19,9 @@ using platform::Texture2D;
 // The build's pictures are the pictures the game would paint, pixel for pixel and
 // the right way up: an icon, the shine, a skin's ball and an ad's turning ball.
 TEST(PicturesTest, TheBuildsPicturesAreThePaintedOnes) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "the browser build ships no pictures: it paints them";
+#endif
   auto skins = content::LoadSkinTable();
   ASSERT_TRUE(skins && !skins->empty());
   const std::vector<content::PictureRecipe> all = content::PicturesPaintedAhead(*skins);
