@@ -6,6 +6,7 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/device/Device.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/render/RenderScale.h"
 
 namespace ringfall::app {
 
@@ -26,6 +27,9 @@ const char* Usage() {
          "  --data-dir D        folder for the save file and settings\n"
          "                      (default: $XDG_DATA_HOME/ringfall or ~/.local/share/ringfall)\n"
          "  --window WxH        size of the window (default 540x960; the picture stays portrait)\n"
+         "  --render-scale S    'auto' (default) or a number from 0.25 to 1: the fraction of the screen's\n"
+         "                      pixels the 3D scene is drawn at (auto follows the frame time; the\n"
+         "                      interface is always drawn at full size)\n"
          "  --screenshot F.png  draw --frames frames (default 120), write the last one to F.png and exit;\n"
          "                      works without a display (offscreen drawing)\n"
          "  --stats             time every frame: when the home screen showed, the longest frame after\n"
@@ -79,6 +83,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         error = "--window takes WIDTHxHEIGHT, for example 540x960, not '" + *v + "'";
         return std::nullopt;
       }
+    } else if (a == "--render-scale") {
+      const std::string* v = value("--render-scale");
+      if (!v) return std::nullopt;
+      auto scale = platform::ParseRenderScale(*v);
+      if (!scale) {
+        error = "--render-scale takes 'auto' or a number from 0.25 to 1, not '" + *v + "'";
+        return std::nullopt;
+      }
+      cl.renderScale = *scale;
     } else if (a == "--screenshot") {
       const std::string* v = value("--screenshot");
       if (!v) return std::nullopt;

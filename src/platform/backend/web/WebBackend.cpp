@@ -12,6 +12,7 @@
 #include "platform/backend/sdl/detail/TextAtlas.h"
 #include "platform/device/Device.h"
 #include "platform/log/Debug.h"
+#include "platform/render/RenderScale.h"
 
 namespace ringfall::platform {
 
@@ -41,6 +42,11 @@ EM_JS(void, ringfall_canvas_origin, (const char* selector, double* x, double* y)
 EM_JS(int, ringfall_open_tab, (const char* url), {
   window.open(UTF8ToString(url), "_blank", "noopener");
   return 1;
+});
+
+// The page learns that the game is on the screen (it then registers its offline copy).
+EM_JS(void, ringfall_first_frame, (), {
+  if (Module.onFirstFrame) Module.onFirstFrame();
 });
 
 // A buzz of `ms` milliseconds where the phone's browser offers it (Android's do;
@@ -114,6 +120,8 @@ class WebBackend final : public Backend {
   double lastFrame_ = 0.0;
   double fpsStart_ = 0.0;
   int fpsFrames_ = 0;
+  bool presented_ = false;
+  RenderScaler scaler_;
   WebStats stats_;
 };
 
@@ -145,6 +153,8 @@ bool WebBackend::Open(std::string& error) {
   if (samples < 0) samples = IsSoftwareRenderer(stats_.renderer) ? 0 : 4;
   renderer_ = std::make_unique<detail::GlRenderer>();
   if (!renderer_->Init(/*gles=*/true, samples, error)) return false;
+  renderer_->SetWindowHasDepth(false);  // asked for none: the picture has its own
+  if (options_.renderScale > 0.f) scaler_.SetFixed(options_.renderScale);
   stats_.samples = renderer_->samples();
   std::string fontError;
   if (!atlas_.Init(fontError)) Debug::LogError("Text will not be drawn: " + fontError);
@@ -215,6 +225,8 @@ void WebBackend::UpdateSize() {
     if (engine_) engine_->input().SetScreenSize(rect_.width, rect_.height);
   }
   rect_ = r;
+  stats_.pixelRatio = ratio;
+  scaler_.SetLimits(RenderScaleLimitsFor(rect_.width, rect_.height, ratio));
 }
 
 Vector2 WebBackend::ToPicture(double cssX, double cssY) const {
@@ -333,18 +345,29 @@ double WebBackend::FrameDelta(double target) {
     fpsStart_ = now;
     fpsFrames_ = 0;
   }
+  scaler_.FrameTook(dt);
   // The browser paces the frames; a long gap (a hidden tab, a busy page) must not
   // throw the game forward.
-  return std::clamp(dt, 0.0, 0.1);
+  return ClampFrameTime(dt);
 }
 
 void WebBackend::Present(Engine&) {
   emscripten_webgl_make_context_current(context_);
   builder_.Build(rect_.width, rect_.height, lists_);
-  renderer_->Draw(lists_, atlas_);
+  // A scaled scene and the UI are drawn straight into the canvas (which has no
+  // depth buffer for an unscaled scene): a software renderer is spared a copy of
+  // every pixel.
+  renderer_->Draw(lists_, atlas_, /*intoWindow=*/true, scaler_.scale(), {rect_.x, rect_.y, dw_, dh_});
   renderer_->Present(dw_, dh_, rect_.x, rect_.y);
   stats_.width = rect_.width;
   stats_.height = rect_.height;
+  stats_.sceneScale = scaler_.scale();
+  stats_.sceneWidth = renderer_->sceneWidth();
+  stats_.sceneHeight = renderer_->sceneHeight();
+  if (!presented_) {
+    presented_ = true;
+    ringfall_first_frame();
+  }
 }
 
 void BrowserFrame(void* arg) {
