@@ -20,10 +20,13 @@ function(ringfall_layer name dir)
   # Each build takes its own crypto primitives, web transport and video decoder:
   # OpenSSL, libcurl and FFmpeg natively; mbedtls, the browser's fetch and no
   # video in the browser build.
+  # The video decoders are libraries of their own (src/CMakeLists.txt): only a
+  # program that can play a video loads FFmpeg.
+  list(FILTER srcs EXCLUDE REGEX "/(VideoDecoder|NoVideoDecoder)\\.cpp$")
   if(EMSCRIPTEN)
-    list(FILTER srcs EXCLUDE REGEX "/(OpenSslCrypto|CurlTransport|VideoDecoder)\\.cpp$")
+    list(FILTER srcs EXCLUDE REGEX "/(OpenSslCrypto|CurlTransport)\\.cpp$")
   else()
-    list(FILTER srcs EXCLUDE REGEX "/(MbedTlsCrypto|FetchTransport|NoVideoDecoder)\\.cpp$")
+    list(FILTER srcs EXCLUDE REGEX "/(MbedTlsCrypto|FetchTransport)\\.cpp$")
   endif()
   if(NOT srcs)
     return()

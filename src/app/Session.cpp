@@ -1,5 +1,7 @@
 #include "app/Session.h"
 
+#include "app/TickStats.h"
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -142,7 +144,7 @@ void PrintAttempt(const Attempt& a) {
               a.frames, static_cast<double>(ResidentMemoryBytes()) / (1024.0 * 1024.0), a.revived ? "  (revived)" : "");
 }
 
-int RunHeadlessAutoplay(Engine& engine, int levels, bool quiet) {
+int RunHeadlessAutoplay(Engine& engine, int levels, bool quiet, bool stats) {
   Session* session = Session::Begin(true);
   int played = 0;
   session->onAttempt = [&](const Attempt& a) {
@@ -154,12 +156,15 @@ int RunHeadlessAutoplay(Engine& engine, int levels, bool quiet) {
   // clock, as in a window, so meanwhile the loop keeps time instead of spinning.
   const long long frameBudget = static_cast<long long>(levels) * 60 * 600;
   long long ticks = 0, budgetSpent = 0;
+  TickStats timing;
   while (played < levels && !engine.QuitRequested() && budgetSpent < frameBudget) {
     Config* config = Config::Instance();
     const bool startingUp = !config || !config->StartedUp();
     const bool waiting = config && config->WaitingForRemote();
+    if (stats) timing.Begin();
     engine.Tick();
     ++ticks;
+    if (stats) timing.End(engine.frameCount());
     if (!startingUp) ++budgetSpent;
     if (waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -173,6 +178,7 @@ int RunHeadlessAutoplay(Engine& engine, int levels, bool quiet) {
   std::printf("autoplay: %d attempts, %d won, %d lost (%.1f%% won), %lld frames played, %lld in all with the screens\n",
               static_cast<int>(all.size()), wins, static_cast<int>(all.size()) - wins,
               all.empty() ? 0.0 : 100.0 * wins / static_cast<double>(all.size()), frames, ticks);
+  if (stats) timing.Print();
   return played >= levels ? 0 : 1;
 }
 

@@ -66,6 +66,7 @@ void PrintAttempt(const Attempt& a);
 
 // `ringfall --headless --autoplay --levels N`: plays N levels with the bot and
 // prints one line per attempt and a summary. Returns the process exit status.
-int RunHeadlessAutoplay(platform::Engine& engine, int levels, bool quiet = false);
+// With `stats`, it also times every tick and prints the figures (TickStats).
+int RunHeadlessAutoplay(platform::Engine& engine, int levels, bool quiet = false, bool stats = false);
 
 }  // namespace ringfall::app

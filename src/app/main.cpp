@@ -14,6 +14,7 @@
 #include "app/Monkey.h"
 #include "app/Replays.h"
 #include "app/Session.h"
+#include "app/TickStats.h"
 #include "app/TowerPicture.h"
 #include "content/GameplayScene.h"
 #include "content/TowerView.h"
@@ -90,14 +91,20 @@ int RunHeadless(const app::CommandLine& cl) {
   content::RegisterGameContent(engine);
   if (!BeginRecording(recorder, cl, engine)) return 1;
   if (cl.autoplay && cl.levels > 0) {
-    int rc = app::RunHeadlessAutoplay(engine, cl.levels);
+    int rc = app::RunHeadlessAutoplay(engine, cl.levels, false, cl.stats);
     FinishRecording(recorder, cl);
     return rc;
   }
   app::Session::Begin(cl.autoplay);
   int frames = cl.frames >= 0 ? cl.frames : 600;
-  for (int i = 0; i < frames && !engine.QuitRequested(); ++i) engine.Tick();
+  app::TickStats timing;
+  for (int i = 0; i < frames && !engine.QuitRequested(); ++i) {
+    timing.Begin();
+    engine.Tick();
+    timing.End(engine.frameCount());
+  }
   FinishRecording(recorder, cl);
+  if (cl.stats) timing.Print();
   std::printf("ringfall: ran %d frames headless (seed %u, data folder %s)\n", engine.frameCount(), engine.seed(),
               engine.dataDir().c_str());
   return 0;
@@ -229,13 +236,17 @@ int RunWindow(const app::CommandLine& cl) {
   if (!BeginRecording(recorder, cl, engine)) return 1;
   app::Session::Begin(cl.autoplay);
   FrameFigures figures;
+  app::TickStats timing;
   if (cl.stats) SetMeasureDrawing(engine.backend(), true);
   for (int i = 0; (cl.frames < 0 || i < cl.frames) && !engine.QuitRequested(); ++i) {
+    timing.Begin();
     engine.Tick();
+    timing.End(engine.frameCount());
     if (cl.stats) figures.Add(engine.backend());
   }
   FinishRecording(recorder, cl);
   figures.Print();
+  if (cl.stats) timing.Print();
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "content/Icons.h"
+#include "content/Pictures.h"
 #include "content/SkinModels.h"
 #include "content/SkinPictures.h"
 #include "content/UiKit.h"
@@ -13,6 +14,7 @@
 #include "platform/core/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Sprite.h"
+#include "platform/ui/Texture2D.h"
 
 namespace ringfall::content {
 
@@ -119,13 +121,27 @@ std::shared_ptr<Sprite> DrawBallFrame(const SkinLook& look, int frame, int frame
   return Sprite::Create(PaintBall(look, pixels, turn));
 }
 
-const std::shared_ptr<Sprite>& AdCard::TurnFrame(const SkinEntry& entry, int frame) {
-  // Each picture is drawn the first time it shows, so an ad's first frame costs one picture, not a turn.
-  static std::map<std::string, std::vector<std::shared_ptr<Sprite>>> made;
-  auto& frames = made[entry.skin.id];
-  frames.resize(kTurnFrames);
-  auto& sprite = frames[static_cast<size_t>(frame) % frames.size()];
-  if (!sprite) sprite = DrawBallFrame(entry.look, frame % kTurnFrames, kTurnFrames, kBallPixels);
+std::string AdCard::TurnFrameName(const SkinEntry& entry, int frame) {
+  return "ad_" + entry.skin.id + "_" + std::to_string(frame);
+}
+
+std::shared_ptr<Texture2D> AdCard::PaintTurnFrame(const SkinEntry& entry, int frame) {
+  const float turn = 360.f * static_cast<float>(frame) / static_cast<float>(kTurnFrames);
+  return PaintBall(entry.look, kBallPixels, turn);
+}
+
+std::shared_ptr<Sprite> AdCard::TurnFrame(const SkinEntry& entry, int frame) {
+  static std::string shown;
+  static std::vector<std::shared_ptr<Sprite>> frames;
+  if (shown != entry.skin.id) {
+    shown = entry.skin.id;
+    frames.assign(kTurnFrames, nullptr);
+  }
+  frame = ((frame % kTurnFrames) + kTurnFrames) % kTurnFrames;
+  auto& sprite = frames[static_cast<size_t>(frame)];
+  if (!sprite)
+    sprite = Sprite::Create(
+        LoadOrPaint(TurnFrameName(entry, frame), kBallPixels, [&] { return PaintTurnFrame(entry, frame); }));
   return sprite;
 }
 

@@ -35,8 +35,13 @@ class AdCard : public platform::MonoBehaviour {
   void Update() override;
   void RemapReferences(const platform::Remapper& r) override;
 
-  // Picture `frame` of kTurnFrames of one turn of a skin's ball; each is drawn once, when first asked for.
-  static const std::shared_ptr<platform::Sprite>& TurnFrame(const SkinEntry& entry, int frame);
+  // Picture `frame` of kTurnFrames of one turn of a skin's ball, read from the
+  // build's pictures (or painted) when first asked for. The pictures of the skin
+  // last shown are kept; asking for another skin's lets them go.
+  static std::shared_ptr<platform::Sprite> TurnFrame(const SkinEntry& entry, int frame);
+  // Its file name among the build's pictures, and its painter.
+  static std::string TurnFrameName(const SkinEntry& entry, int frame);
+  static std::shared_ptr<platform::Texture2D> PaintTurnFrame(const SkinEntry& entry, int frame);
 
  private:
   const SkinEntry* skin = nullptr;

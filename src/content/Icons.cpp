@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "content/Pictures.h"
 #include "platform/math/Math.h"
 #include "platform/ui/Texture2D.h"
 
@@ -62,7 +63,7 @@ float Box(P p, P c, float hw, float hh, float r) {
 }
 float Outline(float d, float halfWidth) { return std::fabs(d + halfWidth) - halfWidth; }
 
-std::shared_ptr<Sprite> Paint(const std::function<float(P)>& shape, int size = Size) {
+std::shared_ptr<Texture2D> PaintShape(const std::function<float(P)>& shape, int size = Size) {
   auto tex = Texture2D::Create(size, size);
   auto& px = tex->MutablePixels();
   for (int y = 0; y < size; ++y)
@@ -78,7 +79,7 @@ std::shared_ptr<Sprite> Paint(const std::function<float(P)>& shape, int size = S
       q[0] = q[1] = q[2] = 255;
       q[3] = static_cast<uint8_t>(std::lround(a * 0.25f * 255.f));
     }
-  return Sprite::Create(tex, static_cast<float>(size));
+  return tex;
 }
 
 constexpr float h = kStroke * 0.5f;
@@ -160,7 +161,8 @@ float BackShape(P p) {
   return std::min(shaft, head);
 }
 
-std::shared_ptr<Sprite> Make(Kind kind) {
+std::shared_ptr<Texture2D> Make(Kind kind) {
+  const auto Paint = [](const std::function<float(P)>& shape) { return PaintShape(shape); };
   switch (kind) {
     case Kind::Sound:
       return Paint([](P p) { return std::min(Speaker(p), Waves(p)); });
@@ -194,35 +196,49 @@ std::shared_ptr<Sprite> Make(Kind kind) {
 
 }  // namespace
 
+std::shared_ptr<Texture2D> PaintShine() {
+  constexpr int kSize = kShineSize;
+  constexpr float c = kSize * 0.5f;
+  auto tex = Texture2D::Create(kSize, kSize);
+  auto& px = tex->MutablePixels();
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      float dx = static_cast<float>(x) + 0.5f - c, dy = static_cast<float>(y) + 0.5f - c;
+      float r = std::hypot(dx, dy) / c;
+      float a = std::atan2(dy, dx);
+      // Twelve soft rays, fading out towards the edge, a glow at the middle.
+      float ray = 0.5f + 0.5f * std::cos(a * 12.f);
+      ray = ray * ray * ray;
+      float fade = Mathf::Clamp01(1.f - r);
+      float alpha = Mathf::Clamp01(ray * fade * fade * 1.3f + std::max(0.f, 0.6f - r) * 0.9f);
+      uint8_t* q = &px[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4];
+      q[0] = q[1] = q[2] = 255;
+      q[3] = static_cast<uint8_t>(std::lround(alpha * 255.f));
+    }
+  return tex;
+}
+
 std::shared_ptr<Sprite> Shine() {
-  static std::shared_ptr<Sprite> made = [] {
-    constexpr int kSize = 512;
-    constexpr float c = kSize * 0.5f;
-    auto tex = Texture2D::Create(kSize, kSize);
-    auto& px = tex->MutablePixels();
-    for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize; ++x) {
-        float dx = static_cast<float>(x) + 0.5f - c, dy = static_cast<float>(y) + 0.5f - c;
-        float r = std::hypot(dx, dy) / c;
-        float a = std::atan2(dy, dx);
-        // Twelve soft rays, fading out towards the edge, a glow at the middle.
-        float ray = 0.5f + 0.5f * std::cos(a * 12.f);
-        ray = ray * ray * ray;
-        float fade = Mathf::Clamp01(1.f - r);
-        float alpha = Mathf::Clamp01(ray * fade * fade * 1.3f + std::max(0.f, 0.6f - r) * 0.9f);
-        uint8_t* q = &px[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4];
-        q[0] = q[1] = q[2] = 255;
-        q[3] = static_cast<uint8_t>(std::lround(alpha * 255.f));
-      }
-    return Sprite::Create(tex, static_cast<float>(kSize));
-  }();
+  static std::shared_ptr<Sprite> made =
+      Sprite::Create(LoadOrPaint(kShineName, kShineSize, PaintShine), static_cast<float>(kShineSize));
   return made;
 }
+
+std::vector<Kind> AllKinds() {
+  std::vector<Kind> kinds;
+  for (int k = 0; k <= static_cast<int>(Kind::Back); ++k) kinds.push_back(static_cast<Kind>(k));
+  return kinds;
+}
+
+std::string PictureName(Kind kind) { return "icon_" + std::to_string(static_cast<int>(kind)); }
+
+std::shared_ptr<Texture2D> Paint(Kind kind) { return Make(kind); }
 
 std::shared_ptr<Sprite> Get(Kind kind) {
   static std::array<std::shared_ptr<Sprite>, static_cast<size_t>(Kind::Back) + 1> made;
   auto& slot = made[static_cast<size_t>(kind)];
-  if (!slot) slot = Make(kind);
+  if (!slot)
+    slot = Sprite::Create(LoadOrPaint(PictureName(kind), Size, [kind] { return Make(kind); }), static_cast<float>(Size));
   return slot;
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 // The screens' icons, drawn in code: white shapes with soft edges, one stroke
-// width, tinted by whatever draws them. Each is made once and shared.
+// width, tinted by whatever draws them. Each is made once and shared; the
+// build paints them ahead (content/Pictures.h).
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/ui/Sprite.h"
+#include "platform/ui/Texture2D.h"
 
 namespace ringfall::content::Icons {
 
@@ -28,5 +32,13 @@ inline constexpr int Size = 128;
 std::shared_ptr<platform::Sprite> Get(Kind kind);
 // Soft rays about a glowing middle, turned behind a newly unlocked skin.
 std::shared_ptr<platform::Sprite> Shine();
+
+// For the build's pictures: every kind, each one's file name, and the painters.
+std::vector<Kind> AllKinds();
+std::string PictureName(Kind kind);
+inline constexpr const char* kShineName = "shine";
+inline constexpr int kShineSize = 512;
+std::shared_ptr<platform::Texture2D> Paint(Kind kind);
+std::shared_ptr<platform::Texture2D> PaintShine();
 
 }  // namespace ringfall::content::Icons

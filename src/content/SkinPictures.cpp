@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "content/BallFaces.h"
+#include "content/Pictures.h"
 #include "content/SkinModels.h"
 #include "platform/core/Resources.h"
 #include "platform/effects/Light.h"
@@ -148,10 +149,13 @@ std::shared_ptr<Texture2D> PaintBall(const SkinLook& look, int size, float turnD
   return tex;
 }
 
+std::string SkinPictureName(const SkinEntry& entry) { return "skin_" + entry.skin.image; }
+
 void RegisterSkinPictures(platform::Resources& resources, const std::vector<SkinEntry>& entries) {
   for (const SkinEntry& entry : entries)
     resources.AddFactory<Sprite>("Sprites/" + entry.skin.image, [entry] {
-      return Sprite::Create(PaintSkinPicture(entry), static_cast<float>(kSkinPictureSize));
+      auto tex = LoadOrPaint(SkinPictureName(entry), kSkinPictureSize, [&entry] { return PaintSkinPicture(entry); });
+      return Sprite::Create(std::move(tex), static_cast<float>(kSkinPictureSize));
     });
 }
 

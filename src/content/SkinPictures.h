@@ -5,6 +5,7 @@
 // glossy as the skin), with its smiling face, anti-aliased and clear outside the
 // ball. The same picture on every machine and in every headless run.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "content/SkinCatalogue.h"
@@ -26,7 +27,11 @@ std::shared_ptr<platform::Texture2D> PaintSkinPicture(const SkinEntry& entry, in
 // The same ball turned by `turnDeg` degrees about its vertical axis (the face turns away).
 std::shared_ptr<platform::Texture2D> PaintBall(const SkinLook& look, int size, float turnDeg);
 
-// Registers the sprite "Sprites/" + image for every entry, painted on first load.
+// The file name of the entry's picture among the build's pictures (content/Pictures.h).
+std::string SkinPictureName(const SkinEntry& entry);
+
+// Registers the sprite "Sprites/" + image for every entry, made on first load
+// (read from the build's pictures, else painted).
 // Load one with `resources.LoadShared<Sprite>("Sprites/" + image)`.
 void RegisterSkinPictures(platform::Resources& resources, const std::vector<SkinEntry>& entries);
 

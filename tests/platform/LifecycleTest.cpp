@@ -187,6 +187,51 @@ TEST_F(Lifecycle, DestroyingOneComponentKeepsTheObject) {
   EXPECT_EQ(log.back(), "r:OnDestroy");
 }
 
+namespace {
+class Base : public MonoBehaviour {
+ public:
+  int value = 0;
+};
+class Derived : public Base {
+  RF_COMPONENT(Derived)
+};
+// A class that leaves out RF_COMPONENT shares its base's copy hook and type table.
+class Unmarked : public Derived {};
+struct Extra {
+  virtual ~Extra() = default;
+  int extra = 7;
+};
+class WithExtra : public Idle, public Extra {
+  RF_COMPONENT(WithExtra)
+};
+}  // namespace
+
+// Components are found by what they are, asked many times over: bases, the
+// class itself, a second base at an offset, and a class without a table of its own.
+TEST_F(Lifecycle, ComponentsAreFoundByEveryTypeTheyAre) {
+  GameObject* a = CreateObject("a");
+  GameObject* b = CreateObject("b");
+  GameObject* c = CreateObject("c");
+  auto* derived = a->AddComponent<Derived>();
+  auto* unmarked = b->AddComponent<Unmarked>();
+  auto* withExtra = c->AddComponent<WithExtra>();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(a->GetComponent<Base>(), derived);
+    EXPECT_EQ(a->GetComponent<Derived>(), derived);
+    EXPECT_EQ(a->GetComponent<Unmarked>(), nullptr);
+    EXPECT_EQ(a->GetComponent<Idle>(), nullptr);
+    EXPECT_EQ(b->GetComponent<Unmarked>(), unmarked);
+    EXPECT_EQ(b->GetComponent<Derived>(), unmarked);
+    EXPECT_EQ(c->GetComponent<Extra>(), static_cast<Extra*>(withExtra));
+    EXPECT_EQ(c->GetComponent<Extra>()->extra, 7);
+    EXPECT_EQ(c->GetComponent<Idle>(), withExtra);
+    EXPECT_EQ(c->GetComponent<Derived>(), nullptr);
+    EXPECT_EQ(c->GetComponent<Transform>(), c->transform());
+    EXPECT_EQ(a->GetComponents<Behaviour>().size(), 1u);
+  }
+}
+
 TEST_F(Lifecycle, PauseAndQuitReachComponents) {
   Make("r");
   engine->SetPaused(true);

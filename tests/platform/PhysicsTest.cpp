@@ -1,3 +1,5 @@
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/physics/MeshCollider.h"
@@ -91,6 +93,37 @@ TEST_F(PhysicsTest, BodiesUnderMovedParentsLandWhereTheSimulationPutsThem) {
   }
 }
 
+// The parents' poses are kept from step to step: a parent (or a transform above
+// it) that moves, turns, grows or changes parent between steps must be seen.
+TEST_F(PhysicsTest, PiecesFallStraightWhileTheTransformsAboveThemChange) {
+  GameObject* top = CreateObject("top");
+  GameObject* other = CreateObject("other");
+  other->transform()->SetPosition({0, -3, 1});
+  GameObject* parent = CreateObject("parent");
+  parent->transform()->SetParent(top->transform());
+  GameObject* piece = Body({1, 2, 3}, false);
+  piece->transform()->SetParent(parent->transform());
+  auto* rb = piece->GetComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  rb->SetVelocity({0, -1, 0});
+  const std::function<void()> changes[] = {
+      [&] { top->transform()->SetPosition({5, 0, 0}); },
+      [&] { top->transform()->SetRotation(Quaternion::Euler({0, 90, 0})); },
+      [&] { parent->transform()->SetLocalScale({2, 3, 1}); },
+      [&] { parent->transform()->SetParent(other->transform(), false); },
+  };
+  // The simulation knows nothing of the hierarchy: the piece goes on from where it
+  // was in the world, wherever its parents went.
+  Vector3 expected = piece->transform()->position();
+  for (const auto& change : changes) {
+    Frames(3);
+    change();
+    Frames(1);
+    expected.y -= 0.08f;
+    EXPECT_NEAR(Vector3::Distance(piece->transform()->position(), expected), 0.f, 1e-4f);
+  }
+}
+
 TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndIgnoresForces) {
   GameObject* go = Body({1, 2, 3}, true);
   Rigidbody* rb = go->GetComponent<Rigidbody>();
@@ -170,6 +203,61 @@ TEST_F(PhysicsTest, ACollidersAddedToAKinematicBodyMakeItSolid) {
   floor->AddComponent<MeshCollider>();
   Frames(150);
   EXPECT_NEAR(box->transform()->position().y, 1.0f, 0.08f);
+}
+
+// A body that touches nothing (no collider) moves on an integration of its own;
+// it must move exactly as far, and turn as much, as the simulation moves a body
+// that has a shape but meets nothing.
+TEST_F(PhysicsTest, ABodyThatTouchesNothingMovesAsTheSimulationWouldMoveIt) {
+  GameObject* plain = Body({0, 2, 0}, false);
+  GameObject* simulated = Body({0, 2, 0}, false, Box({0.5f, 0.5f, 0.5f}));
+  simulated->GetComponent<Rigidbody>()->SetDetectCollisions(false);
+  for (GameObject* go : {plain, simulated}) {
+    go->transform()->SetRotation(Quaternion::Euler({20, 40, 0}));
+    auto* rb = go->GetComponent<Rigidbody>();
+    rb->drag = 0.3f;
+    rb->angularDrag = 0.2f;
+    rb->SetVelocity({3, 6, -1});
+    rb->SetAngularVelocity({5, 1, 4});  // past the speed limit of 7: slowed down after the first step
+  }
+  for (int frame = 1; frame <= 60; ++frame) {
+    Frames(1);
+    SCOPED_TRACE(frame);
+    Transform* a = plain->transform();
+    Transform* b = simulated->transform();
+    ASSERT_NEAR(Vector3::Distance(a->position(), b->position()), 0.f, 1e-4f);
+    ASSERT_NEAR(std::fabs(Quaternion::Dot(a->rotation(), b->rotation())), 1.f, 1e-5f);
+    ASSERT_NEAR(Vector3::Distance(plain->GetComponent<Rigidbody>()->velocity(),
+                                  simulated->GetComponent<Rigidbody>()->velocity()),
+                0.f, 1e-4f);
+  }
+  const float spin = plain->GetComponent<Rigidbody>()->angularVelocity().Magnitude();
+  EXPECT_LT(spin, 7.f);  // slowed to the limit, then damped
+  EXPECT_GT(spin, 4.f);
+}
+
+// A piece that gets a collider in flight goes on from where it is, as fast, and
+// from then on meets what is in its way; without it, it falls on by itself.
+TEST_F(PhysicsTest, APieceGivenAColliderInFlightGoesOnAndLands) {
+  GameObject* floor = CreateObject("floor");
+  floor->AddComponent<MeshFilter>(Box({5, 0.5f, 5}));
+  floor->AddComponent<MeshCollider>();
+  GameObject* piece = Body({0, 6, 0}, false);
+  piece->AddComponent<MeshFilter>(Box({0.5f, 0.5f, 0.5f}));
+  Frames(20);
+  const float fallen = 9.81f * 0.0004f * 210.f;  // 20 steps
+  EXPECT_NEAR(piece->transform()->position().y, 6.f - fallen, 1e-3f);
+  auto* rb = piece->GetComponent<Rigidbody>();
+  const float speed = rb->velocity().y;
+  EXPECT_NEAR(speed, -9.81f * 0.4f, 1e-3f);
+  piece->AddComponent<MeshCollider>();
+  Frames(1);
+  EXPECT_NEAR(rb->velocity().y, speed - 9.81f * 0.02f, 1e-3f);
+  Frames(150);
+  EXPECT_NEAR(piece->transform()->position().y, 1.0f, 0.08f);
+  piece->GetComponent<MeshCollider>()->SetEnabled(false);
+  Frames(30);
+  EXPECT_LT(piece->transform()->position().y, 0.f);
 }
 
 TEST_F(PhysicsTest, BodiesOfOneMeshAtOneScaleShareOneShape) {

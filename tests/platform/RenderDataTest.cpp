@@ -3,6 +3,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Gradient.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/ui/Sprite.h"
 #include "support/HeadlessEngine.h"
 
 using namespace ringfall::platform;
@@ -77,3 +78,16 @@ TEST(Gradient, InterpolatesColourAndAlphaKeysSeparately) {
 }
 
 }  // namespace
+
+// Every button has its circle and every card its corners: a shape asked for again
+// is the same picture, not a new one; a different one is its own.
+TEST(Sprites, TheSameShapeIsOnePictureSharedByItsSprites) {
+  auto a = Sprites::Circle(96), b = Sprites::Circle(96);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->texture(), b->texture());
+  EXPECT_NE(Sprites::Circle(64)->texture(), a->texture());
+  EXPECT_EQ(Sprites::RoundedRect(64, 28, 14)->texture(), Sprites::RoundedRect(64, 28, 14)->texture());
+  EXPECT_NE(Sprites::RoundedRect(64, 28, 14)->texture(), Sprites::RoundedRect(64, 28, 10)->texture());
+  EXPECT_NE(Sprites::Ring(96, 4)->texture(), Sprites::Ring(96, 6)->texture());
+  EXPECT_EQ(Sprites::SoftDot(128)->texture(), Sprites::SoftDot(128)->texture());
+}

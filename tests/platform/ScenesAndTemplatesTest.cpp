@@ -3,6 +3,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/log/Debug.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Texture2D.h"
 #include "support/EngineFixture.h"
 
 using namespace ringfall::platform;
@@ -58,6 +60,32 @@ TEST_F(Scenes, AdditiveLoadCompletesOnALaterFrameAndNotifies) {
   EXPECT_TRUE(un->isDone);
   EXPECT_EQ(engine->Find("homeRoot"), nullptr);
   EXPECT_EQ(engine->GetSceneByName("Home"), nullptr);
+}
+
+// A picture made for one screen goes when that screen's scene goes and nothing
+// holds it; one still shown stays, and one asked for again is made again.
+TEST_F(Scenes, PicturesNothingHoldsGoWithTheirScene) {
+  int made = 0;
+  engine->resources().AddFactory<Sprite>("Sprites/a", [&] {
+    ++made;
+    return Sprite::Create(Texture2D::Create(4, 4));
+  });
+  engine->resources().AddFactory<Sprite>("Sprites/b", [&] {
+    ++made;
+    return Sprite::Create(Texture2D::Create(4, 4));
+  });
+  engine->RegisterScene("Shop", [] { CreateObject("shopRoot"); });
+  engine->LoadSceneAsync("Shop");
+  Frames(2);
+  std::weak_ptr<Sprite> a = engine->resources().LoadShared<Sprite>("Sprites/a");
+  std::shared_ptr<Sprite> b = engine->resources().LoadShared<Sprite>("Sprites/b");
+  EXPECT_EQ(engine->resources().LoadShared<Sprite>("Sprites/a"), a.lock());  // made once
+  engine->UnloadSceneAsync("Shop");
+  Frames(2);
+  EXPECT_TRUE(a.expired());
+  EXPECT_EQ(engine->resources().LoadShared<Sprite>("Sprites/b"), b);
+  EXPECT_NE(engine->resources().LoadShared<Sprite>("Sprites/a"), nullptr);
+  EXPECT_EQ(made, 3);
 }
 
 TEST_F(Scenes, UnknownSceneIsAnErrorNotACrash) {

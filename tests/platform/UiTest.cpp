@@ -182,6 +182,30 @@ TEST_F(UiTest, TopCanvasAndLastSiblingTakeTheTouch) {
   EXPECT_EQ(over, 1);
 }
 
+// The look follows the state at once, with no frame in between: the button's own
+// and that of every canvas group above it (switched off, made interactable again).
+TEST_F(UiTest, AButtonShowsTheLookOfItsCanvasGroupsAtOnce) {
+  GameObject* panel = Box("Panel", canvasObj->transform(), {0, 0}, {1, 1}, {}, {})->gameObject();
+  GameObject* inner = Box("Inner", panel->transform(), {0, 0}, {1, 1}, {}, {})->gameObject();
+  Button* button = MakeButton(inner->transform(), {0, 0}, {400, 200}, nullptr);
+  Image* look = button->gameObject()->GetComponent<Image>();
+  auto* outer = panel->AddComponent<CanvasGroup>();
+  auto* near = inner->AddComponent<CanvasGroup>();
+  EXPECT_EQ(look->tint(), button->colors().normalColor);
+  outer->SetInteractable(false);
+  EXPECT_EQ(look->tint(), button->colors().disabledColor);
+  near->SetInteractable(false);
+  outer->SetInteractable(true);
+  EXPECT_EQ(look->tint(), button->colors().disabledColor);  // the nearer group still says no
+  near->SetEnabled(false);
+  EXPECT_EQ(look->tint(), button->colors().normalColor);
+  near->SetEnabled(true);
+  EXPECT_EQ(look->tint(), button->colors().disabledColor);
+  engine->Destroy(near);
+  Frames(1);
+  EXPECT_EQ(look->tint(), button->colors().normalColor);
+}
+
 TEST_F(UiTest, ButtonDestroyedByItsOwnClick) {
   int clicks = 0;
   Button* button = MakeButton(canvasObj->transform(), {0, 0}, {400, 200}, &clicks);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioLog.h"
@@ -369,7 +370,15 @@ namespace {
 
 // Finishes a device whose ALC device is open: context, limits, extensions.
 std::shared_ptr<DeviceState> MakeState(ALCdevice* device, const ALCint* attributes, AudioOutput output) {
-  ALCcontext* context = alcCreateContext(device, attributes);
+  // The game sends no sound to effects: without effect sends, every voice the
+  // library keeps (one for each of its 256 sources) is much smaller.
+  std::vector<ALCint> all;
+  for (const ALCint* a = attributes; a && a[0] != 0; a += 2) all.insert(all.end(), {a[0], a[1]});
+#ifdef ALC_MAX_AUXILIARY_SENDS  // not in the browser's OpenAL, which has no effects
+  all.insert(all.end(), {ALC_MAX_AUXILIARY_SENDS, 0});
+#endif
+  all.push_back(0);
+  ALCcontext* context = alcCreateContext(device, all.data());
   if (!context) {
     alcCloseDevice(device);
     return nullptr;

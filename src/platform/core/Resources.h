@@ -57,6 +57,16 @@ class Resources {
     if (!LoadAsset<T>(path)) return nullptr;
     return std::static_pointer_cast<T>(assets_[Key{std::type_index(typeid(T)), path}]);
   }
+  // Lets go of the assets of type T that were made by a factory and that nothing
+  // holds any more: the next load makes them again. (Only for types every user
+  // holds by LoadShared, such as sprites.)
+  template <class T>
+  void ReleaseUnused() {
+    const std::type_index type(typeid(T));
+    std::erase_if(assets_, [&](const auto& a) {
+      return a.first.type == type && a.second.use_count() == 1 && factories_.count(a.first) > 0;
+    });
+  }
   bool HasTemplate(const std::string& path) const { return builders_.count(path) || templates_.count(path); }
   // Paths of templates registered under `folder` + "/".
   std::vector<std::string> TemplatesIn(const std::string& folder) const;

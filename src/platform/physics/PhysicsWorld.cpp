@@ -107,9 +107,11 @@ void PhysicsWorld::Step(float dt) {
   im.SyncAll();
   auto* table = &detail::CurrentTable();
   detail::ParentPoses& poses = im.parentPoses;
-  poses.Clear();
-  for (int slot : im.active) {
+  poses.NewPass();
+  // Bullet's bodies first; the free ones are pushed and moved after the step, in one pass.
+  for (int slot : im.moving) {
     detail::Body& b = im.bodies[static_cast<size_t>(slot)];
+    if (b.free) continue;
     btRigidBody* rb = b.rb.get();
     auto* owner = static_cast<Component*>(table->Get(b.owner));
     if (!owner) continue;
@@ -118,71 +120,92 @@ void PhysicsWorld::Step(float dt) {
       if (b.solid) rb->setWorldTransform(poses.WorldPoseOf(owner->transform()));
       if (b.isRigidbody) {
         auto* body = static_cast<Rigidbody*>(owner);
-        body->pendingImpulse_ = body->pendingVelocity_ = {};
-        body->pendingAngularImpulse_ = body->pendingAngularVelocity_ = {};
+        body->ClearPushes();
       }
       continue;
     }
     auto* body = static_cast<Rigidbody*>(owner);
     if (body->velocitySet_) rb->setLinearVelocity(detail::ToBt(body->velocity_));
     if (body->angularVelocitySet_) rb->setAngularVelocity(detail::ToBt(body->angularVelocity_));
-    body->velocitySet_ = body->angularVelocitySet_ = false;
-    Vector3 dv = body->pendingImpulse_ / std::max(body->mass(), 1e-7f) + body->pendingVelocity_;
-    bool push = dv.SqrMagnitude() > 0 || body->pendingAngularImpulse_.SqrMagnitude() > 0 ||
-                body->pendingAngularVelocity_.SqrMagnitude() > 0;
-    if (push) {
+    const Vector3 dv = body->pendingImpulse_ / std::max(body->mass(), 1e-7f) + body->pendingVelocity_;
+    if (dv.SqrMagnitude() > 0 || body->pendingAngularImpulse_.SqrMagnitude() > 0 ||
+        body->pendingAngularVelocity_.SqrMagnitude() > 0) {
       rb->setLinearVelocity(rb->getLinearVelocity() + detail::ToBt(dv));
       rb->applyTorqueImpulse(detail::ToBt(body->pendingAngularImpulse_));
       rb->setAngularVelocity(rb->getAngularVelocity() + detail::ToBt(body->pendingAngularVelocity_));
       rb->activate(true);
     }
-    body->pendingImpulse_ = body->pendingVelocity_ = {};
-    body->pendingAngularImpulse_ = body->pendingAngularVelocity_ = {};
     rb->setDamping(body->drag, body->angularDrag);
+    body->velocitySet_ = body->angularVelocitySet_ = false;
+    body->ClearPushes();
   }
   im.world.stepSimulation(dt, 0);
+  ++im.steps;
   const btVector3 g = im.world.getGravity();
   // Damping keeps (1 - damping)^dt of a velocity: the pieces of a ring share their
-  // damping, so the powers are worked out once for all of them (the same values).
+  // damping, so the powers are worked out once for all of them.
   btScalar lastLinear = -1, lastAngular = -1, keepLinear = 1, keepAngular = 1;
-  for (int slot : im.active) {
-    detail::Body& b = im.bodies[static_cast<size_t>(slot)];
-    if (!b.dynamic || b.inBullet) continue;
-    // The same steps as Bullet's for a body without contacts: damping, gravity, then move.
-    btRigidBody* rb = b.rb.get();
-    if (rb->getLinearDamping() != lastLinear) {
-      lastLinear = rb->getLinearDamping();
-      keepLinear = btPow(btScalar(1) - lastLinear, dt);
-    }
-    if (rb->getAngularDamping() != lastAngular) {
-      lastAngular = rb->getAngularDamping();
-      keepAngular = btPow(btScalar(1) - lastAngular, dt);
-    }
-    rb->setLinearVelocity(rb->getLinearVelocity() * keepLinear);
-    rb->setAngularVelocity(rb->getAngularVelocity() * keepAngular);
-    if (b.gravity) rb->setLinearVelocity(rb->getLinearVelocity() + g * dt);
-    btTransform next;
-    btTransformUtil::integrateTransform(rb->getWorldTransform(), rb->getLinearVelocity(), rb->getAngularVelocity(), dt,
-                                        next);
-    rb->setWorldTransform(next);
-    rb->updateInertiaTensor();
-  }
-  ++im.steps;
-  poses.Clear();  // the write-back below starts from the transforms as they are now
-  for (int slot : im.active) {
+  poses.NewPass();
+  for (int slot : im.moving) {
     detail::Body& b = im.bodies[static_cast<size_t>(slot)];
     if (!b.dynamic) continue;
     auto* body = static_cast<Rigidbody*>(table->Get(b.owner));
     if (!body) continue;
-    btRigidBody* rb = b.rb.get();
-    btVector3 w = rb->getAngularVelocity();
-    float len = w.length();
-    if (len > body->maxAngularVelocity && len > 0) rb->setAngularVelocity(w * (body->maxAngularVelocity / len));
-    const btTransform& t = rb->getWorldTransform();
-    btQuaternion q = t.getRotation();
-    poses.PlaceAt(body->transform(), detail::FromBt(t.getOrigin()), Quaternion(q.x(), q.y(), q.z(), q.w()));
+    btVector3 position, w;
+    btQuaternion rotation;
+    if (b.free) {
+      // The steps Bullet takes for a body without contacts: damping, gravity, then
+      // the move (the turn by the exponential map), on the body's own values.
+      detail::Body::Motion& m = b.motion;
+      if (body->velocitySet_) m.velocity = detail::ToBt(body->velocity_);
+      if (body->angularVelocitySet_) m.angularVelocity = detail::ToBt(body->angularVelocity_);
+      body->velocitySet_ = body->angularVelocitySet_ = false;
+      if (body->pushed_) {
+        const Vector3 dv = body->pendingImpulse_ / std::max(body->mass(), 1e-7f) + body->pendingVelocity_;
+        m.velocity += detail::ToBt(dv);
+        // A torque turns the body through its inertia about its axes as they lie now.
+        const btMatrix3x3 basis(m.rotation);
+        const btMatrix3x3 invInertiaWorld = basis.scaled(m.invInertia) * basis.transpose();
+        m.angularVelocity += invInertiaWorld * detail::ToBt(body->pendingAngularImpulse_);
+        m.angularVelocity += detail::ToBt(body->pendingAngularVelocity_);
+        body->ClearPushes();
+      }
+      m.linearDamping = btClamped(btScalar(body->drag), btScalar(0), btScalar(1));
+      m.angularDamping = btClamped(btScalar(body->angularDrag), btScalar(0), btScalar(1));
+      if (m.linearDamping != lastLinear) {
+        lastLinear = m.linearDamping;
+        keepLinear = btPow(btScalar(1) - lastLinear, dt);
+      }
+      if (m.angularDamping != lastAngular) {
+        lastAngular = m.angularDamping;
+        keepAngular = btPow(btScalar(1) - lastAngular, dt);
+      }
+      m.velocity *= keepLinear;
+      m.angularVelocity *= keepAngular;
+      if (b.gravity) m.velocity += g * dt;
+      m.position += m.velocity * dt;
+      m.rotation = detail::Turned(m.rotation, m.angularVelocity, dt);
+      position = m.position;
+      rotation = m.rotation;
+      w = m.angularVelocity;
+    } else {
+      btRigidBody* rb = b.rb.get();
+      const btTransform& t = rb->getWorldTransform();
+      position = t.getOrigin();
+      rotation = t.getRotation();
+      w = rb->getAngularVelocity();
+    }
+    const float len = w.length();
+    if (len > body->maxAngularVelocity && len > 0) {
+      const btVector3 slower = w * (body->maxAngularVelocity / len);
+      if (b.free)
+        b.motion.angularVelocity = slower;
+      else
+        b.rb->setAngularVelocity(slower);
+    }
+    poses.PlaceAt(body->transform(), detail::FromBt(position),
+                  Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()));
   }
-  poses.Clear();
 }
 
 }  // namespace ringfall::platform

@@ -67,14 +67,15 @@ namespace {
 const detail::Body* LiveBody(const std::shared_ptr<PhysicsWorld>& w, int slot, detail::PhysicsImpl* impl) {
   if (!w || slot < 0) return nullptr;
   const detail::Body& b = impl->bodies[static_cast<size_t>(slot)];
-  return b.inWorld && b.dynamic && b.rb ? &b : nullptr;
+  return b.inWorld && b.dynamic && (b.free || b.rb) ? &b : nullptr;
 }
 }  // namespace
 
 Vector3 Rigidbody::velocity() const {
   if (velocitySet_ || !world_) return velocity_;
   const detail::Body* b = LiveBody(world_, slot_, world_->impl_.get());
-  return b ? detail::FromBt(b->rb->getLinearVelocity()) : velocity_;
+  if (!b) return velocity_;
+  return detail::FromBt(b->free ? b->motion.velocity : b->rb->getLinearVelocity());
 }
 void Rigidbody::SetVelocity(Vector3 v) {
   velocity_ = v;
@@ -83,14 +84,27 @@ void Rigidbody::SetVelocity(Vector3 v) {
 Vector3 Rigidbody::angularVelocity() const {
   if (angularVelocitySet_ || !world_) return angularVelocity_;
   const detail::Body* b = LiveBody(world_, slot_, world_->impl_.get());
-  return b ? detail::FromBt(b->rb->getAngularVelocity()) : angularVelocity_;
+  if (!b) return angularVelocity_;
+  return detail::FromBt(b->free ? b->motion.angularVelocity : b->rb->getAngularVelocity());
 }
 void Rigidbody::SetAngularVelocity(Vector3 w) {
   angularVelocity_ = w;
   angularVelocitySet_ = true;
 }
 
+void Rigidbody::Pushed() {
+  if (world_ && slot_ >= 0) {
+    detail::PhysicsImpl& im = *world_->impl_;
+    const detail::Body& b = im.bodies[static_cast<size_t>(slot_)];
+    // Forces given to a kinematic body before the last step were dropped by it.
+    if (b.inWorld && !b.dynamic) im.DropStalePushes(*this);
+    pendingStep_ = im.steps;
+  }
+  pushed_ = true;
+}
+
 void Rigidbody::AddForce(Vector3 f, ForceMode mode) {
+  Pushed();
   switch (mode) {
     case ForceMode::Force:
       pendingImpulse_ += f * Engine::kFixedDeltaTime;
@@ -108,6 +122,7 @@ void Rigidbody::AddForce(Vector3 f, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(Vector3 t, ForceMode mode) {
+  Pushed();
   switch (mode) {
     case ForceMode::Force:
       pendingAngularImpulse_ += t * Engine::kFixedDeltaTime;

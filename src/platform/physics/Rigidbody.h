@@ -13,6 +13,9 @@ namespace ringfall::platform {
 
 class PhysicsWorld;
 class MeshCollider;
+namespace detail {
+struct PhysicsImpl;
+}
 
 // Force: a force applied over one fixed step (the default). Acceleration: the same
 // without mass. Impulse: an instant change of momentum. VelocityChange: of velocity.
@@ -58,7 +61,14 @@ class Rigidbody : public Component {
  private:
   friend class PhysicsWorld;
   friend class MeshCollider;
+  friend struct detail::PhysicsImpl;
   void Touch();
+  // Marks the forces and velocity changes given now (see PhysicsImpl::DropStalePushes).
+  void Pushed();
+  void ClearPushes() {
+    pendingImpulse_ = pendingVelocity_ = pendingAngularImpulse_ = pendingAngularVelocity_ = {};
+    pushed_ = false;
+  }
 
   bool isKinematic_ = false;
   float mass_ = 1.f;
@@ -66,6 +76,8 @@ class Rigidbody : public Component {
   bool useGravity_ = true;
   // Accumulated until the next step: world-space impulses and velocity changes.
   Vector3 pendingImpulse_, pendingVelocity_, pendingAngularImpulse_, pendingAngularVelocity_;
+  int pendingStep_ = 0;  // the world's step count when the last of them was given
+  bool pushed_ = false;  // any of them given since they were last applied or dropped
   // Velocities to set at the next step (while the body is not yet simulated they are kept here).
   Vector3 velocity_, angularVelocity_;
   bool velocitySet_ = false, angularVelocitySet_ = false;

@@ -1,6 +1,9 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/core/Object.h"
@@ -30,14 +33,43 @@ class Remapper {
   const std::unordered_map<uint64_t, Object*>* map_;
 };
 
+class Component;
+
+namespace detail {
+// Finding a component by type is the engine's most frequent question (every
+// GetComponent), so each concrete component class keeps the answers for the
+// types it has been asked about: whether it is one, and where that part of it
+// sits. The first question of each pair is answered by dynamic_cast, the rest
+// by one table read.
+class ComponentClass {
+ public:
+  static constexpr int kSlots = 256;
+  // The typeid of the class this table belongs to, once a component of it is attached.
+  std::atomic<const std::type_info*> type{nullptr};
+  // 0: not asked yet; 1: not a T; else the T's offset in the component + 2.
+  std::atomic<int32_t> answer[kSlots] = {};
+};
+// A small number for every type a component is looked up by (from 1; 0: none yet).
+int NextComponentTypeSlot();
+template <class T>
+int ComponentTypeSlot() {
+  static const int slot = NextComponentTypeSlot();
+  return slot;
+}
+}  // namespace detail
+
 // Declares the copy hook that Instantiate uses; put it in every concrete component.
-#define RF_COMPONENT(Type)                                                           \
- public:                                                                             \
-  std::unique_ptr<::ringfall::platform::Component> CloneComponent() const override { \
-    return std::make_unique<Type>(*this);                                            \
-  }                                                                                  \
-  const char* TypeName() const override { return #Type; }                            \
-                                                                                     \
+#define RF_COMPONENT(Type)                                                                    \
+ public:                                                                                      \
+  std::unique_ptr<::ringfall::platform::Component> CloneComponent() const override {          \
+    return std::make_unique<Type>(*this);                                                     \
+  }                                                                                           \
+  const char* TypeName() const override { return #Type; }                                     \
+  ::ringfall::platform::detail::ComponentClass& ComponentClassOf() const override {           \
+    static ::ringfall::platform::detail::ComponentClass table;                                \
+    return table;                                                                             \
+  }                                                                                           \
+                                                                                              \
  private:
 
 // A part of a game object. The engine calls the lifecycle hooks:
@@ -60,6 +92,28 @@ class Component : public Object {
 
   virtual std::unique_ptr<Component> CloneComponent() const = 0;
   virtual const char* TypeName() const = 0;
+  // The answers of this component's class to "is it a T" (see ComponentClass).
+  virtual detail::ComponentClass& ComponentClassOf() const = 0;
+
+  // This component as a T, or null: dynamic_cast's answer, from the class's table.
+  template <class T>
+  T* As() {
+    if (classChecked_) {
+      const int slot = detail::ComponentTypeSlot<T>();
+      if (slot < detail::ComponentClass::kSlots) {
+        std::atomic<int32_t>& a = ComponentClassOf().answer[slot];
+        const int32_t v = a.load(std::memory_order_relaxed);
+        if (v == 1) return nullptr;
+        if (v > 1) return reinterpret_cast<T*>(reinterpret_cast<char*>(this) + (v - 2));
+        T* t = dynamic_cast<T*>(this);
+        const auto offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(this) : 0;
+        if (!t || (offset >= 0 && offset < (1 << 20)))
+          a.store(t ? static_cast<int32_t>(offset) + 2 : 1, std::memory_order_relaxed);
+        return t;
+      }
+    }
+    return dynamic_cast<T*>(this);
+  }
   // Re-point references into the copied tree; called on the copy after cloning.
   virtual void RemapReferences(const Remapper&) {}
 
@@ -98,6 +152,9 @@ class Component : public Object {
   bool inLate_ = false;
   bool inPendingStart_ = false;
   bool destroying_ = false;
+  // The class's table may answer for this component: it is the table of its own
+  // class (a class that left out RF_COMPONENT would share its base's).
+  bool classChecked_ = false;
 };
 
 // A component that can be enabled and disabled.

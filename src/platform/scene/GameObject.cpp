@@ -11,6 +11,26 @@ Component::Component(const Component& o)
 
 Component::~Component() = default;
 
+namespace detail {
+int NextComponentTypeSlot() {
+  static std::atomic<int> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+}  // namespace detail
+
+namespace {
+// True when the class table of `c` is the table of its own class: the first
+// component of a class claims the table, and a class that inherits its base's
+// table (no RF_COMPONENT of its own) is found out by its different typeid.
+bool OwnsClassTable(const Component& c) {
+  const std::type_info& type = typeid(c);
+  std::atomic<const std::type_info*>& owner = c.ComponentClassOf().type;
+  const std::type_info* expected = nullptr;
+  if (owner.compare_exchange_strong(expected, &type)) return true;
+  return *expected == type;
+}
+}  // namespace
+
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 
 Object* Remapper::Find(ObjectHandle h) const {
@@ -29,6 +49,7 @@ GameObject::GameObject(std::string name) : name_(std::move(name)) {
   if (Engine::HasCurrent()) scene_ = Engine::Current().CreationScene();
   transform_ = static_cast<Transform*>(components_.emplace_back(std::make_unique<Transform>()).get());
   transform_->gameObject_ = this;
+  transform_->classChecked_ = true;
 }
 
 GameObject::~GameObject() {
@@ -40,6 +61,7 @@ GameObject::~GameObject() {
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->gameObject_ = this;
+  raw->classChecked_ = OwnsClassTable(*raw);
   components_.push_back(std::move(c));
   if (Engine::HasCurrent()) Engine::Current().OnComponentAttached(raw);
 }

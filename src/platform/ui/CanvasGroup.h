@@ -13,11 +13,16 @@ class CanvasGroup : public Behaviour {
   float alpha() const { return alpha_; }
   void SetAlpha(float a) { alpha_ = Mathf::Clamp01(a); }
   bool interactable() const { return interactable_; }
-  void SetInteractable(bool v) { interactable_ = v; }
+  // The controls below change their look with it.
+  void SetInteractable(bool v);
   bool blocksRaycasts() const { return blocksRaycasts_; }
   void SetBlocksRaycasts(bool v) { blocksRaycasts_ = v; }
 
+ void OnEnable() override { RefreshControls(); }
+  void OnDisable() override { RefreshControls(); }
+
  private:
+  void RefreshControls();
   float alpha_ = 1.f;
   bool interactable_ = true;
   bool blocksRaycasts_ = true;

@@ -19,7 +19,7 @@ bool Hits(const UINode& node, Vector2 p) {
   if (node.clipped && !node.clip.Contains(p)) return false;
   bool any = false;
   for (auto& c : node.object->Components())
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget() && g->IsActiveAndEnabled()) any = true;
+    if (auto* g = c->As<Graphic>(); g && g->raycastTarget() && g->IsActiveAndEnabled()) any = true;
   if (!any) return false;
   Vector3 local = node.toScreen.Inverse().MultiplyPoint({p.x, p.y, 0});
   return node.rect.Contains({local.x, local.y});
@@ -64,7 +64,7 @@ Graphic* EventSystem::RaycastGraphic(Vector2 p) {
     });
     if (!top) continue;
     for (auto& c : top->Components())
-      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget() && g->IsActiveAndEnabled()) return g;
+      if (auto* g = c->As<Graphic>(); g && g->raycastTarget() && g->IsActiveAndEnabled()) return g;
   }
   return nullptr;
 }
@@ -74,7 +74,7 @@ Selectable* EventSystem::RaycastSelectable(Vector2 p) {
   if (!g) return nullptr;
   for (const Transform* t = g->transform(); t; t = t->parent())
     for (auto& c : t->gameObject()->Components())
-      if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->IsActiveAndEnabled()) return s;
+      if (auto* s = c->As<Selectable>(); s && s->IsActiveAndEnabled()) return s;
   return nullptr;
 }
 

@@ -8,6 +8,20 @@
 
 namespace ringfall::platform {
 
+// ---- CanvasGroup ----
+
+void CanvasGroup::SetInteractable(bool v) {
+  if (interactable_ == v) return;
+  interactable_ = v;
+  RefreshControls();
+}
+
+void CanvasGroup::RefreshControls() {
+  // Controls that are not active take their look when they become active.
+  if (!gameObject() || !gameObject()->activeInHierarchy()) return;
+  for (Selectable* s : gameObject()->GetComponentsInChildren<Selectable>()) s->RefreshLook();
+}
+
 // ---- Selectable ----
 
 void Selectable::SetInteractable(bool v) {
@@ -19,7 +33,8 @@ void Selectable::SetInteractable(bool v) {
 bool Selectable::IsInteractable() const {
   if (!interactable_ || !IsActiveAndEnabled()) return false;
   for (const Transform* t = transform(); t; t = t->parent())
-    if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && g->enabled() && !g->interactable()) return false;
+    if (auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && g->IsActiveAndEnabled() && !g->interactable())
+      return false;
   return true;
 }
 

@@ -32,7 +32,10 @@ class Selectable : public Behaviour {
   bool IsInteractable() const;
 
   Graphic* targetGraphic() const { return targetGraphic_.Get(); }
-  void SetTargetGraphic(Graphic* g) { targetGraphic_ = g; }
+  void SetTargetGraphic(Graphic* g) {
+    targetGraphic_ = g;
+    RefreshLook();
+  }
   const ColorBlock& colors() const { return colors_; }
   void SetColors(const ColorBlock& c) { colors_ = c; }
   bool isPressed() const { return pressed_; }
@@ -43,8 +46,6 @@ class Selectable : public Behaviour {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
-  // Keeps the look in step with canvas groups that change their interactable flag.
-  void Update() override { RefreshLook(); }
   void RemapReferences(const Remapper& r) override { r(targetGraphic_); }
 
   // Sent by EventSystem: down over this control, up after a down on it, a click
@@ -54,8 +55,12 @@ class Selectable : public Behaviour {
   virtual void OnPointerClick(const PointerEventData&) {}
   virtual void OnDrag(const PointerEventData&) {}
 
- protected:
+  // Shows the state's look on the target graphic. Called whenever the state
+  // changes: the control's own (interactable, pressed, enabled) and that of a
+  // canvas group above it.
   void RefreshLook();
+
+ protected:
   void ReleaseScale();
 
  private:

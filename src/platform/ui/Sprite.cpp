@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace ringfall::platform {
 
@@ -46,6 +51,28 @@ std::shared_ptr<Texture2D> Paint(int w, int h, F coverage) {
 }
 // Coverage of a pixel by a shape whose signed distance (negative inside) is d.
 float Edge(float d) { return Mathf::Clamp01(0.5f - d); }
+
+// The screens ask for the same shapes again and again (every button its circle,
+// every card its rounded corners): a picture is painted once and shared by all
+// the sprites made of it while any is alive (the splash's ring goes with the
+// splash). Keyed by the shape and its numbers.
+std::shared_ptr<Texture2D> Shared(const std::string& key, const std::function<std::shared_ptr<Texture2D>()>& paint) {
+  static std::mutex lock;
+  static std::map<std::string, std::weak_ptr<Texture2D>> made;
+  std::lock_guard<std::mutex> hold(lock);
+  std::weak_ptr<Texture2D>& slot = made[key];
+  std::shared_ptr<Texture2D> tex = slot.lock();
+  if (!tex) {
+    tex = paint();
+    slot = tex;
+  }
+  return tex;
+}
+std::string Key(const char* shape, std::initializer_list<float> numbers) {
+  std::string k = shape;
+  for (float n : numbers) k += ":" + std::to_string(n);
+  return k;
+}
 }  // namespace
 
 std::shared_ptr<Sprite> White() {
@@ -58,7 +85,9 @@ std::shared_ptr<Sprite> White() {
 std::shared_ptr<Sprite> Circle(int diameter) {
   diameter = std::max(2, diameter);
   float r = static_cast<float>(diameter) * 0.5f;
-  auto tex = Paint(diameter, diameter, [r](float x, float y) { return Edge(std::hypot(x - r, y - r) - (r - 0.5f)); });
+  auto tex = Shared(Key("circle", {r}), [&] {
+    return Paint(diameter, diameter, [r](float x, float y) { return Edge(std::hypot(x - r, y - r) - (r - 0.5f)); });
+  });
   return Sprite::Create(tex, static_cast<float>(diameter));
 }
 
@@ -67,8 +96,10 @@ std::shared_ptr<Sprite> Ring(int diameter, float thickness) {
   float r = static_cast<float>(diameter) * 0.5f;
   float half = std::max(0.5f, thickness * 0.5f);
   float mid = r - 0.5f - half;
-  auto tex = Paint(diameter, diameter,
-                   [=](float x, float y) { return Edge(std::fabs(std::hypot(x - r, y - r) - mid) - half); });
+  auto tex = Shared(Key("ring", {r, half}), [&] {
+    return Paint(diameter, diameter,
+                 [=](float x, float y) { return Edge(std::fabs(std::hypot(x - r, y - r) - mid) - half); });
+  });
   return Sprite::Create(tex, static_cast<float>(diameter));
 }
 
@@ -86,7 +117,9 @@ std::shared_ptr<Sprite> RoundedRect(int width, int height, int radius) {
   height = std::max(2, height);
   radius = std::clamp(radius, 0, std::min(width, height) / 2);
   float w = static_cast<float>(width), h = static_cast<float>(height), rr = static_cast<float>(radius);
-  auto tex = Paint(width, height, [=](float x, float y) { return Edge(RoundedBox(x, y, w, h, rr) + 0.5f); });
+  auto tex = Shared(Key("rounded", {w, h, rr}), [&] {
+    return Paint(width, height, [=](float x, float y) { return Edge(RoundedBox(x, y, w, h, rr) + 0.5f); });
+  });
   float b = static_cast<float>(radius);
   return Sprite::Create(tex, Rect{0, 0, w, h}, {0.5f, 0.5f}, 100.f, Vector4{b, b, b, b});
 }
@@ -97,8 +130,10 @@ std::shared_ptr<Sprite> RoundedFrame(int width, int height, int radius, float th
   radius = std::clamp(radius, 1, std::min(width, height) / 2);
   float w = static_cast<float>(width), h = static_cast<float>(height), rr = static_cast<float>(radius);
   float half = std::max(thickness, 1.f) * 0.5f;
-  auto tex = Paint(width, height,
-                   [=](float x, float y) { return Edge(std::fabs(RoundedBox(x, y, w, h, rr) + 0.5f + half) - half); });
+  auto tex = Shared(Key("frame", {w, h, rr, half}), [&] {
+    return Paint(width, height,
+                 [=](float x, float y) { return Edge(std::fabs(RoundedBox(x, y, w, h, rr) + 0.5f + half) - half); });
+  });
   float b = std::max(static_cast<float>(radius), std::ceil(2.f * half) + 1.f);
   return Sprite::Create(tex, Rect{0, 0, w, h}, {0.5f, 0.5f}, 100.f, Vector4{b, b, b, b});
 }
@@ -106,10 +141,12 @@ std::shared_ptr<Sprite> RoundedFrame(int width, int height, int radius, float th
 std::shared_ptr<Sprite> SoftDot(int diameter) {
   diameter = std::max(2, diameter);
   float r = static_cast<float>(diameter) * 0.5f;
-  auto tex = Paint(diameter, diameter, [r](float x, float y) {
-    float t = Mathf::Clamp01(std::hypot(x - r, y - r) / r);
-    float a = 1.f - t;
-    return a * a * (3.f - 2.f * a);  // smooth falloff
+  auto tex = Shared(Key("dot", {r}), [&] {
+    return Paint(diameter, diameter, [r](float x, float y) {
+      float t = Mathf::Clamp01(std::hypot(x - r, y - r) / r);
+      float a = 1.f - t;
+      return a * a * (3.f - 2.f * a);  // smooth falloff
+    });
   });
   return Sprite::Create(tex, static_cast<float>(diameter));
 }

@@ -1,8 +1,31 @@
+// The one place that compiles stb_image, for PNG files only.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#if defined(__clang__)
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#endif
+#endif
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
 #include "platform/ui/Texture2D.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace ringfall::platform {
 
@@ -47,6 +70,28 @@ Color Texture2D::GetPixelBilinear(float u, float v) const {
 void Texture2D::Fill(Color c) {
   uint8_t px[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
   for (size_t i = 0; i < pixels_.size(); i += 4) std::copy(px, px + 4, &pixels_[i]);
+}
+
+std::shared_ptr<Texture2D> Texture2D::LoadPng(const std::filesystem::path& file, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = file.string() + ": " + why;
+    return std::shared_ptr<Texture2D>();
+  };
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return fail("cannot be opened");
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty() || bytes.size() > (1u << 30)) return fail("is empty or too large");
+  int w = 0, h = 0, channels = 0;
+  unsigned char* rgba =
+      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, STBI_rgb_alpha);
+  if (!rgba) return fail(std::string("is not a PNG picture (") + stbi_failure_reason() + ")");
+  auto tex = Create(w, h);
+  // PNG rows run from the top down, ours from the bottom up.
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y)
+    std::memcpy(&tex->pixels_[static_cast<size_t>(h - 1 - y) * row], rgba + static_cast<size_t>(y) * row, row);
+  stbi_image_free(rgba);
+  return tex;
 }
 
 }  // namespace ringfall::platform

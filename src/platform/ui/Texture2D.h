@@ -1,10 +1,12 @@
 #pragma once
 // A picture in memory: RGBA, 8 bits a channel, rows from the bottom up (the
 // first row is the picture's bottom edge). Textures are made in code (our
-// pictures are generated, none is stored as a file) and shared by sprites,
-// raw images and materials through std::shared_ptr.
+// pictures are generated: in the game, or by the build into PNG files) and
+// shared by sprites, raw images and materials through std::shared_ptr.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/math/Math.h"
@@ -19,6 +21,8 @@ class Texture2D : public std::enable_shared_from_this<Texture2D> {
   // A transparent black picture of the given size (at least 1 x 1).
   Texture2D(int width, int height);
   static std::shared_ptr<Texture2D> Create(int width, int height) { return std::make_shared<Texture2D>(width, height); }
+  // A PNG file's picture (any PNG colour type, as RGBA); null with the reason when it cannot be read.
+  static std::shared_ptr<Texture2D> LoadPng(const std::filesystem::path& file, std::string* error = nullptr);
 
   int width() const { return width_; }
   int height() const { return height_; }

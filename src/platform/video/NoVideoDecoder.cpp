@@ -1,6 +1,6 @@
-// The browser build has no FFmpeg: it decodes no video, so a player there
-// fails to prepare (and the cross-promotion's view stays hidden), and no clip
-// can be written. The page's own video element would be the way to play one.
+// A build that plays no video (the shipped game, whose cross-promotion is off,
+// and the browser build) has no FFmpeg: a player there fails to prepare (and
+// the cross-promotion's view stays hidden), and no clip can be written.
 #include "platform/video/VideoDecoder.h"
 
 namespace ringfall::platform {

@@ -519,26 +519,6 @@ Color Picture::At(int x, int y) const {
   return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
 }
 
-bool ParseWindowSize(std::string_view text, int& width, int& height) {
-  size_t x = text.find_first_of("xX");
-  if (x == std::string_view::npos) return false;
-  auto num = [](std::string_view s, int& out) {
-    if (s.empty()) return false;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc{} && p == s.data() + s.size() && out >= 64 && out <= 8192;
-  };
-  int w = 0, h = 0;
-  if (!num(text.substr(0, x), w) || !num(text.substr(x + 1), h)) return false;
-  width = w;
-  height = h;
-  return true;
-}
-
-bool HasDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wl = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (wl && *wl);
-}
 
 void UseOffscreenVideo() {
   const char* chosen = std::getenv("SDL_VIDEODRIVER");

@@ -3,7 +3,9 @@
 #include <exception>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Resources.h"
 #include "platform/log/Debug.h"
+#include "platform/ui/Sprite.h"
 
 namespace ringfall::platform {
 
@@ -78,6 +80,8 @@ void Engine::UnloadSceneNow(int handle) {
     }
   }
   if (creationScene_ == handle) creationScene_ = activeScene_;
+  // The pictures only that scene showed (a skin's, say) go with it.
+  resources().ReleaseUnused<Sprite>();
 }
 
 void Engine::ProcessSceneLoads() {

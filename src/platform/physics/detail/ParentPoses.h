@@ -1,7 +1,9 @@
 #pragma once
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/math/Math.h"
 #include "platform/physics/detail/BulletMath.h"
@@ -9,10 +11,12 @@
 
 namespace ringfall::platform::detail {
 
-// The world pose of the parents of the bodies, worked out once per pass over the
-// bodies instead of once per body: the pieces of a ring all hang from the ring, and
-// every ring from the tower. Each value is computed exactly as Transform computes it,
-// so a body ends up where SetPosition / SetRotation would have put it.
+// The world pose of the parents of the bodies, worked out once instead of once
+// per body and step: the pieces of a ring all hang from the ring, and every ring
+// from the tower. A pose is kept from step to step with the local values of the
+// parent and of each transform above it, and worked out again when any of them
+// differs, so no change goes unseen. Each value is computed exactly as Transform
+// computes it, so a body ends up where SetPosition / SetRotation would have put it.
 class ParentPoses {
  public:
   struct Pose {
@@ -23,10 +27,13 @@ class ParentPoses {
     Quaternion inverseRotation;
   };
 
-  // The cached values describe the transforms as they were: call it when one moved.
-  void Clear() {
-    poses_.clear();
+  // A new pass over the bodies: every kept pose is checked again before use.
+  // Poses not used for a while are let go.
+  void NewPass() {
     last_ = nullptr;
+    ++moves_;
+    if (++pass_ % 64 != 0) return;
+    std::erase_if(poses_, [this](const auto& e) { return e.second.usedIn + 64 < pass_; });
   }
 
   btTransform WorldPoseOf(const Transform* t) {
@@ -38,7 +45,7 @@ class ParentPoses {
   }
 
   // Places `t` at a world position and rotation. Moving a transform moves its
-  // children, so the cache is dropped when `t` has any.
+  // children: when `t` has any, the next parent's pose is checked again.
   void PlaceAt(Transform* t, Vector3 position, Quaternion rotation) {
     if (const Transform* parent = t->parent()) {
       Pose& p = Of(parent);
@@ -53,25 +60,63 @@ class ParentPoses {
       t->SetLocalPosition(position);
       t->SetLocalRotation(rotation);
     }
-    if (t->childCount() > 0) Clear();
+    if (t->childCount() > 0) {
+      last_ = nullptr;
+      ++moves_;
+    }
   }
 
  private:
+  struct Link {
+    const Transform* transform;  // compared, never read: it may be gone
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+  };
+  struct Entry {
+    Pose pose;
+    std::vector<Link> chain;  // the parent, then each transform above it
+    uint64_t usedIn = 0;
+    uint64_t checkedAt = 0;  // moves_ when last checked against the transforms
+  };
+
+  static bool Same(const std::vector<Link>& chain, const Transform* t) {
+    size_t i = 0;
+    for (; t; t = t->parent(), ++i) {
+      if (i == chain.size()) return false;
+      const Link& l = chain[i];
+      if (l.transform != t || !(l.position == t->localPosition()) || !(l.rotation == t->localRotation()) ||
+          !(l.scale == t->localScale()))
+        return false;
+    }
+    return i == chain.size();
+  }
+
   Pose& Of(const Transform* parent) {
     if (parent == last_) return *lastPose_;
     auto [it, made] = poses_.try_emplace(parent);
-    if (made) {
-      it->second.toWorld = parent->localToWorldMatrix();
-      it->second.rotation = parent->rotation();
+    Entry& e = it->second;
+    // Checked once a pass, and again after a body with children moved.
+    if (made || (e.checkedAt != moves_ && !Same(e.chain, parent))) {
+      e.pose = Pose{};
+      e.pose.toWorld = parent->localToWorldMatrix();
+      e.pose.rotation = parent->rotation();
+      e.chain.clear();
+      for (const Transform* t = parent; t; t = t->parent())
+        e.chain.push_back({t, t->localPosition(), t->localRotation(), t->localScale()});
     }
+    e.usedIn = pass_;
+    e.checkedAt = moves_;
     last_ = parent;
-    lastPose_ = &it->second;
-    return it->second;
+    lastPose_ = &e.pose;
+    return e.pose;
   }
 
-  std::unordered_map<const Transform*, Pose> poses_;
+  std::unordered_map<const Transform*, Entry> poses_;
   const Transform* last_ = nullptr;
   Pose* lastPose_ = nullptr;
+  uint64_t pass_ = 0;
+  uint64_t moves_ = 0;  // grows with every pass and every move that may move other transforms
 };
 
 }  // namespace ringfall::platform::detail

@@ -1,7 +1,6 @@
 #pragma once
 // The physics world's insides: its bodies, the convex hulls they share, and the
 // Bullet world the solid ones are handed to.
-#include <LinearMath/btTransformUtil.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
@@ -50,12 +49,31 @@ struct Body {
   bool dynamic = false;
   bool gravity = true;
   bool solid = false;  // has a real shape
+  // A moving body without a shape touches nothing: it moves on a plain integration
+  // of its own (the broken pieces of every ring are such bodies) and has no Bullet object.
+  bool free = false;
+  struct Motion {
+    btVector3 position{0, 0, 0}, velocity{0, 0, 0}, angularVelocity{0, 0, 0};
+    btQuaternion rotation = btQuaternion::getIdentity();
+    btVector3 invInertia{1, 1, 1};  // about the body's own axes, for torques
+    btScalar linearDamping = 0, angularDamping = 0;
+  } motion;
   std::unique_ptr<btRigidBody> rb;
   int active = -1;  // index in PhysicsImpl::active
+  int moving = -1;  // index in PhysicsImpl::moving
 };
 
 struct PhysicsImpl {
-  btDefaultCollisionConfiguration config;
+  // Bullet's pools start with room for thousands of contacts; the game meets a
+  // few dozen at most (the ball's shards on the top ring). Past a pool's room
+  // Bullet allocates from the heap, so small pools change nothing but the memory.
+  static btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 64;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{SmallPools()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -65,6 +83,10 @@ struct PhysicsImpl {
   std::vector<int> freeSlots;
   std::vector<int> dirty;
   std::vector<int> active;
+  // The bodies a step has work for: the moving ones and those with a shape (which
+  // follow their transform in Bullet). A kinematic body without a shape, such as
+  // each of the tower's thousands of pieces, is in the world but costs a step nothing.
+  std::vector<int> moving;
   std::unordered_map<ShapeKey, std::unique_ptr<btConvexHullShape>, ShapeKeyHash> shapes;
   ParentPoses parentPoses;
   int steps = 0;
@@ -97,12 +119,27 @@ struct PhysicsImpl {
       b.inBullet = false;
     }
     b.inWorld = false;
+    b.free = false;
     if (b.active >= 0) {
       int last = active.back();
       active[static_cast<size_t>(b.active)] = last;
       bodies[static_cast<size_t>(last)].active = b.active;
       active.pop_back();
       b.active = -1;
+    }
+    SetMoving(b, -1, false);
+  }
+
+  void SetMoving(Body& b, int slot, bool on) {
+    if (on && b.moving < 0) {
+      b.moving = static_cast<int>(moving.size());
+      moving.push_back(slot);
+    } else if (!on && b.moving >= 0) {
+      int last = moving.back();
+      moving[static_cast<size_t>(b.moving)] = last;
+      bodies[static_cast<size_t>(last)].moving = b.moving;
+      moving.pop_back();
+      b.moving = -1;
     }
   }
 
@@ -116,6 +153,14 @@ struct PhysicsImpl {
       b.active = static_cast<int>(active.size());
       active.push_back(slot);
     }
+    SetMoving(b, slot, b.dynamic || b.solid);
+  }
+
+  // A kinematic body ignores the forces it is given: a step drops them. Those of a
+  // body that costs a step nothing are dropped here, when it changes, if a step
+  // has passed since they were given.
+  void DropStalePushes(Rigidbody& body) const {
+    if (body.pendingStep_ < steps) body.ClearPushes();
   }
 
   static MeshCollider* ColliderOf(const GameObject* go) {
@@ -164,21 +209,48 @@ struct PhysicsImpl {
       want = c->IsActiveAndEnabled() && !go->GetComponent<Rigidbody>();
       if (want) shape = HullFor(c->EffectiveMesh(), go->transform()->lossyScale());
     }
+    if (b.isRigidbody && b.inWorld && !b.dynamic) DropStalePushes(*static_cast<Rigidbody*>(owner));
     if (!want) {
       Leave(b);
       return;
     }
-    bool keepPose = b.inWorld && b.rb && b.dynamic && dynamic;
+    // A body that goes on moving keeps its place and speed, wherever it was simulated.
+    const bool wasFree = b.inWorld && b.free;
+    const bool keepPose = dynamic && b.inWorld && b.dynamic && (wasFree || b.rb);
     if (b.inBullet) world.removeRigidBody(b.rb.get());
     b.inBullet = false;
     b.solid = shape != &empty;
     if (!dynamic && !b.solid) {
       // Nothing can touch it and nothing moves it: no Bullet object is needed.
-      b.dynamic = false;
+      b.dynamic = b.free = false;
       Enter(b, slot, false);
       return;
     }
-    btTransform pose = keepPose ? b.rb->getWorldTransform() : PoseOf(go->transform());
+    Body::Motion& m = b.motion;
+    if (dynamic && !b.solid) {
+      if (!keepPose) {
+        const btTransform pose = PoseOf(go->transform());
+        m.position = pose.getOrigin();
+        m.rotation = pose.getRotation();
+        m.velocity = m.angularVelocity = btVector3(0, 0, 0);
+      } else if (!wasFree) {
+        const btTransform& pose = b.rb->getWorldTransform();
+        m.position = pose.getOrigin();
+        m.rotation = pose.getRotation();
+        m.velocity = b.rb->getLinearVelocity();
+        m.angularVelocity = b.rb->getAngularVelocity();
+      }
+      const btVector3 inertia = BoxInertia(go, mass);
+      m.invInertia = btVector3(inertia.x() != 0 ? 1 / inertia.x() : 0, inertia.y() != 0 ? 1 / inertia.y() : 0,
+                               inertia.z() != 0 ? 1 / inertia.z() : 0);
+      b.dynamic = b.free = true;
+      b.gravity = gravity;
+      Enter(b, slot, false);
+      return;
+    }
+    btTransform pose = !keepPose ? PoseOf(go->transform())
+                       : wasFree ? btTransform(m.rotation, m.position)
+                                 : b.rb->getWorldTransform();
     if (!b.rb) {
       btRigidBody::btRigidBodyConstructionInfo info(0.f, nullptr, shape, btVector3(0, 0, 0));
       info.m_startWorldTransform = pose;
@@ -188,15 +260,12 @@ struct PhysicsImpl {
     rb->setCollisionShape(shape);
     int flags =
         rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
-    // Without a shape a body touches nothing: it stays out of every pair.
-    const bool touches = detect && b.solid;
+    // From here on the body has a shape: it is Bullet's.
+    const bool touches = detect;
     int group = touches ? kDynamicGroup : 0, mask = touches ? kAll : 0;
     if (dynamic) {
       btVector3 inertia(0, 0, 0);
-      if (b.solid)
-        shape->calculateLocalInertia(mass, inertia);
-      else
-        inertia = BoxInertia(go, mass);
+      shape->calculateLocalInertia(mass, inertia);
       rb->setCollisionFlags(flags);
       rb->setMassProps(mass, inertia);
       if (gravity)
@@ -208,6 +277,9 @@ struct PhysicsImpl {
       if (!keepPose) {
         rb->setLinearVelocity(btVector3(0, 0, 0));
         rb->setAngularVelocity(btVector3(0, 0, 0));
+      } else if (wasFree) {
+        rb->setLinearVelocity(m.velocity);
+        rb->setAngularVelocity(m.angularVelocity);
       }
     } else {
       rb->setCollisionFlags(
@@ -218,17 +290,13 @@ struct PhysicsImpl {
       rb->forceActivationState(DISABLE_DEACTIVATION);
       if (touches) group = kStaticGroup, mask = kAll ^ kStaticGroup;
     }
-    // A body without a collider can touch nothing: keep it out of the broadphase
-    // pairs (a broken ring throws sixteen of them at once).
-    if (!b.solid) group = 0, mask = 0;
     rb->updateInertiaTensor();
     rb->setWorldTransform(pose);
     rb->setInterpolationWorldTransform(pose);
     b.dynamic = dynamic;
+    b.free = false;
     b.gravity = gravity;
-    // A moving body without a shape meets nothing: it is integrated here, outside
-    // Bullet's broadphase and solver (the broken pieces of every ring are such bodies).
-    Enter(b, slot, b.solid, group, mask);
+    Enter(b, slot, true, group, mask);
     if (dynamic && gravity) rb->setGravity(world.getGravity());
     if (dynamic && !gravity) rb->setGravity(btVector3(0, 0, 0));
   }

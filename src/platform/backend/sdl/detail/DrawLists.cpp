@@ -448,13 +448,13 @@ void DrawListBuilder::BuildUi(FrameLists& out) {
       if (scissor_.on && (scissor_.width <= 0 || scissor_.height <= 0)) return;
       for (auto& c : node.object->Components()) {
         Component* comp = c.get();
-        auto* g = dynamic_cast<Graphic*>(comp);
+        auto* g = comp->As<Graphic>();
         if (!g || !g->enabled()) continue;
-        if (auto* img = dynamic_cast<Image*>(g))
+        if (auto* img = comp->As<Image>())
           AddImage(*img, node, out);
-        else if (auto* raw = dynamic_cast<RawImage*>(g))
+        else if (auto* raw = comp->As<RawImage>())
           AddRawImage(*raw, node, out);
-        else if (auto* text = dynamic_cast<Text*>(g))
+        else if (auto* text = comp->As<Text>())
           AddText(*text, node, scale, out);
       }
     });

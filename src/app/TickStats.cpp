@@ -1,0 +1,68 @@
+#include "app/TickStats.h"
+
+#include <time.h>
+
+#include <cstdio>
+
+#include "shell/SceneManager.h"
+
+namespace ringfall::app {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+// As near the start of the process as the program can see it: its static set-up,
+// after the dynamic loader has done its work.
+const Clock::time_point g_programStart = Clock::now();
+
+double MsBetween(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The processor time this thread has used, in ms (real time where there is no such clock).
+double ThreadMs() {
+  timespec ts{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0)
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+  return MsBetween(g_programStart, Clock::now());
+}
+
+bool HomeOnScreen() {
+  SceneManager* screens = SceneManager::Instance();
+  SceneBase* home = screens ? screens->GetLoadedScene(SceneID::Home) : nullptr;
+  return home && home->gameObject()->activeInHierarchy();
+}
+}  // namespace
+
+void TickStats::Begin() { tickStart_ = ThreadMs(); }
+
+void TickStats::End(int frame) {
+  if (homeFrame_ < 0) {
+    // The ticks up to the home screen are the start-up, timed as a whole.
+    if (!HomeOnScreen()) return;
+    homeFrame_ = frame;
+    homeMs_ = MsBetween(g_programStart, Clock::now());
+    return;
+  }
+  const double ms = ThreadMs() - tickStart_;
+  ++ticks_;
+  totalMs_ += ms;
+  if (ms > kFrameBudgetMs) ++overBudget_;
+  if (ms > longestMs_) {
+    longestMs_ = ms;
+    longestFrame_ = frame;
+  }
+}
+
+void TickStats::Print() const {
+  if (homeFrame_ < 0) {
+    std::printf("ringfall: the home screen never showed\n");
+    return;
+  }
+  std::printf(
+      "ringfall: home shown at frame %d, %.1f ms after the program started; then %lld ticks of processor time "
+      "mean %.3f ms, longest %.2f ms (frame %d), %d over %.1f ms\n",
+      homeFrame_, homeMs_, ticks_, ticks_ ? totalMs_ / static_cast<double>(ticks_) : 0.0, longestMs_, longestFrame_,
+      overBudget_, kFrameBudgetMs);
+}
+
+}  // namespace ringfall::app

@@ -1,0 +1,42 @@
+#pragma once
+// The screens' pictures that take long to paint (the icons, the shine behind a
+// new skin, the skins' balls, the ad's turning balls) are painted by the build
+// (tools/gen_pictures, like the sounds) into PNG files of the generated assets;
+// the game reads those, so no picture is painted while a level plays. A picture
+// whose file is missing or damaged (the browser build ships none) is painted
+// where it is asked for, the same picture either way.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/SkinCatalogue.h"
+
+namespace ringfall::platform {
+class Texture2D;
+}
+
+namespace ringfall::content {
+
+using PicturePainter = std::function<std::shared_ptr<platform::Texture2D>()>;
+
+// Where the build's pictures are looked for: beside the executable, then the build tree.
+std::vector<std::filesystem::path> DefaultPictureFolders();
+
+// The picture `name` (a file name without ".png") of `size` x `size` pixels,
+// read from the first folder that has it, else painted by `paint`.
+std::shared_ptr<platform::Texture2D> LoadOrPaint(const std::string& name, int size, const PicturePainter& paint);
+// The same, looking in `folders` (in order).
+std::shared_ptr<platform::Texture2D> LoadOrPaint(const std::string& name, int size, const PicturePainter& paint,
+                                                 const std::vector<std::filesystem::path>& folders);
+
+struct PictureRecipe {
+  std::string name;
+  int size;
+  PicturePainter paint;
+};
+// Every picture the build paints ahead, for the skins of `skins`.
+std::vector<PictureRecipe> PicturesPaintedAhead(const std::vector<SkinEntry>& skins);
+
+}  // namespace ringfall::content
