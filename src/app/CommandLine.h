@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/Input.h"
 #include "services/ServiceOptions.h"
 
 namespace ringfall::app {
@@ -17,6 +18,7 @@ struct CommandLine {
   std::string dataDir;
   bool autoplay = false;
   int windowWidth = 540, windowHeight = 960;
+  platform::SafeInsets safeInsets;  // --safe-area T,R,B,L
   std::string screenshot;         // write the last of --frames frames as a PNG here
   bool stats = false;             // measure drawing and print the figures at the end
   int levels = -1;                // with --autoplay: stop after this many levels won

@@ -85,6 +85,7 @@ int RunHeadless(const app::CommandLine& cl) {
   opt.headless = true;
   app::RunRecorder recorder;
   Engine engine(opt, Recorded(recorder, cl, std::make_unique<HeadlessBackend>(opt.fixedFrameTime)));
+  engine.input().SetSafeInsets(cl.safeInsets);
   services::Configure(engine, app::ServiceOptionsFor(cl));
   content::RegisterGameContent(engine);
   if (!BeginRecording(recorder, cl, engine)) return 1;
@@ -135,6 +136,7 @@ int RunScreenshot(const app::CommandLine& cl) {
   SdlOptions win;
   win.width = cl.windowWidth;
   win.height = cl.windowHeight;
+  win.safeInsets = cl.safeInsets;
   win.hidden = true;
   win.fixedFrameTime = 1.0 / 60.0;  // the same picture on every machine
   // A screenshot is for looking at: smooth edges even on a software renderer,
@@ -206,6 +208,7 @@ int RunWindow(const app::CommandLine& cl) {
   SdlOptions win;
   win.width = cl.windowWidth;
   win.height = cl.windowHeight;
+  win.safeInsets = cl.safeInsets;
   std::string error;
   auto backend = MakeSdlBackend(win, &error);
   if (!backend) {

@@ -30,6 +30,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Sprite.h"
@@ -78,10 +79,19 @@ GameObject* MakeUI(const char* name, Transform* parent) {
   return o;
 }
 
-Text* MakeLabel(const char* name, Transform* canvas, Vector2 pos, int size) {
+// The top buttons' reach from either side (the widest, a home switch: 140 in, 75
+// across) and the gap kept between a label and a button.
+constexpr float kTopButtonReach = 215.f, kTargetGap = 32.f;
+
+// A label across the top between the corner buttons, `y` below the top; a long
+// value shrinks to fit between them instead of running under them.
+Text* MakeLabel(const char* name, Transform* canvas, float y, int size) {
   GameObject* o = MakeUI(name, canvas);
   auto* rt = o->GetComponent<RectTransform>();
-  rt->Place({0.5f, 1.f}, {0.5f, 0.5f}, pos, {1000, 220});
+  rt->SetAnchors({0.f, 1.f}, {1.f, 1.f});
+  rt->SetPivot({0.5f, 0.5f});
+  rt->SetAnchoredPosition({0.f, y});
+  rt->SetSizeDelta({-2.f * (kTopButtonReach + kTargetGap), static_cast<float>(size) * 1.4f});
   auto* text = o->AddComponent<Text>();
   text->SetFontSize(size);
   text->SetFontStyle(FontStyle::Bold);
@@ -89,6 +99,7 @@ Text* MakeLabel(const char* name, Transform* canvas, Vector2 pos, int size) {
   text->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
   text->SetColor(Color::White());
   text->SetShadow({0, 0, 0, 0.35f}, {5, -6});
+  text->SetBestFit(true, size / 3);
   text->SetRaycastTarget(false);
   return text;
 }
@@ -185,6 +196,10 @@ void BuildGameplayScene() {
   cam->transform()->SetLocalEulerAngles({kCameraPitch, 0, 0});
   auto* camera = cam->AddComponent<Camera>();
   camera->fieldOfView = 52.f;
+  // Framed for a 9:16 phone by width: a taller phone shows more sky above and more
+  // tower below, a wider screen (a tablet, a window on its side) the whole tower
+  // at full height with the backdrop beside it.
+  camera->keepWidthBelowAspect = 9.f / 16.f;
   camera->nearClipPlane = 0.5f;
   camera->farClipPlane = 120.f;
   camera->cullingMask = Layers::GameplayMask | Layers::DefaultMask;
@@ -232,8 +247,10 @@ void BuildGameplayScene() {
   GameObject* canvasObj = MakeUI("Canvas", top);
   canvasObj->AddComponent<Canvas>();
   canvasObj->GetComponent<RectTransform>()->Stretch();
-  gameplay->levelText = MakeLabel("LevelText", canvasObj->transform(), {0, -200}, 120);
-  gameplay->scoreText = MakeLabel("ScoreText", canvasObj->transform(), {0, -260}, 96);
+  // Nothing of the HUD shows beside the layout column (the badge waits off its edge).
+  canvasObj->AddComponent<RectMask2D>();
+  gameplay->levelText = MakeLabel("LevelText", canvasObj->transform(), -200, 120);
+  gameplay->scoreText = MakeLabel("ScoreText", canvasObj->transform(), -260, 96);
 
   GameObject* gauge = MakeUI("ComboProgress", canvasObj->transform());
   gauge->GetComponent<RectTransform>()->Place({0.5f, 1.f}, {0.5f, 0.5f}, {0, -470}, {150, 150});

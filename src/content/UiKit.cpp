@@ -66,6 +66,8 @@ Text* Label(Transform* parent, const std::string& name, const std::string& text,
   t->SetHorizontalOverflow(HorizontalWrapMode::Wrap);
   t->SetColor(Color::White());
   t->SetShadow(kShadow, {3, -4});
+  // Whatever value it shows (a long number, a long word), a label keeps to its box.
+  t->SetBestFit(true, std::max(12, size / 3));
   t->SetRaycastTarget(false);
   return t;
 }
@@ -84,7 +86,9 @@ Image* Picture(Transform* parent, const std::string& name, std::shared_ptr<Sprit
 
 Image* Cover(Transform* parent, const std::string& name, Color color) {
   GameObject* o = MakeUI(name, parent);
-  o->GetComponent<RectTransform>()->Stretch();
+  auto* rt = o->GetComponent<RectTransform>();
+  rt->Stretch();
+  rt->SetAnchorsToScreen(true);
   auto* img = o->AddComponent<Image>();
   img->SetColor(color);
   img->SetRaycastTarget(true);

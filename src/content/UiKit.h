@@ -38,7 +38,8 @@ platform::Text* Label(platform::Transform* parent, const std::string& name, cons
 platform::Image* Picture(platform::Transform* parent, const std::string& name, std::shared_ptr<platform::Sprite> sprite,
                          platform::Color color, platform::Vector2 anchor, platform::Vector2 position,
                          platform::Vector2 size);
-// A full-screen rectangle that takes every touch (dims and blocks what is under it).
+// A rectangle over the whole screen, edge to edge whatever the layout's safe
+// column, that takes every touch (dims and blocks what is under it).
 platform::Image* Cover(platform::Transform* parent, const std::string& name, platform::Color color);
 
 struct ButtonLook {

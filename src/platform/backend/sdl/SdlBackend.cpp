@@ -15,13 +15,14 @@
 #include "platform/backend/sdl/detail/TextAtlas.h"
 #include "platform/device/Device.h"
 #include "platform/log/Debug.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 namespace ringfall::platform {
 
 namespace {
-
-// The picture's shape: portrait 9:16.
-constexpr int kAspectW = 9, kAspectH = 16;
 
 struct ContextAttempt {
   bool gles;
@@ -40,6 +41,7 @@ class SdlBackend final : public Backend {
   void Attach(Engine& engine) override {
     engine_ = &engine;
     engine.input().SetScreenSize(vw_, vh_);
+    engine.input().SetSafeInsets(options_.safeInsets);
     // A shown window opens addresses in the system's browser (SDL starts the
     // opener itself, no shell); hidden ones, for pictures, only record them.
     if (!options_.hidden)
@@ -55,6 +57,7 @@ class SdlBackend final : public Backend {
   bool IsHeadless() const override { return false; }
 
   bool Screenshot(const std::filesystem::path& png, std::string& error);
+  detail::TextAtlas& atlas() { return atlas_; }
   Picture Read();
   const RenderStats& stats() const { return stats_; }
   void SetMeasure(bool on) { measure_ = on; }
@@ -249,15 +252,11 @@ void SdlBackend::UpdateViewport() {
   SDL_GL_GetDrawableSize(window_, &dw_, &dh_);
   dw_ = std::max(1, dw_);
   dh_ = std::max(1, dh_);
-  if (static_cast<int64_t>(dw_) * kAspectH > static_cast<int64_t>(dh_) * kAspectW) {
-    vh_ = dh_;
-    vw_ = std::max(1, static_cast<int>(std::lround(static_cast<double>(dh_) * kAspectW / kAspectH)));
-  } else {
-    vw_ = dw_;
-    vh_ = std::max(1, static_cast<int>(std::lround(static_cast<double>(dw_) * kAspectH / kAspectW)));
-  }
-  vx_ = (dw_ - vw_) / 2;
-  vy_ = (dh_ - vh_) / 2;
+  // The picture is the whole drawable: the game fills any shape of window.
+  vw_ = dw_;
+  vh_ = dh_;
+  vx_ = 0;
+  vy_ = 0;
   if (engine_) engine_->input().SetScreenSize(vw_, vh_);
 }
 
@@ -427,7 +426,7 @@ void SdlBackend::Present(Engine&) {
   uint64_t t0 = SDL_GetPerformanceCounter();
   builder_.Build(vw_, vh_, lists_);
   uint64_t t1 = SDL_GetPerformanceCounter();
-  // Without black bars the picture is drawn straight into the window: no copy.
+  // A picture the size of the window is drawn straight into it: no copy.
   const bool intoWindow = windowDrawable_ && vx_ == 0 && vy_ == 0 && vw_ == dw_ && vh_ == dh_;
   renderer_->Draw(lists_, atlas_, intoWindow);
   if (!intoWindow) {
@@ -491,6 +490,22 @@ bool ParseWindowSize(std::string_view text, int& width, int& height) {
   return true;
 }
 
+bool ParseSafeInsets(std::string_view text, SafeInsets& insets) {
+  float v[4];
+  for (int i = 0; i < 4; ++i) {
+    size_t comma = i < 3 ? text.find(',') : text.size();
+    if (comma == std::string_view::npos) return false;
+    std::string_view part = text.substr(0, comma);
+    int n = -1;
+    auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), n);
+    if (part.empty() || ec != std::errc{} || p != part.data() + part.size() || n < 0 || n > 4096) return false;
+    v[i] = static_cast<float>(n);
+    text = i < 3 ? text.substr(comma + 1) : std::string_view{};
+  }
+  insets = {v[0], v[1], v[2], v[3]};
+  return true;
+}
+
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* wl = std::getenv("WAYLAND_DISPLAY");
@@ -525,6 +540,20 @@ bool SaveScreenshot(Backend& backend, const std::filesystem::path& png, std::str
   bool ok = b && b->Screenshot(png, why);
   if (!ok && error) *error = why;
   return ok;
+}
+
+bool MeasureDrawnText(Backend& backend, const Text& text, DrawnText& out) {
+  auto* b = dynamic_cast<SdlBackend*>(&backend);
+  if (!b || !b->atlas().ready()) return false;
+  auto* rt = text.gameObject()->GetComponent<RectTransform>();
+  Canvas* canvas = rt ? rt->canvas() : nullptr;
+  if (!canvas) return false;
+  Rect r = rt->rect();
+  detail::TextLayout t = detail::LayoutText(b->atlas(), text, r, canvas->scaleFactor());
+  out.fontSize = t.fontSize;
+  out.size = {t.widest, t.blockHeight};
+  out.box = r.size();
+  return true;
 }
 
 Picture ReadPicture(Backend& backend) {
