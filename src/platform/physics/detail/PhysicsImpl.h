@@ -1,0 +1,244 @@
+#pragma once
+// The physics world's insides: its bodies, the convex hulls they share, and the
+// Bullet world the solid ones are handed to.
+#include <LinearMath/btTransformUtil.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/detail/BulletMath.h"
+#include "platform/physics/detail/ParentPoses.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/GameObject.h"
+
+namespace ringfall::platform::detail {
+
+// Collision filter groups: dynamic bodies meet everything, kinematic and static
+// ones meet only dynamic ones; a body with collisions off meets nothing.
+inline constexpr int kDynamicGroup = 1;
+inline constexpr int kStaticGroup = 2;
+inline constexpr int kAll = -1;
+
+struct ShapeKey {
+  uint64_t mesh;
+  uint32_t version;
+  int32_t sx, sy, sz;  // scale in 1/10000
+  bool operator==(const ShapeKey&) const = default;
+};
+struct ShapeKeyHash {
+  size_t operator()(const ShapeKey& k) const {
+    size_t h = std::hash<uint64_t>()(k.mesh) ^ (static_cast<size_t>(k.version) << 1);
+    h = h * 1000003u ^ static_cast<size_t>(k.sx);
+    h = h * 1000003u ^ static_cast<size_t>(k.sy);
+    return h * 1000003u ^ static_cast<size_t>(k.sz);
+  }
+};
+
+struct Body {
+  ObjectHandle owner;
+  bool isRigidbody = true;
+  bool used = false;
+  bool dirty = false;
+  bool inWorld = false;   // takes part in the simulation
+  bool inBullet = false;  // handed to Bullet: a kinematic body without a shape touches nothing and is not
+  bool dynamic = false;
+  bool gravity = true;
+  bool solid = false;  // has a real shape
+  std::unique_ptr<btRigidBody> rb;
+  int active = -1;  // index in PhysicsImpl::active
+};
+
+struct PhysicsImpl {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  btEmptyShape empty;
+  std::vector<Body> bodies;
+  std::vector<int> freeSlots;
+  std::vector<int> dirty;
+  std::vector<int> active;
+  std::unordered_map<ShapeKey, std::unique_ptr<btConvexHullShape>, ShapeKeyHash> shapes;
+  ParentPoses parentPoses;
+  int steps = 0;
+
+  PhysicsImpl() { world.setGravity(btVector3(0, -9.81f, 0)); }
+  ~PhysicsImpl() {
+    for (Body& b : bodies)
+      if (b.rb && b.inBullet) world.removeRigidBody(b.rb.get());
+  }
+
+  btCollisionShape* HullFor(const std::shared_ptr<Mesh>& mesh, Vector3 scale) {
+    if (!mesh || mesh->vertices().empty()) return &empty;
+    auto q = [](float v) { return static_cast<int32_t>(std::lround(v * 10000.f)); };
+    ShapeKey key{mesh->Id(), mesh->Version(), q(scale.x), q(scale.y), q(scale.z)};
+    auto it = shapes.find(key);
+    if (it != shapes.end()) return it->second.get();
+    auto hull = std::make_unique<btConvexHullShape>();
+    for (const Vector3& v : mesh->vertices()) hull->addPoint(ToBt(Vector3::Scale(v, scale)), false);
+    hull->recalcLocalAabb();
+    hull->optimizeConvexHull();
+    hull->setMargin(0.01f);
+    btConvexHullShape* raw = hull.get();
+    shapes.emplace(key, std::move(hull));
+    return raw;
+  }
+
+  void Leave(Body& b) {
+    if (b.inBullet) {
+      world.removeRigidBody(b.rb.get());
+      b.inBullet = false;
+    }
+    b.inWorld = false;
+    if (b.active >= 0) {
+      int last = active.back();
+      active[static_cast<size_t>(b.active)] = last;
+      bodies[static_cast<size_t>(last)].active = b.active;
+      active.pop_back();
+      b.active = -1;
+    }
+  }
+
+  void Enter(Body& b, int slot, bool bullet, int group = 0, int mask = 0) {
+    if (bullet) {
+      world.addRigidBody(b.rb.get(), group, mask);
+      b.inBullet = true;
+    }
+    b.inWorld = true;
+    if (b.active < 0) {
+      b.active = static_cast<int>(active.size());
+      active.push_back(slot);
+    }
+  }
+
+  static MeshCollider* ColliderOf(const GameObject* go) {
+    for (MeshCollider* c : go->GetComponents<MeshCollider>())
+      if (c->IsActiveAndEnabled()) return c;
+    return nullptr;
+  }
+
+  // Inertia of a body without a shape: a box the size of its mesh, about the object's origin.
+  static btVector3 BoxInertia(const GameObject* go, float mass) {
+    auto* f = go->GetComponent<MeshFilter>();
+    if (!f || !f->sharedMesh() || f->sharedMesh()->vertices().empty()) return btVector3(mass, mass, mass);
+    Vector3 s = go->transform()->lossyScale();
+    const Bounds& bb = f->sharedMesh()->bounds();
+    Vector3 c = Vector3::Scale(bb.center, s), l = Vector3::Scale(bb.size(), s);
+    float k = mass / 12.f;
+    return btVector3(k * (l.y * l.y + l.z * l.z) + mass * (c.y * c.y + c.z * c.z),
+                     k * (l.x * l.x + l.z * l.z) + mass * (c.x * c.x + c.z * c.z),
+                     k * (l.x * l.x + l.y * l.y) + mass * (c.x * c.x + c.y * c.y));
+  }
+
+  void SyncBody(int slot) {
+    Body& b = bodies[static_cast<size_t>(slot)];
+    b.dirty = false;
+    if (!b.used) return;
+    auto* owner = static_cast<Component*>(CurrentTable().Get(b.owner));
+    if (!owner) {
+      Leave(b);
+      return;
+    }
+    GameObject* go = owner->gameObject();
+    bool want = false, dynamic = false, detect = true, gravity = true;
+    float mass = 0.f;
+    btCollisionShape* shape = &empty;
+    if (b.isRigidbody) {
+      auto* body = static_cast<Rigidbody*>(owner);
+      want = body->IsActiveAndEnabled();
+      dynamic = !body->isKinematic();
+      detect = body->detectCollisions();
+      gravity = body->useGravity();
+      mass = body->mass() > 0 ? body->mass() : 1e-7f;
+      if (want)
+        if (MeshCollider* c = ColliderOf(go)) shape = HullFor(c->EffectiveMesh(), go->transform()->lossyScale());
+    } else {
+      auto* c = static_cast<MeshCollider*>(owner);
+      want = c->IsActiveAndEnabled() && !go->GetComponent<Rigidbody>();
+      if (want) shape = HullFor(c->EffectiveMesh(), go->transform()->lossyScale());
+    }
+    if (!want) {
+      Leave(b);
+      return;
+    }
+    bool keepPose = b.inWorld && b.rb && b.dynamic && dynamic;
+    if (b.inBullet) world.removeRigidBody(b.rb.get());
+    b.inBullet = false;
+    b.solid = shape != &empty;
+    if (!dynamic && !b.solid) {
+      // Nothing can touch it and nothing moves it: no Bullet object is needed.
+      b.dynamic = false;
+      Enter(b, slot, false);
+      return;
+    }
+    btTransform pose = keepPose ? b.rb->getWorldTransform() : PoseOf(go->transform());
+    if (!b.rb) {
+      btRigidBody::btRigidBodyConstructionInfo info(0.f, nullptr, shape, btVector3(0, 0, 0));
+      info.m_startWorldTransform = pose;
+      b.rb = std::make_unique<btRigidBody>(info);
+    }
+    btRigidBody* rb = b.rb.get();
+    rb->setCollisionShape(shape);
+    int flags =
+        rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    // Without a shape a body touches nothing: it stays out of every pair.
+    const bool touches = detect && b.solid;
+    int group = touches ? kDynamicGroup : 0, mask = touches ? kAll : 0;
+    if (dynamic) {
+      btVector3 inertia(0, 0, 0);
+      if (b.solid)
+        shape->calculateLocalInertia(mass, inertia);
+      else
+        inertia = BoxInertia(go, mass);
+      rb->setCollisionFlags(flags);
+      rb->setMassProps(mass, inertia);
+      if (gravity)
+        rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      else
+        rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      rb->forceActivationState(ACTIVE_TAG);
+      rb->setDeactivationTime(0);
+      if (!keepPose) {
+        rb->setLinearVelocity(btVector3(0, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
+      }
+    } else {
+      rb->setCollisionFlags(
+          flags | (b.isRigidbody ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT));
+      rb->setMassProps(0.f, btVector3(0, 0, 0));
+      rb->setLinearVelocity(btVector3(0, 0, 0));
+      rb->setAngularVelocity(btVector3(0, 0, 0));
+      rb->forceActivationState(DISABLE_DEACTIVATION);
+      if (touches) group = kStaticGroup, mask = kAll ^ kStaticGroup;
+    }
+    // A body without a collider can touch nothing: keep it out of the broadphase
+    // pairs (a broken ring throws sixteen of them at once).
+    if (!b.solid) group = 0, mask = 0;
+    rb->updateInertiaTensor();
+    rb->setWorldTransform(pose);
+    rb->setInterpolationWorldTransform(pose);
+    b.dynamic = dynamic;
+    b.gravity = gravity;
+    // A moving body without a shape meets nothing: it is integrated here, outside
+    // Bullet's broadphase and solver (the broken pieces of every ring are such bodies).
+    Enter(b, slot, b.solid, group, mask);
+    if (dynamic && gravity) rb->setGravity(world.getGravity());
+    if (dynamic && !gravity) rb->setGravity(btVector3(0, 0, 0));
+  }
+
+  void SyncAll() {
+    if (dirty.empty()) return;
+    std::vector<int> now;
+    now.swap(dirty);
+    for (int s : now) SyncBody(s);
+  }
+};
+
+}  // namespace ringfall::platform::detail
