@@ -100,6 +100,7 @@ Text* MakeLabel(const char* name, Transform* canvas, float y, int size) {
   text->SetColor(Color::White());
   text->SetShadow({0, 0, 0, 0.35f}, {5, -6});
   text->SetBestFit(true, size / 3);
+  ui::OverTheGame(text);
   text->SetRaycastTarget(false);
   return text;
 }
@@ -288,6 +289,7 @@ void BuildGameplayScene() {
   Image* tag =
       ui::Picture(badge->transform(), "LevelsLeft", Sprites::Circle(128), ui::kGold, {0.f, 0.f}, {22, 22}, {76, 76});
   hud->avaibleItemText = ui::Label(tag->transform(), "Count", "", 44, ui::kCentre, {0, 2}, {76, 76});
+  ui::UseDarkInk(hud->avaibleItemText.Get());
   ui::OnClick(badge, hud, &Velmar::GameplayScene::OnAvaibleItemClicked);
 
   BuildTuningPanel(canvasObj->transform());

@@ -84,10 +84,13 @@ Button* CellButton(Transform* slot, const std::string& name, Vector2 pillSize, B
   return button;
 }
 
-// An icon and a caption side by side, centred in a pill.
-Text* IconCaption(Transform* pill, Icons::Kind icon, const std::string& caption, float width) {
-  Picture(pill, "Icon", Icons::Get(icon), Color::White(), kCentre, {-width * 0.5f + 34.f, 1}, {44, 44});
-  return Label(pill, "Caption", caption, 38, kCentre, {22, 2}, {width - 60.f, 60});
+// An icon and a caption side by side, centred in a pill of `fill`, in the ink that reads on it.
+Text* IconCaption(Transform* pill, Icons::Kind icon, const std::string& caption, float width, Color fill) {
+  const Color ink = InkOn(fill);
+  Picture(pill, "Icon", Icons::Get(icon), ink, kCentre, {-width * 0.5f + 34.f, 1}, {44, 44});
+  Text* text = Label(pill, "Caption", caption, 38, kCentre, {22, 2}, {width - 60.f, 60});
+  if (ink != Color::White()) UseDarkInk(text);
+  return text;
 }
 
 template <class F>
@@ -131,12 +134,12 @@ BallShopItemView* BuildSlot(Transform* grid, int index) {
   view->selectButton = select->gameObject();
 
   Button* buy = CellButton(s, "BuyButton", {210, 60}, {kGold, false}, &pill);
-  view->priceText = IconCaption(pill, Icons::Kind::Coin, "", 210);
+  view->priceText = IconCaption(pill, Icons::Kind::Coin, "", 210, kGold);
   Bind(buy, view, &ShopItemView::Buy);
   view->buyButton = buy;
 
   Button* ad = CellButton(s, "AdButton", {210, 60}, {kGold, false}, &pill);
-  IconCaption(pill, Icons::Kind::Video, "FREE", 210);
+  IconCaption(pill, Icons::Kind::Video, "FREE", 210, kGold);
   Bind(ad, view, &ShopItemView::WatchAd);
   view->adButton = ad->gameObject();
 
