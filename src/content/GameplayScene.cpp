@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "content/AdCreatives.h"
+#include "content/ComboGauge.h"
 #include "content/Icons.h"
 #include "content/ShellScenes.h"
 #include "content/ShopScenes.h"
@@ -46,6 +47,8 @@ namespace {
 constexpr int kShardCount = 12;
 // The combo gauge's ring, painted once per engine and shared by every level.
 const char* const kComboRingSprite = "Sprites/ComboRing";
+constexpr int kGaugeRingPixels = 256;
+constexpr float kGaugeRingThickness = 44.f, kGaugeSize = 170.f;
 
 // A small irregular chunk: an octahedron with its corners pulled in and out.
 std::shared_ptr<Mesh> ShardMesh(int variant) {
@@ -253,12 +256,14 @@ void BuildGameplayScene() {
   gameplay->levelText = MakeLabel("LevelText", canvasObj->transform(), -200, 120);
   gameplay->scoreText = MakeLabel("ScoreText", canvasObj->transform(), -260, 96);
 
+  // The combo gauge: a dark track, the arc the ball fills with a round cap at
+  // either end, and a flash when it closes.
   GameObject* gauge = MakeUI("ComboProgress", canvasObj->transform());
-  gauge->GetComponent<RectTransform>()->Place({0.5f, 1.f}, {0.5f, 0.5f}, {0, -470}, {150, 150});
+  gauge->GetComponent<RectTransform>()->Place({0.5f, 1.f}, {0.5f, 0.5f}, {0, -470}, {kGaugeSize, kGaugeSize});
   const std::shared_ptr<Sprite> ring = Engine::Current().resources().LoadShared<Sprite>(kComboRingSprite);
   auto* back = gauge->AddComponent<Image>();
   back->SetSprite(ring);
-  back->SetColor({1, 1, 1, 0.25f});
+  back->SetColor({0.f, 0.f, 0.05f, 0.35f});
   back->SetRaycastTarget(false);
   GameObject* fill = MakeUI("Fill", gauge->transform());
   fill->GetComponent<RectTransform>()->Stretch();
@@ -270,6 +275,16 @@ void BuildGameplayScene() {
   indicator->SetFillClockwise(true);
   indicator->SetFillAmount(0.f);
   indicator->SetRaycastTarget(false);
+  const float band = kGaugeSize * kGaugeRingThickness / static_cast<float>(kGaugeRingPixels);
+  auto* look = gauge->AddComponent<ComboGauge>();
+  look->indicator = indicator;
+  look->radius = kGaugeSize * 0.5f - band * 0.5f;
+  look->startCap = ui::Picture(gauge->transform(), "StartCap", Sprites::Circle(64), Color::White(), ui::kCentre,
+                               ComboGauge::EndOf(0.f, look->radius), {band, band});
+  look->endCap =
+      ui::Picture(gauge->transform(), "EndCap", Sprites::Circle(64), Color::White(), ui::kCentre, {0, 0}, {band, band});
+  look->flash = ui::Picture(gauge->transform(), "Flash", ring, Color::White(), ui::kCentre, {0, 0},
+                            {kGaugeSize, kGaugeSize});
   ball->comboProgress = gauge;
   ball->progressIndicator = indicator;
   gauge->SetActive(false);
@@ -299,7 +314,7 @@ void BuildGameplayScene() {
 }  // namespace
 
 void RegisterGameplayScene(Engine& engine) {
-  engine.resources().AddFactory<Sprite>(kComboRingSprite, [] { return Sprites::Ring(256, 34); });
+  engine.resources().AddFactory<Sprite>(kComboRingSprite, [] { return Sprites::Ring(kGaugeRingPixels, kGaugeRingThickness); });
   RegisterTuningPanel(engine.resources());
   engine.RegisterScene("Gameplay", BuildGameplayScene);
 }
