@@ -18,10 +18,14 @@ namespace {
 const Color kBackdrop{0.05f, 0.06f, 0.1f, 0.98f};
 const Color kSlotFill{0.16f, 0.17f, 0.23f, 0.95f};
 
-// The grid: 3 columns, 7 rows of cells under the header.
-constexpr int kColumns = 3;
+// The grid: 3 columns, 7 rows of cells, centred in the room under the header (on
+// a taller screen the block sits in the middle rather than up against the header).
+constexpr int kColumns = 3, kRows = 7;
 constexpr Vector2 kCell{320, 208};
-constexpr float kColumnStep = 340, kRowStep = 226, kFirstRowY = -332;
+constexpr float kColumnStep = 340, kRowStep = 226;
+// The grid's room: below the header, above the bottom margin (on the 1080 x 1920
+// design it fits the seven rows exactly).
+constexpr float kGridTop = 228, kGridBottom = 128;
 // Inside a cell: the plate above, the caption row below.
 constexpr Vector2 kPlateAt{0, 22};
 constexpr float kPlate = 156, kPicture = 144, kCaptionY = -74;
@@ -104,8 +108,9 @@ void Bind(Button* button, ShopItemView* view, F method) {
 BallShopItemView* BuildSlot(Transform* grid, int index) {
   const int col = index % kColumns, row = index / kColumns;
   GameObject* slot = MakeUI("Slot" + std::to_string(index), grid);
-  Place(slot, kTop, {static_cast<float>(col - 1) * kColumnStep, kFirstRowY - static_cast<float>(row) * kRowStep},
-        kCell);
+  const float middleRow = static_cast<float>(kRows - 1) * 0.5f;
+  Place(slot, kCentre,
+        {static_cast<float>(col - 1) * kColumnStep, (middleRow - static_cast<float>(row)) * kRowStep}, kCell);
   auto* view = slot->AddComponent<BallShopItemView>();
   Transform* s = slot->transform();
 
@@ -169,7 +174,7 @@ void BuildShop() {
   shop->coinText = Label(r, "CoinText", "0", 56, kTopRight, {-155, -148}, {170, 90});
 
   GameObject* grid = MakeUI("Grid", r);
-  grid->GetComponent<RectTransform>()->Stretch();
+  grid->GetComponent<RectTransform>()->Stretch(0, kGridBottom, 0, kGridTop);
   for (int i = 0; i < static_cast<int>(UIShop::kSlots); ++i)
     shop->targetItems.push_back(BuildSlot(grid->transform(), i));
   root->SetActive(true);
