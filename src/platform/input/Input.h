@@ -47,7 +47,8 @@ class InputState {
   void KeyDown(KeyCode key);
   void KeyUp(KeyCode key);
   void SetScreenSize(int w, int h);
-  // Insets are clamped so that at least a pixel of the screen stays safe.
+  // The screen's covered edges (zero on a desktop); safeArea() keeps at least a
+  // pixel of the screen whatever they are.
   void SetSafeInsets(SafeInsets insets) { safeInsets_ = insets; }
   // Feeds one event, as the calls above do.
   void Apply(const InputEvent& e);
