@@ -7,9 +7,9 @@
 
 #include "content/GameplayScene.h"
 #include "core/Ball.h"
-#include "core/Fragment.h"
 #include "core/Gameplay.h"
-#include "core/Layer.h"
+#include "levelgen/Fragment.h"
+#include "levelgen/Layer.h"
 #include "levelgen/Level.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Debug.h"

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "content/Tower.h"
-#include "core/Config.h"
-#include "core/Layer.h"
+#include "foundation/Config.h"
 #include "levelgen/ColorManager.h"
+#include "levelgen/Layer.h"
 #include "levelgen/Level.h"
 #include "levelgen/LevelSelection.h"
 #include "levelgen/ShapeManager.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "core/Config.h"
-#include "core/Fragment.h"
 #include "core/Gameplay.h"
-#include "core/Layer.h"
+#include "foundation/Config.h"
+#include "levelgen/Fragment.h"
+#include "levelgen/Layer.h"
 
 namespace ringfall::app {
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "content/TowerGeometry.h"
-#include "core/Config.h"
-#include "core/Fragment.h"
-#include "core/Layer.h"
-#include "core/Layers.h"
+#include "foundation/Config.h"
+#include "foundation/Layers.h"
+#include "levelgen/Fragment.h"
+#include "levelgen/Layer.h"
 #include "levelgen/Level.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"

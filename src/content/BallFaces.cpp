@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "core/BallExpression.h"
-#include "core/Layers.h"
+#include "foundation/Layers.h"
 #include "platform/core/Engine.h"
 #include "platform/effects/SpriteRenderer.h"
 #include "platform/ui/Texture2D.h"

@@ -17,7 +17,7 @@
 #include "core/Ball.h"
 #include "core/CameraController.h"
 #include "core/Gameplay.h"
-#include "core/Layers.h"
+#include "foundation/Layers.h"
 #include "levelgen/ColorManager.h"
 #include "levelgen/GradientBackground.h"
 #include "platform/core/Random.h"

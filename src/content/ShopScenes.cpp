@@ -4,9 +4,9 @@
 #include "content/UiKit.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
-#include "player/ShopItemView.h"
-#include "player/ShowItemPopup.h"
-#include "player/UIShop.h"
+#include "shell/screens/ShopItemView.h"
+#include "shell/screens/ShowItemPopup.h"
+#include "shell/screens/UIShop.h"
 
 namespace ringfall::content {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <numbers>
 
-#include "core/Layers.h"
+#include "foundation/Layers.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/render/Material.h"

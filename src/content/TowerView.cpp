@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "content/Tower.h"
-#include "core/Config.h"
-#include "core/Layers.h"
+#include "foundation/Config.h"
+#include "foundation/Layers.h"
 #include "levelgen/ColorManager.h"
 #include "levelgen/GradientBackground.h"
 #include "levelgen/Level.h"

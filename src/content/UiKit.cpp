@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-#include "core/Layers.h"
+#include "foundation/Layers.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Sprite.h"

@@ -3,17 +3,17 @@
 #include <cmath>
 
 #include "core/CameraController.h"
-#include "core/Config.h"
 #include "core/Gameplay.h"
-#include "core/Layer.h"
+#include "foundation/Config.h"
+#include "foundation/EventManager.h"
+#include "levelgen/Layer.h"
 #include "levelgen/Level.h"
 #include "platform/core/Random.h"
 #include "platform/core/Resources.h"
 #include "platform/log/Debug.h"
 #include "platform/render/MeshRenderer.h"
 #include "player/Profile.h"
-#include "shell/EventManager.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 
 namespace ringfall {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Config.h"
+#include "foundation/Config.h"
 
 namespace ringfall {
 

@@ -1,8 +1,9 @@
 #include "core/Gameplay.h"
 
-#include "core/Config.h"
-#include "core/Layer.h"
+#include "foundation/Config.h"
+#include "foundation/ScreenRequests.h"
 #include "levelgen/ColorManager.h"
+#include "levelgen/Layer.h"
 #include "levelgen/ShapeManager.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
@@ -14,8 +15,7 @@
 #include "player/Statistics.h"
 #include "services/Analytics.h"
 #include "services/MiniXPromoManager.h"
-#include "shell/SceneManager.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 
 namespace ringfall {
 
@@ -127,10 +127,10 @@ void Gameplay::LevelEvent(const char* what) const {
 }
 
 void Gameplay::OpenScreen(SceneID screen) const {
-  SceneManager* screens = SceneManager::Instance();
+  ScreenRequests* screens = ScreenRequests::Instance();
   if (!screens) return;
   if (screen == SceneID::Rate)
-    screens->OpenPopup(screen);
+    screens->OpenPopup(screen, {});
   else
     screens->OpenScene(screen, {}, SceneOpenType::Additive);
 }
@@ -226,7 +226,7 @@ void Gameplay::UpdateWin() {
 void InitState::Enter() {
   gameplay.OpenScreen(SceneID::Home);
   gameplay.Init();
-  if (SceneManager* screens = SceneManager::Instance()) {
+  if (ScreenRequests* screens = ScreenRequests::Instance()) {
     screens->HideSplash();
     screens->HideLoading();
   }

@@ -10,13 +10,13 @@
 #include "core/Ball.h"
 #include "core/CameraController.h"
 #include "core/GameState.h"
+#include "foundation/SceneID.h"
 #include "levelgen/GradientBackground.h"
 #include "levelgen/Level.h"
 #include "levelgen/LevelSelection.h"
 #include "platform/core/Engine.h"
 #include "platform/effects/ParticleSystem.h"
 #include "platform/ui/Text.h"
-#include "shell/SceneID.h"
 
 namespace ringfall {
 

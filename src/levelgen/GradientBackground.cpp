@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/Layers.h"
+#include "foundation/Layers.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/log/Debug.h"

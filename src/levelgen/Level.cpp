@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "levelgen/ColorManager.h"
 #include "platform/core/Random.h"
 #include "platform/log/Debug.h"

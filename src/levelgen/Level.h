@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Layer.h"
+#include "levelgen/Layer.h"
 #include "levelgen/Shape.h"
 #include "platform/core/Object.h"
 #include "platform/scene/Component.h"

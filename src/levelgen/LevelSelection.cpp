@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "levelgen/VelmarUtils.h"
 #include "platform/core/Random.h"
 #include "platform/core/Resources.h"

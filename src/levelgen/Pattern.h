@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Layer.h"
+#include "levelgen/Layer.h"
 #include "platform/core/Object.h"
 #include "platform/scene/Component.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Fragment.h"
+#include "levelgen/Fragment.h"
 #include "platform/core/Object.h"
 #include "platform/scene/Component.h"
 

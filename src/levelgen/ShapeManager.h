@@ -3,8 +3,8 @@
 // level a random shape from it.
 #include <vector>
 
+#include "foundation/Singleton.h"
 #include "levelgen/Shape.h"
-#include "shell/Singleton.h"
 
 namespace ringfall {
 

@@ -1,6 +1,6 @@
 #include "player/Preference.h"
 
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "platform/io/KeyValueStore.h"
 
 namespace ringfall {

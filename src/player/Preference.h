@@ -3,7 +3,7 @@
 // store and written through on every change.
 #include <string>
 
-#include "shell/Singleton.h"
+#include "foundation/Singleton.h"
 
 namespace ringfall {
 

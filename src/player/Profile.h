@@ -13,11 +13,11 @@
 #include <string_view>
 
 #include "BuildSettings.h"
+#include "foundation/EventManager.h"
+#include "foundation/Singleton.h"
 #include "platform/io/Files.h"
 #include "player/BallSkin.h"
 #include "player/UserData.h"
-#include "shell/EventManager.h"
-#include "shell/Singleton.h"
 
 namespace ringfall {
 

@@ -3,10 +3,10 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/Singleton.h"
 #include "platform/core/Object.h"
 #include "player/BallSkin.h"
 #include "player/ShopData.h"
-#include "shell/Singleton.h"
 
 namespace ringfall {
 

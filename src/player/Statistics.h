@@ -2,7 +2,7 @@
 // Play counters kept in the key-value store and written through on every change.
 #include <string>
 
-#include "shell/Singleton.h"
+#include "foundation/Singleton.h"
 
 namespace ringfall {
 

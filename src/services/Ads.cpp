@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "core/Config.h"
+#include "foundation/Config.h"
+#include "foundation/ScreenRequests.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Debug.h"
 #include "services/AdMediation.h"
@@ -10,7 +11,6 @@
 #include "services/Guarded.h"
 #include "services/ServiceHost.h"
 #include "services/Toast.h"
-#include "shell/SceneManager.h"
 
 namespace ringfall {
 
@@ -28,10 +28,10 @@ void Log(const std::string& name, const std::string& place) {
   if (Analytics* a = Analytics::Instance()) a->LogEvent(name, "place", place);
 }
 void ShowShield() {
-  if (SceneManager* s = SceneManager::Instance()) s->ShowLoading(true, 0.7f);
+  if (ScreenRequests* s = ScreenRequests::Instance()) s->ShowLoading(true, 0.7f, nullptr);
 }
 void HideShield() {
-  if (SceneManager* s = SceneManager::Instance()) s->HideLoading();
+  if (ScreenRequests* s = ScreenRequests::Instance()) s->HideLoading();
 }
 // Calls the caller's callback; an error it throws stays with the caller.
 void Answer(std::function<void(RewardedVideoState)> callback, RewardedVideoState state) {

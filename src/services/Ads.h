@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "foundation/Singleton.h"
 #include "services/RewardedVideoState.h"
-#include "shell/Singleton.h"
 
 namespace ringfall {
 

@@ -3,7 +3,6 @@
 #include "platform/log/Debug.h"
 #include "services/Guarded.h"
 #include "services/ServiceHost.h"
-#include "shell/GameManager.h"
 
 namespace ringfall {
 
@@ -30,7 +29,7 @@ void PushCapped(std::deque<E>& queue, E e, bool& warned, const char* sink) {
 }
 }  // namespace
 
-bool Analytics::PrimaryReady() { return GameManager::ServicesReady; }
+bool Analytics::PrimaryReady() { return PrimarySinkReady; }
 
 bool Analytics::AppEventsReady() {
   bool ready = false;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Singleton.h"
 #include "services/ServiceInterfaces.h"
-#include "shell/Singleton.h"
 
 namespace ringfall {
 
@@ -36,6 +36,11 @@ class Analytics : public Singleton<Analytics> {
   RF_COMPONENT(Analytics)
  public:
   static constexpr size_t kMaxQueued = 1000;
+
+  // True once the service platform's dependency check succeeded and the primary
+  // sink is set up: until then its events are queued. The start-up sets it
+  // (GameManager::ServicesReady).
+  static inline bool PrimarySinkReady = false;
 
   void LogEvent(const std::string& name);
   void LogEvent(const std::string& name, const std::string& paramName, const std::string& paramValue);

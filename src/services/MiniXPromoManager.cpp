@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/io/Files.h"

@@ -10,10 +10,10 @@
 #include <set>
 #include <string>
 
+#include "foundation/Singleton.h"
 #include "platform/core/Routine.h"
 #include "platform/video/VideoPlayer.h"
 #include "services/MiniXPromoItem.h"
-#include "shell/Singleton.h"
 
 namespace Velmar {
 

@@ -1,6 +1,6 @@
 #include "services/MiniXPromoView.h"
 
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "platform/device/Device.h"
 #include "platform/log/Debug.h"
 #include "services/Analytics.h"

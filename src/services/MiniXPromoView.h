@@ -2,10 +2,10 @@
 // The cross-promotion's popup on the level-complete screen: the prepared video
 // of the chosen app with its title and incentive text; a tap opens the app's
 // store page.
+#include "foundation/Singleton.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "shell/Singleton.h"
 
 namespace Velmar {
 

@@ -5,8 +5,8 @@
 // lets the manager's queue move on.
 #include <any>
 
+#include "foundation/SceneID.h"
 #include "platform/scene/Component.h"
-#include "shell/SceneID.h"
 
 namespace Velmar {
 

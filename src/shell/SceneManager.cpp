@@ -14,6 +14,14 @@ using namespace ringfall::platform;
 
 namespace {
 const std::string& NameOf(SceneID id) { return SceneNames::GetSceneName(id); }
+
+// The parts of the game below the screens reach the scene manager through
+// ScreenRequests: from the program's start on, it finds this one.
+struct OfferedToTheGame {
+  OfferedToTheGame() {
+    ScreenRequests::SetFinder([]() -> ScreenRequests* { return SceneManager::Instance(); });
+  }
+} offeredToTheGame;
 }  // namespace
 
 // ---- creation ----

@@ -17,12 +17,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/SceneID.h"
+#include "foundation/ScreenRequests.h"
+#include "foundation/Singleton.h"
 #include "platform/ui/Image.h"
 #include "shell/LoadingShield.h"
 #include "shell/SceneBase.h"
-#include "shell/SceneID.h"
 #include "shell/SceneShield.h"
-#include "shell/Singleton.h"
 
 namespace ringfall::platform {
 struct SceneInfo;
@@ -30,9 +31,12 @@ struct SceneInfo;
 
 namespace Velmar {
 
-class SceneManager : public Singleton<SceneManager> {
+class SceneManager : public Singleton<SceneManager>, public ScreenRequests {
   RF_COMPONENT(SceneManager)
  public:
+  // The scene manager of the run (ScreenRequests::Instance finds it through this).
+  using Singleton<SceneManager>::Instance;
+
   enum class ActionType {
     OpenScene = 0,
     CloseScene = 1,
@@ -62,21 +66,21 @@ class SceneManager : public Singleton<SceneManager> {
   ringfall::platform::Ref<LoadingShield> loadingShield;
 
   // Requests: each queues one action and returns at once.
-  void OpenScene(SceneID sceneId, std::any data = {}, SceneOpenType openType = SceneOpenType::Additive);
+  void OpenScene(SceneID sceneId, std::any data = {}, SceneOpenType openType = SceneOpenType::Additive) override;
   void PreloadScene(SceneID sceneId);
   void CloseScene();  // the topmost visible scene
   void CloseScene(SceneID sceneId);
   void CloseScenes();
-  void OpenPopup(SceneID sceneId, std::any data = {});
+  void OpenPopup(SceneID sceneId, std::any data = {}) override;
   void ClosePopup();
   void ClosePopups();
   void ReloadScenes();
   void ReloadScene(SceneID sceneId, std::any data = {});
 
   // Immediate operations.
-  void ShowLoading(bool loadingAnimationEnabled, float opacity, std::function<void()> onComplete = nullptr);
-  void HideLoading();
-  void HideSplash();
+  void ShowLoading(bool loadingAnimationEnabled, float opacity, std::function<void()> onComplete = nullptr) override;
+  void HideLoading() override;
+  void HideSplash() override;
   // Opens the main view: the gameplay screen, then the home screen above it.
   void LoadMainScene();
 

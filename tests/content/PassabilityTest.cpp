@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "levelgen/LevelSelection.h"
 #include "levelgen/ShapeManager.h"
 #include "support/TowerFixture.h"

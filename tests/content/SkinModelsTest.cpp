@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/Layers.h"
+#include "foundation/Layers.h"
 #include "platform/core/Resources.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/CameraController.h"
-#include "core/Config.h"
 #include "core/GameState.h"
+#include "foundation/Config.h"
 #include "support/EngineFixture.h"
 
 using namespace ringfall;

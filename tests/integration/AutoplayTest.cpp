@@ -2,7 +2,7 @@
 
 #include "app/Session.h"
 #include "content/GameplayScene.h"
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "support/EngineFixture.h"
 
 using namespace ringfall;

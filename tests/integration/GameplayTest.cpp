@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "app/Session.h"
-#include "core/Config.h"
+#include "foundation/Config.h"
+#include "foundation/EventManager.h"
 #include "integration/GameFixture.h"
 #include "platform/device/Device.h"
 #include "platform/ui/EventSystem.h"
 #include "player/Statistics.h"
 #include "services/ServiceHost.h"
-#include "shell/EventManager.h"
 #include "shell/GameManager.h"
 #include "support/RecordingSink.h"
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "core/Layers.h"
+#include "foundation/Layers.h"
 #include "levelgen/ColorManager.h"
 #include "levelgen/GradientBackground.h"
 #include "platform/log/Debug.h"

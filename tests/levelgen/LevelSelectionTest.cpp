@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "levelgen/LevelSelection.h"
 #include "platform/log/Debug.h"
 #include "support/TowerFixture.h"

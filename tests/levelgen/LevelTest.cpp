@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "levelgen/Level.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "support/TowerFixture.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "platform/io/KeyValueStore.h"
 #include "player/PlayerFixture.h"
 #include "player/Preference.h"

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <map>
 
+#include "foundation/EventManager.h"
 #include "platform/crypto/Base64.h"
 #include "platform/log/Debug.h"
 #include "player/PlayerFixture.h"
 #include "player/Security.h"
-#include "shell/EventManager.h"
 #include "support/OtherCopy.h"
 
 namespace ringfall::test {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "core/Layers.h"
+#include "foundation/Layers.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/effects/ParticleSystem.h"
 #include "platform/effects/TrailRenderer.h"

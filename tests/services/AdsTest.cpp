@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "platform/io/Files.h"
 #include "platform/ui/Canvas.h"
 #include "services/AdOverlay.h"

@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Config.h"
+#include "foundation/Config.h"
+#include "foundation/EventManager.h"
 #include "platform/io/Files.h"
 #include "services/ServiceHost.h"
-#include "shell/EventManager.h"
 #include "shell/GameManager.h"
 #include "support/EngineFixture.h"
 #include "support/LoopbackServer.h"

@@ -7,8 +7,8 @@
 
 #include "content/GameplayScene.h"
 #include "content/ShellScenes.h"
-#include "core/Config.h"
 #include "core/Gameplay.h"
+#include "foundation/Config.h"
 #include "services/ServiceHost.h"
 #include "shell/GameManager.h"
 #include "shell/SceneManager.h"

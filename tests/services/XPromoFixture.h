@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "platform/core/MainThreadQueue.h"
 #include "platform/core/Resources.h"
 #include "platform/device/Device.h"

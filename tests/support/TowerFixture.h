@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "content/Tower.h"
-#include "core/Layer.h"
 #include "levelgen/ColorManager.h"
+#include "levelgen/Layer.h"
 #include "levelgen/Level.h"
 #include "levelgen/Pattern.h"
 #include "levelgen/Shape.h"

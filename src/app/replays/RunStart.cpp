@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "player/Profile.h"
 
 namespace ringfall::app::detail {

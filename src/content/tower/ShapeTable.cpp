@@ -9,15 +9,15 @@
 #include "content/Tower.h"
 #include "content/TowerMeshes.h"
 #include "content/tower/TableReader.h"
-#include "core/Fragment.h"
+#include "levelgen/Fragment.h"
 #include "levelgen/Pattern.h"
 
 namespace ringfall::content {
 
 using namespace platform;
-using nlohmann::json;
 using detail::Refused;
 using detail::TableReader;
+using nlohmann::json;
 
 std::optional<std::vector<ShapeGroup>> ParseShapeTable(std::string_view text, std::string& error) {
   error.clear();

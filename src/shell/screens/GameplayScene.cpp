@@ -2,15 +2,15 @@
 
 #include <cstdlib>
 
+#include "foundation/EventManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/tween/Tween.h"
 #include "player/Profile.h"
 #include "player/ShopManager.h"
-#include "shell/EventManager.h"
+#include "services/SoundManager.h"
 #include "shell/SceneManager.h"
-#include "shell/SoundManager.h"
 
 namespace Velmar {
 

@@ -1,7 +1,7 @@
 #include "shell/screens/UIComplete.h"
 
-#include "core/Config.h"
 #include "core/Gameplay.h"
+#include "foundation/Config.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/scene/GameObject.h"

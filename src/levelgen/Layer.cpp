@@ -1,8 +1,8 @@
-#include "core/Layer.h"
+#include "levelgen/Layer.h"
 
 #include <algorithm>
 
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "levelgen/Shape.h"
 #include "levelgen/VelmarUtils.h"
 #include "platform/core/Engine.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "foundation/Singleton.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/tween/Tween.h"
-#include "shell/Singleton.h"
 
 namespace ringfall {
 

@@ -1,16 +1,11 @@
-#include "core/Config.h"
-
+// The remote tuning: every remote key with its default, and the remote values
+// copied into the tuning, each kept only within its sane range.
 #include <cmath>
 #include <cstdint>
 
+#include "foundation/Config.h"
 #include "platform/log/Debug.h"
-#include "player/Preference.h"
-#include "services/Ads.h"
-#include "services/Guarded.h"
-#include "services/MiniXPromoManager.h"
-#include "services/ServiceHost.h"
-#include "shell/EventManager.h"
-#include "shell/SceneManager.h"
+#include "shell/GameManager.h"
 
 namespace ringfall {
 
@@ -59,9 +54,9 @@ bool IsPrintable(const std::string& s) {
 
 }  // namespace
 
-std::map<std::string, RemoteDefault> Config::RemoteDefaults() {
+std::map<std::string, RemoteDefault> GameManager::RemoteDefaults() {
   return {
-      {AD_APP_KEY_REMOTE_KEY, RemoteDefault(AD_DEFAULT_APP_KEY)},
+      {Config::AD_APP_KEY_REMOTE_KEY, RemoteDefault(Config::AD_DEFAULT_APP_KEY)},
       {"mini_xpromo_width", RemoteDefault(int64_t{584})},
       {"mini_xpromo_height", RemoteDefault(int64_t{660})},
       {"interstitial_as_rewarded_video", RemoteDefault(false)},
@@ -85,53 +80,27 @@ std::map<std::string, RemoteDefault> Config::RemoteDefaults() {
   };
 }
 
-void Config::Init() {
-  if (started_) return;
-  started_ = true;
-  RemoteConfigService& remote = services::ServiceHost::Current().remoteConfig();
-  remote.SetDefaults(RemoteDefaults());
-  platform::Ref<Config> self(this);
-  remote.FetchAsync([self](services::FetchStatus status) {
-    if (Config* config = self.Get()) config->OnFetchComplete(status);
-  });
-}
-
-void Config::StartWithoutRemote() {
-  if (started_) return;
-  started_ = true;
-  ContinueStartUp();
-}
-
-void Config::OnFetchComplete(services::FetchStatus) {
-  RemoteConfigService& remote = services::ServiceHost::Current().remoteConfig();
-  remote.Activate();
-  CopyRemoteValues(remote);
-  UpdateUserProperties();
-  SetInitialized(true);
-  ContinueStartUp();
-}
-
-void Config::CopyRemoteValues(const RemoteConfigService& rc) {
+void GameManager::CopyRemoteValues(Config& config, const RemoteConfigService& rc) {
   const auto defaults = RemoteDefaults();
-  std::string key = rc.GetValue(AD_APP_KEY_REMOTE_KEY).StringValue();
+  std::string key = rc.GetValue(Config::AD_APP_KEY_REMOTE_KEY).StringValue();
   if (key.empty() || key.size() > kAdAppKeyMaxLength || !IsPrintable(key)) {
-    OutOfRange(AD_APP_KEY_REMOTE_KEY, "(text)");
-    key = AD_DEFAULT_APP_KEY;
+    OutOfRange(Config::AD_APP_KEY_REMOTE_KEY, "(text)");
+    key = Config::AD_DEFAULT_APP_KEY;
   }
-  SetAdAppKey(key);
-  SetMiniXPromoWidth(ReadInt(rc, defaults, "mini_xpromo_width", 1, kMiniXPromoSizeMax));
-  SetMiniXPromoHeight(ReadInt(rc, defaults, "mini_xpromo_height", 1, kMiniXPromoSizeMax));
-  SetInterstitialAsRewadedVideo(rc.GetValue("interstitial_as_rewarded_video").BooleanValue());
-  SetGamesForRating(ReadInt(rc, defaults, "games_for_rating", 1, kGamesForRatingMax));
-  DefaultMusic = rc.GetValue("default_music").BooleanValue();
-  SetSafeInCombo(rc.GetValue("safe_in_combo").BooleanValue());
+  config.SetAdAppKey(key);
+  config.SetMiniXPromoWidth(ReadInt(rc, defaults, "mini_xpromo_width", 1, kMiniXPromoSizeMax));
+  config.SetMiniXPromoHeight(ReadInt(rc, defaults, "mini_xpromo_height", 1, kMiniXPromoSizeMax));
+  config.SetInterstitialAsRewadedVideo(rc.GetValue("interstitial_as_rewarded_video").BooleanValue());
+  config.SetGamesForRating(ReadInt(rc, defaults, "games_for_rating", 1, kGamesForRatingMax));
+  config.DefaultMusic = rc.GetValue("default_music").BooleanValue();
+  config.SetSafeInCombo(rc.GetValue("safe_in_combo").BooleanValue());
 
   double jumpLow = rc.GetValue("jump_low").DoubleValue();
   if (!(jumpLow > 0.0 && jumpLow <= kJumpLowMax)) {
     OutOfRange("jump_low", std::to_string(jumpLow));
     jumpLow = std::get<double>(defaults.at("jump_low"));
   }
-  JumpHeightLow = static_cast<float>(jumpLow);
+  config.JumpHeightLow = static_cast<float>(jumpLow);
 
   int minLayers = ReadInt(rc, defaults, "min_layers", kMinLayersLow, kLayersHigh);
   int maxLayers = ReadInt(rc, defaults, "max_layers", kMinLayersLow, kLayersHigh);
@@ -140,25 +109,11 @@ void Config::CopyRemoteValues(const RemoteConfigService& rc) {
     minLayers = DefaultInt(defaults, "min_layers");
     maxLayers = DefaultInt(defaults, "max_layers");
   }
-  MinLayers = minLayers;
-  MaxLayers = maxLayers;
+  config.MinLayers = minLayers;
+  config.MaxLayers = maxLayers;
 
-  NewLevelDesign = rc.GetValue("new_level_design").BooleanValue();
-  ShowScore = rc.GetValue("show_score").BooleanValue();
-}
-
-void Config::UpdateUserProperties() {
-  services::Guarded("Analytics: the primary sink", [&] {
-    services::ServiceHost::Current().primarySink().SetUserProperty("level_design", NewLevelDesign ? "new" : "old");
-  });
-}
-
-void Config::ContinueStartUp() {
-  if (MiniXPromoEnabled()) MiniXPromoManager::StartFromRemoteConfig(Initialized());
-  if (Preference* preference = Preference::Instance()) preference->SetMusicToDefault();
-  if (EventManager* events = EventManager::Instance()) events->Annouce(EventType::ConfigsLoaded);
-  if (Ads* ads = Ads::Instance()) ads->Init(AdAppKey());
-  if (SceneManager* scenes = SceneManager::Instance()) scenes->LoadMainScene();
+  config.NewLevelDesign = rc.GetValue("new_level_design").BooleanValue();
+  config.ShowScore = rc.GetValue("show_score").BooleanValue();
 }
 
 }  // namespace ringfall

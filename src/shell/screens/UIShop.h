@@ -8,8 +8,8 @@
 
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
-#include "player/ShopItemView.h"
 #include "shell/SceneBase.h"
+#include "shell/screens/ShopItemView.h"
 
 namespace ringfall {
 

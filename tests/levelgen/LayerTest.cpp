@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/Config.h"
-#include "core/Layer.h"
+#include "foundation/Config.h"
+#include "levelgen/Layer.h"
 #include "levelgen/VelmarUtils.h"
 #include "platform/log/Debug.h"
 #include "platform/physics/MeshCollider.h"

@@ -1,4 +1,4 @@
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 
 #include <gtest/gtest.h>
 

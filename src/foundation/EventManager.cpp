@@ -1,4 +1,4 @@
-#include "shell/EventManager.h"
+#include "foundation/EventManager.h"
 
 #include <exception>
 

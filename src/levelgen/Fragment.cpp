@@ -1,4 +1,4 @@
-#include "core/Fragment.h"
+#include "levelgen/Fragment.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
-#include "player/ShowItemPopup.h"
+#include "shell/screens/ShowItemPopup.h"
 
 #include <cstdlib>
 
 #include "core/Gameplay.h"
 #include "player/BallSkin.h"
 #include "player/Profile.h"
-#include "player/ShopItemView.h"
 #include "shell/SceneManager.h"
+#include "shell/screens/ShopItemView.h"
 
 namespace ringfall {
 

@@ -1,10 +1,10 @@
-#include "player/UIShop.h"
+#include "shell/screens/UIShop.h"
 
 #include "core/Gameplay.h"
+#include "foundation/EventManager.h"
 #include "platform/tween/Tween.h"
 #include "player/Profile.h"
 #include "player/ShopManager.h"
-#include "shell/EventManager.h"
 #include "shell/SceneManager.h"
 
 namespace ringfall {

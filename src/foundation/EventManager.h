@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "shell/Singleton.h"
+#include "foundation/Singleton.h"
 
 namespace Velmar {
 

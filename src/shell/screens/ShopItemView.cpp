@@ -1,13 +1,13 @@
-#include "player/ShopItemView.h"
+#include "shell/screens/ShopItemView.h"
 
 #include "platform/core/Resources.h"
 #include "platform/log/Debug.h"
 #include "platform/scene/GameObject.h"
 #include "player/Profile.h"
-#include "player/UIShop.h"
 #include "services/Ads.h"
 #include "services/Analytics.h"
 #include "shell/SceneManager.h"
+#include "shell/screens/UIShop.h"
 
 namespace ringfall {
 

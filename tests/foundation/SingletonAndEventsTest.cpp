@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "foundation/EventManager.h"
 #include "platform/log/Debug.h"
-#include "shell/EventManager.h"
 #include "support/EngineFixture.h"
 
 using namespace ringfall;

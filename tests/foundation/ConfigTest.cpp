@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Config.h"
+#include "foundation/Config.h"
 #include "support/EngineFixture.h"
 
 using namespace ringfall;

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/Fragment.h"
+#include "levelgen/Fragment.h"
 #include "platform/core/Object.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"

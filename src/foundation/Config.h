@@ -1,12 +1,10 @@
 #pragma once
 // The game's tuning values. Every field starts at the default below; the remote
-// configuration step replaces some of them once at start-up.
-#include <map>
+// configuration step of the start-up (GameManager) replaces some of them once.
 #include <string>
 
 #include "BuildSettings.h"
-#include "services/ServiceInterfaces.h"
-#include "shell/Singleton.h"
+#include "foundation/Singleton.h"
 
 namespace ringfall {
 
@@ -39,7 +37,7 @@ class Config : public Singleton<Config> {
   bool ShowScore = false;
   bool NewLevelDesign = false;
 
-  // Service values: read by everyone, written only by the record's remote step.
+  // Service values: read by everyone, written only by the start-up's remote step.
   bool Initialized() const { return initialized_; }
   bool InterstitialAsRewadedVideo() const { return interstitialAsRewadedVideo_; }
   int GamesForRating() const { return gamesForRating_; }
@@ -54,16 +52,6 @@ class Config : public Singleton<Config> {
 
   // The remote key that carries AdAppKey.
   static inline const std::string AD_APP_KEY_REMOTE_KEY = "ad_app_key";
-  // Every remote key with the default registered for it.
-  static std::map<std::string, services::RemoteDefault> RemoteDefaults();
-
-  // Registers the remote defaults and starts the fetch; returns at once. When the
-  // fetch ends, whatever its outcome, the remote values are copied in and the
-  // start-up goes on (music option, ConfigsLoaded, the main scene). Once per run.
-  void Init();
-  // The start-up goes on the same way without any remote values (the service
-  // platform is unavailable): the fields keep their constructor values.
-  void StartWithoutRemote();
 
  protected:
   void SetInitialized(bool v) { initialized_ = v; }
@@ -75,10 +63,8 @@ class Config : public Singleton<Config> {
   void SetMiniXPromoHeight(int v) { miniXPromoHeight_ = v; }
 
  private:
-  void OnFetchComplete(services::FetchStatus status);
-  void CopyRemoteValues(const services::RemoteConfigService& remote);
-  void UpdateUserProperties();
-  void ContinueStartUp();
+  // The start-up writes the service values, once per run (started_).
+  friend class GameManager;
 
   bool started_ = false;
   bool initialized_ = false;
