@@ -13,8 +13,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
-#include "player/ShopItemView.h"
-#include "player/UIShop.h"
+#include "shell/screens/ShopItemView.h"
+#include "shell/screens/UIShop.h"
 #include "shell/screens/ThemeTint.h"
 #include "support/BootedGame.h"
 
