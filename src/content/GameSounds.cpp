@@ -161,6 +161,16 @@ std::vector<float> NewItem() {
   return s;
 }
 
+// A coin landing in the wallet: two bright bell strokes a fourth apart.
+std::vector<float> Coin() {
+  std::vector<float> s = Silence(0.4f);
+  AddTone(s, 0.00f, 1975.53f, 0.7f, 0.002f, 0.08f, Bell);  // B6
+  AddTone(s, 0.06f, 2637.02f, 1.f, 0.002f, 0.16f, Bell);   // E7
+  NormalizeLoudness(s, -14.f, PeakCeiling);
+  FadeEdges(s, 0.f, 0.05f);
+  return s;
+}
+
 // Two seconds of a warm, flickering roar with wood crackling in it, made to loop:
 // the noise bed is crossfaded into itself, the flicker completes whole cycles,
 // and crackles near the end spill over into the start.
@@ -202,7 +212,7 @@ struct Recipe {
 constexpr Recipe Recipes[] = {
     {"jump", Jump},        {"combo", Combo},       {"broken", Broken},
     {"hop", Hop},          {"obstacle", Obstacle}, {"level_completed", LevelCompleted},
-    {"new_item", NewItem}, {"fire", Fire},
+    {"new_item", NewItem}, {"fire", Fire},         {"coin", Coin},
 };
 
 constexpr std::array<std::string_view, std::size(Recipes)> Keys = [] {

@@ -1,6 +1,8 @@
 #include "content/GameplayScene.h"
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "content/AdCreatives.h"
 #include "content/ComboGauge.h"
@@ -30,13 +32,16 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
+#include "shell/screens/FirstPlayHint.h"
 #include "shell/screens/GameplayScene.h"
+#include "shell/screens/LevelProgress.h"
 
 namespace ringfall::content {
 
@@ -162,6 +167,85 @@ void ConfigureConfetti(ParticleSystem& fx) {
   fx.renderer.aspect = 1.8f;
   fx.renderer.flutter = true;
   fx.renderer.sortingOrder = 3;
+}
+
+// Shapes of the HUD, painted once and shared by every level's HUD.
+std::shared_ptr<Sprite> HudShape(int w, int h, int r) {
+  static std::map<std::tuple<int, int, int>, std::shared_ptr<Sprite>> made;
+  auto& s = made[{w, h, r}];
+  if (!s) s = Sprites::RoundedRect(w, h, r);
+  return s;
+}
+std::shared_ptr<Sprite> HudDisc() {
+  static std::shared_ptr<Sprite> s = Sprites::Circle(128);
+  return s;
+}
+
+// The level progress bar under the level title: the level's number, the bar,
+// the next level's number, each number on a dark plate ringed in the theme colour.
+void BuildLevelProgress(Transform* canvas) {
+  GameObject* holder = MakeUI("LevelProgress", canvas);
+  holder->GetComponent<RectTransform>()->Place({0.5f, 1.f}, {0.5f, 0.5f}, {0, -345}, {620, 110});
+  auto* progress = holder->AddComponent<LevelProgress>();
+  GameObject* bar = MakeUI("Bar", holder->transform());
+  bar->GetComponent<RectTransform>()->Stretch();
+  progress->bar = bar;
+  const Vector2 trackSize{440, 30};
+  const std::shared_ptr<Sprite> track = HudShape(440, 30, 15);
+  ui::Picture(bar->transform(), "Track", track, {ui::kObstacleDark.r, ui::kObstacleDark.g, ui::kObstacleDark.b, 0.7f},
+              ui::kCentre, {0, 0}, trackSize);
+  Image* fill = ui::Picture(bar->transform(), "Fill", track, Color::White(), ui::kCentre, {0, 0}, trackSize);
+  fill->SetType(ImageType::Filled);
+  fill->SetFillMethod(FillMethod::Horizontal);
+  fill->SetFillAmount(0.f);
+  progress->fill = fill;
+  progress->themed.push_back(fill);
+  for (int side : {-1, 1}) {
+    const float x = static_cast<float>(side) * 245.f;
+    Image* rim = ui::Picture(bar->transform(), side < 0 ? "LevelRim" : "NextRim", HudDisc(), Color::White(),
+                             ui::kCentre, {x, 0}, {104, 104});
+    progress->themed.push_back(rim);
+    Image* plate = ui::Picture(rim->transform(), "Plate", HudDisc(), ui::kObstacleDark, ui::kCentre, {0, 0}, {84, 84});
+    Text* number = ui::Label(plate->transform(), "Number", "1", 44, ui::kCentre, {0, 2}, {84, 84});
+    (side < 0 ? progress->levelText : progress->nextText) = number;
+  }
+}
+
+// The first-play hints, where the home screen's hand was: a hand pressing and
+// holding with "HOLD TO SMASH", or a crossed dark slice with "AVOID THE DARK",
+// each over a dark plate so that it reads on every theme. They take no touches.
+void BuildFirstPlayHint(Transform* canvas) {
+  GameObject* holder = MakeUI("FirstPlayHint", canvas);
+  holder->GetComponent<RectTransform>()->Stretch();
+  auto* hint = holder->AddComponent<FirstPlayHint>();
+  auto* group = holder->AddComponent<CanvasGroup>();
+  group->SetBlocksRaycasts(false);
+  group->SetInteractable(false);
+  hint->group = group;
+  const Color plateColour{ui::kObstacleDark.r, ui::kObstacleDark.g, ui::kObstacleDark.b, 0.78f};
+  auto caption = [&](Transform* parent, const char* text) {
+    Image* plate = ui::Picture(parent, "Plate", HudShape(720, 120, 60), plateColour, ui::kBottom, {0, 560}, {720, 120});
+    ui::Label(plate->transform(), "Caption", text, 52, ui::kCentre, {0, 2}, {700, 110});
+  };
+
+  GameObject* hold = MakeUI("HoldToSmash", holder->transform());
+  hold->GetComponent<RectTransform>()->Stretch();
+  hint->holdHint = hold;
+  static const std::shared_ptr<Sprite> ripple = Sprites::Ring(256, 18);
+  hint->press = ui::Picture(hold->transform(), "Press", ripple, Color::White(), ui::kBottom, {-22, 760}, {170, 170});
+  Image* hand = ui::Picture(hold->transform(), "Hand", Icons::Get(Icons::Kind::Hand), Color::White(), ui::kBottom,
+                            {0, 720}, {170, 170});
+  hint->hand = hand->transform();
+  caption(hold->transform(), "HOLD TO SMASH");
+
+  GameObject* dark = MakeUI("AvoidTheDark", holder->transform());
+  dark->GetComponent<RectTransform>()->Stretch();
+  hint->darkHint = dark;
+  Image* slice = ui::Picture(dark->transform(), "Slice", HudShape(200, 120, 24), ui::kObstacleDark, ui::kBottom,
+                             {0, 740}, {200, 120});
+  ui::Picture(slice->transform(), "Cross", Icons::Get(Icons::Kind::Close), {1.f, 0.36f, 0.3f, 1.f}, ui::kCentre, {0, 0},
+              {96, 96});
+  caption(dark->transform(), "AVOID THE DARK");
 }
 
 void BuildGameplayScene() {
@@ -301,12 +385,13 @@ void BuildGameplayScene() {
   hud->avaibleItemRT = badge->gameObject()->GetComponent<RectTransform>();
   hud->avaibleItemImage =
       ui::Picture(badge->transform(), "Skin", nullptr, Color::White(), ui::kCentre, {0, 0}, {150, 150});
-  Image* tag =
-      ui::Picture(badge->transform(), "LevelsLeft", Sprites::Circle(128), ui::kGold, {0.f, 0.f}, {22, 22}, {76, 76});
+  Image* tag = ui::Picture(badge->transform(), "LevelsLeft", HudDisc(), ui::kGold, {0.f, 0.f}, {22, 22}, {76, 76});
   hud->avaibleItemText = ui::Label(tag->transform(), "Count", "", 44, ui::kCentre, {0, 2}, {76, 76});
   ui::UseDarkInk(hud->avaibleItemText.Get());
   ui::OnClick(badge, hud, &Velmar::GameplayScene::OnAvaibleItemClicked);
 
+  BuildLevelProgress(canvasObj->transform());
+  BuildFirstPlayHint(canvasObj->transform());
   BuildTuningPanel(canvasObj->transform());
   screen->SetActive(true);
 }

@@ -220,6 +220,21 @@ void BuildComplete() {
 
   Button* next2 = TextButton(root->transform(), "NextButton", "NEXT", kBottom, {0, 300}, {680, 180});
   OnClick(next2, complete, &UIComplete::Next);
+
+  // The wallet at the top right, where the shop keeps it, and the win's "+N" that
+  // flies into it (drawn last, over all).
+  Image* pill =
+      Card(root->transform(), "CoinCounter", {270, 104}, {kObstacleDark.r, kObstacleDark.g, kObstacleDark.b, 0.9f});
+  pill->SetRaycastTarget(false);
+  complete->coinCounter = Place(pill->gameObject(), kTopRight, {-180, -150}, {270, 104});
+  Picture(pill->transform(), "CoinIcon", Icons::Get(Icons::Kind::Coin), kGold, kCentre, {-82, 0}, {70, 70});
+  complete->coinText = Label(pill->transform(), "CoinText", "0", 56, kCentre, {25, 2}, {170, 90});
+  GameObject* fly = MakeUI("CoinFly", root->transform());
+  complete->coinFly = Place(fly, kTopRight, UIComplete::kCoinFlyFrom, {460, 150});
+  complete->coinFlyText = Label(fly->transform(), "Amount", "+10", 100, kCentre, {-55, 0}, {340, 150});
+  complete->coinFlyText.Get()->SetAlignment(TextAnchor::MiddleRight);
+  complete->coinFlyText.Get()->SetColor(kGold);
+  Picture(fly->transform(), "Coin", Icons::Get(Icons::Kind::Coin), kGold, kCentre, {170, 0}, {104, 104});
   root->SetActive(true);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/log/Debug.h"
 #include "platform/render/MeshRenderer.h"
 #include "player/Profile.h"
+#include "services/Haptics.h"
 #include "services/SoundManager.h"
 
 namespace ringfall {
@@ -154,6 +155,8 @@ void Ball::BreakTopLayer(const Config& c) {
       ShowCombo(true);
       if (auto* img = progressIndicator.Get()) img->SetColor({1, 0, 0, 1});
       if (auto* fx = fireFx.Get()) fx->Play();
+      if (CameraController* cam = g ? g->GetCameraController() : nullptr)
+        cam->Shake(CameraController::kFireShake, CameraController::kFireShakeTime);
       Sfx("combo", 1.f);
       if (auto* s = SoundManager::Instance()) s->PlayFire(true);
     } else if (ComboProgress() >= c.LightComboThreshold) {
@@ -162,6 +165,7 @@ void Ball::BreakTopLayer(const Config& c) {
     }
   }
   if (level) level->BreakTopLayer();
+  Haptics::RingBroken();
   if (g) {
     g->pitch += 0.1f;
     Sfx("jump", g->pitch);

@@ -1,6 +1,8 @@
 #pragma once
 // Glides the game camera up and down the tower toward a target height at the
-// smash speed, landing exactly on the target.
+// smash speed, landing exactly on the target. It also shakes the picture (a
+// death, the fire starting) through the camera's view offset: the camera's
+// transform, which the ball's rules read, never shakes.
 #include "platform/core/Engine.h"
 
 namespace ringfall {
@@ -17,11 +19,21 @@ class CameraController : public platform::MonoBehaviour {
     if (y < target) target = y;
   }
 
+  // A shake of the picture that dies away over `duration` seconds. A weaker
+  // shake does not cut a stronger one short.
+  void Shake(float amplitude, float duration);
+  // The shake's present reach (0 when still).
+  float ShakeAmplitude() const;
+  static constexpr float kDeathShake = 0.3f, kDeathShakeTime = 0.45f;
+  static constexpr float kFireShake = 0.1f, kFireShakeTime = 0.3f;
+
   void Awake() override;
   void Update() override;
+  void LateUpdate() override;
 
  private:
   float target = 0;
+  float shakeAmplitude = 0, shakeDuration = 0, shakeTime = 0;
 };
 
 }  // namespace ringfall

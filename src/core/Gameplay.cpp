@@ -5,16 +5,15 @@
 #include "levelgen/ColorManager.h"
 #include "levelgen/Layer.h"
 #include "levelgen/ShapeManager.h"
-#include "platform/device/Device.h"
 #include "platform/input/Input.h"
 #include "platform/log/Debug.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
-#include "player/Preference.h"
 #include "player/Profile.h"
 #include "player/Statistics.h"
 #include "services/Analytics.h"
 #include "services/MiniXPromoManager.h"
+#include "services/Haptics.h"
 #include "services/SoundManager.h"
 
 namespace ringfall {
@@ -252,6 +251,14 @@ void WinState::Enter() {
   if (profile) {
     profile->SetScore(gameplay.Score());
     profile->AdvanceLevel();
+    // The win's coins go into the same save as the level they were won with.
+    Config* config = Config::Instance();
+    const int coins = config ? config->CoinsPerWin() : 0;
+    if (coins > 0) {
+      const int before = profile->CoinAmount();
+      profile->SetCoinAmount(Mathf::SaturatingAdd(before, coins));
+      gameplay.coinsWon = profile->CoinAmount() - before;
+    }
   }
   if (Statistics* stats = Statistics::Instance()) stats->CountLevelWon();
   if (auto* fx = gameplay.winEffect.Get()) fx->Play();
@@ -265,8 +272,9 @@ void WinState::Execute() { gameplay.UpdateWin(); }
 
 void LoseState::Enter() {
   if (Profile* profile = Profile::Instance()) profile->SetScore(0);
-  Preference* pref = Preference::Instance();
-  if (pref && pref->VibrationOn()) Device::Vibrate();
+  Haptics::Death();  // felt only while the vibration switch is on
+  if (CameraController* cam = gameplay.GetCameraController())
+    cam->Shake(CameraController::kDeathShake, CameraController::kDeathShakeTime);
   Sfx("obstacle", 1.f);
   if (Gameplay* g = Gameplay::Instance()) {
     if (Ball* b = g->GetBall()) b->Explode();

@@ -86,6 +86,8 @@ class Gameplay : public platform::MonoBehaviour {
   float Angle() const { return angle; }
   int Score() const { return score; }
   void SetScore(int value);
+  // The coins this attempt's win added to the profile (0 before a win).
+  int CoinsWon() const { return coinsWon; }
 
   void Play();
   void Pause();
@@ -131,6 +133,7 @@ class Gameplay : public platform::MonoBehaviour {
   WinState winState{*this};
   LoseState loseState{*this};
   int score = 0;
+  int coinsWon = 0;
   float angle = 0;
   bool touched = false;
   platform::Ref<Level> level;

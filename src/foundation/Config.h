@@ -41,6 +41,8 @@ class Config : public Singleton<Config> {
   bool Initialized() const { return initialized_; }
   bool InterstitialAsRewadedVideo() const { return interstitialAsRewadedVideo_; }
   int GamesForRating() const { return gamesForRating_; }
+  // Coins granted for every level won; 0 grants none.
+  int CoinsPerWin() const { return coinsPerWin_; }
   bool SafeInCombo() const { return safeInCombo_; }
   const std::string& AdAppKey() const { return adAppKey_; }
   int MiniXPromoWidth() const { return miniXPromoWidth_; }
@@ -57,6 +59,7 @@ class Config : public Singleton<Config> {
   void SetInitialized(bool v) { initialized_ = v; }
   void SetInterstitialAsRewadedVideo(bool v) { interstitialAsRewadedVideo_ = v; }
   void SetGamesForRating(int v) { gamesForRating_ = v; }
+  void SetCoinsPerWin(int v) { coinsPerWin_ = v; }
   void SetSafeInCombo(bool v) { safeInCombo_ = v; }
   void SetAdAppKey(const std::string& v) { adAppKey_ = v; }
   void SetMiniXPromoWidth(int v) { miniXPromoWidth_ = v; }
@@ -70,6 +73,7 @@ class Config : public Singleton<Config> {
   bool initialized_ = false;
   bool interstitialAsRewadedVideo_ = false;
   int gamesForRating_ = 10;
+  int coinsPerWin_ = 10;
   bool safeInCombo_ = false;
   std::string adAppKey_ = AD_DEFAULT_APP_KEY;
   int miniXPromoWidth_ = 584;

@@ -19,6 +19,8 @@ namespace {
 constexpr int64_t kMinLayersLow = 10, kLayersHigh = 1000;
 constexpr double kJumpLowMax = 2.0;
 constexpr int64_t kGamesForRatingMax = 1000000;
+// More than this per win would fill the wallet past anything the shop asks.
+constexpr int64_t kCoinsPerWinMax = 100000;
 constexpr int64_t kMiniXPromoSizeMax = 4096;
 constexpr size_t kAdAppKeyMaxLength = 128;
 
@@ -68,6 +70,7 @@ std::map<std::string, RemoteDefault> GameManager::RemoteDefaults() {
       {"max_layers", RemoteDefault(int64_t{150})},
       {"new_level_design", RemoteDefault(false)},
       {"show_score", RemoteDefault(false)},
+      {"coins_per_win", RemoteDefault(int64_t{10})},
       // Registered and fetched, but not kept.
       {"mini_xpromo_start_hour", RemoteDefault(int64_t{-1})},
       {"continue_count_down_time", RemoteDefault(int64_t{5})},
@@ -92,6 +95,7 @@ void GameManager::CopyRemoteValues(Config& config, const RemoteConfigService& rc
   config.SetMiniXPromoHeight(ReadInt(rc, defaults, "mini_xpromo_height", 1, kMiniXPromoSizeMax));
   config.SetInterstitialAsRewadedVideo(rc.GetValue("interstitial_as_rewarded_video").BooleanValue());
   config.SetGamesForRating(ReadInt(rc, defaults, "games_for_rating", 1, kGamesForRatingMax));
+  config.SetCoinsPerWin(ReadInt(rc, defaults, "coins_per_win", 0, kCoinsPerWinMax));
   config.DefaultMusic = rc.GetValue("default_music").BooleanValue();
   config.SetSafeInCombo(rc.GetValue("safe_in_combo").BooleanValue());
 

@@ -41,7 +41,7 @@ struct Expected {
 const Expected Clips[] = {
     {"jump", 0.12f, 0.3f},    {"combo", 0.4f, 1.f},     {"broken", 0.3f, 1.f},
     {"hop", 0.05f, 0.15f},    {"obstacle", 0.3f, 0.8f}, {"level_completed", 0.8f, 1.5f},
-    {"new_item", 0.5f, 1.2f}, {"fire", 1.f, 4.f},
+    {"new_item", 0.5f, 1.2f}, {"fire", 1.f, 4.f},       {"coin", 0.2f, 0.6f},
 };
 
 TEST(GameSounds, EveryKeyIsMadeAndNoOther) {

@@ -10,6 +10,8 @@
 #include "core/Ball.h"
 #include "core/Gameplay.h"
 #include "levelgen/Level.h"
+#include "player/Hints.h"
+#include "player/Profile.h"
 
 namespace ringfall::app {
 
@@ -66,6 +68,10 @@ uint16_t GameChecksum() {
     mix(Bits(b->SuperTime()));
   }
   if (const Level* l = g->GetLevel()) mix(static_cast<uint32_t>(l->TopVisible));
+  // What the player has been taught and earned is part of the game too.
+  if (const Hints* h = Hints::Instance())
+    mix((h->HoldLearned() ? 1u : 0u) | (h->DarkOwed() ? 2u : 0u) | (h->DarkLearned() ? 4u : 0u));
+  if (const Profile* p = Profile::Instance()) mix(static_cast<uint32_t>(p->CoinAmount()));
   return static_cast<uint16_t>(h ^ (h >> 16));
 }
 

@@ -17,8 +17,8 @@
 namespace ringfall::platform {
 
 namespace {
-int g_vibrations = 0;
-std::function<void()> g_handler;
+int g_vibrations[2] = {0, 0};
+std::function<void(Haptic)> g_handler;
 std::function<bool(const std::string&)> g_openUrl;
 std::vector<std::string> g_opened;
 std::optional<std::vector<std::string>> g_installed;
@@ -65,13 +65,16 @@ std::string NewGuidText() {
 }
 }  // namespace
 
-void Device::Vibrate() {
-  ++g_vibrations;
-  if (g_handler) g_handler();
+void Device::Vibrate() { Vibrate(Haptic::Strong); }
+
+void Device::Vibrate(Haptic kind) {
+  ++g_vibrations[kind == Haptic::Tick ? 0 : 1];
+  if (g_handler) g_handler(kind);
 }
 
-int Device::VibrateCount() { return g_vibrations; }
-void Device::SetVibrateHandler(std::function<void()> handler) { g_handler = std::move(handler); }
+int Device::VibrateCount() { return HapticCount(Haptic::Strong); }
+int Device::HapticCount(Haptic kind) { return g_vibrations[kind == Haptic::Tick ? 0 : 1]; }
+void Device::SetVibrateHandler(std::function<void(Haptic)> handler) { g_handler = std::move(handler); }
 
 bool Device::IsOpenableURL(const std::string& address) {
   if (IsWebAddress(address, kMaxUrlLength)) return true;

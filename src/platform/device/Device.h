@@ -8,13 +8,20 @@
 
 namespace ringfall::platform {
 
+// How strongly a vibration is felt: a light tick, or the strong default one.
+enum class Haptic { Tick, Strong };
+
 class Device {
  public:
-  // The default vibration. A backend with a rumble device makes it felt; every
-  // call is counted either way.
+  // The default vibration (strong). A backend with a vibration motor or a
+  // rumble device makes it felt; every call is counted either way.
   static void Vibrate();
+  static void Vibrate(Haptic kind);
+  // The strong vibrations so far, and those of one kind.
   static int VibrateCount();
-  static void SetVibrateHandler(std::function<void()> handler);
+  static int HapticCount(Haptic kind);
+  // Null: counted only (headless, or no device that vibrates).
+  static void SetVibrateHandler(std::function<void(Haptic)> handler);
 
   // Opens `address` in the system's browser or store, never through a shell.
   // Only http://, https:// (with a host) and market:// addresses of printable

@@ -40,7 +40,8 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
   // Camera space keeps the engine's frame: the camera looks along its +z, which is
   // what projectionMatrix() expects (and how the backend draws).
   Transform* t = transform();
-  return Matrix4x4::TRS(t->position(), t->rotation(), Vector3::One()).Inverse();
+  const Quaternion r = t->rotation();
+  return Matrix4x4::TRS(t->position() + r * viewOffset, r, Vector3::One()).Inverse();
 }
 
 Camera* Camera::main() {

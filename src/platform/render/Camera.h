@@ -41,6 +41,11 @@ class Camera : public Behaviour, public detail::Instances<Camera> {
   float drawnFieldOfView() const;
   float drawnOrthographicSize() const;
 
+  // Moves the picture, not the camera: an offset along the camera's own axes
+  // added only when the view is drawn (a shake). Nothing that reads the
+  // camera's transform sees it.
+  Vector3 viewOffset{};
+
   // Width over height. Follows the screen until set; ResetAspect follows the screen again.
   float aspect() const;
   void SetAspect(float a) {

@@ -8,6 +8,7 @@
 #include "player/Profile.h"
 #include "player/ShopManager.h"
 #include "shell/SceneManager.h"
+#include "services/SoundManager.h"
 
 namespace Velmar {
 
@@ -51,6 +52,7 @@ void UIComplete::Init(const std::any&) {
   panelTween.Kill();
   shineTween.Kill();
   MoveComplete(-890.f);
+  ShowCoins();
 
   if (nextBallSkin) {
     RectTransform* panel = nextBall.Get();
@@ -97,6 +99,55 @@ void UIComplete::PopScore() {
   Tween::Scale(rt->transform(), 1.f, animationTime).SetEase(Ease::OutBack);
 }
 
+void UIComplete::SetCoinText(int coins) {
+  if (auto* t = coinText.Get()) t->SetText(std::to_string(coins));
+}
+
+void UIComplete::ShowCoins() {
+  // A flight from an earlier showing must not carry on into this one.
+  coinTween.Kill();
+  coinShrink.Kill();
+  Gameplay* game = Gameplay::Instance();
+  Profile* profile = Profile::Instance();
+  const int won = game ? game->CoinsWon() : 0;
+  coinsShown = profile ? profile->CoinAmount() : 0;
+  // Without coins for the win the screen stays as it always was: no wallet.
+  if (auto* counter = coinCounter.Get()) {
+    counter->gameObject()->SetActive(won > 0);
+    counter->SetLocalScale({1, 1, 1});
+  }
+  SetCoinText(coinsShown - won);
+  RectTransform* rt = coinFly.Get();
+  if (!rt) return;
+  rt->gameObject()->SetActive(won > 0);
+  if (won <= 0) return;
+  if (auto* t = coinFlyText.Get()) t->SetText("+" + std::to_string(won));
+  rt->SetAnchoredPosition(kCoinFlyFrom);
+  rt->SetLocalScale({0, 0, 1});
+  coinTween = Tween::Scale(rt->transform(), 1.f, kCoinPopTime)
+                  .SetDelay(kCoinPopDelay)
+                  .SetEase(Ease::OutBack)
+                  .OnComplete([this] { FlyCoins(); });
+}
+
+void UIComplete::FlyCoins() {
+  RectTransform* rt = coinFly.Get();
+  RectTransform* counter = coinCounter.Get();
+  if (!rt || !counter) return CoinsArrived();
+  coinShrink = Tween::Scale(rt->transform(), 0.45f, kCoinFlyTime).SetEase(Ease::InQuad);
+  coinTween = Tween::AnchorPos(rt, counter->anchoredPosition(), kCoinFlyTime).SetEase(Ease::InQuad).OnComplete([this] {
+    CoinsArrived();
+  });
+}
+
+void UIComplete::CoinsArrived() {
+  if (auto* fly = coinFly.Get()) fly->gameObject()->SetActive(false);
+  SetCoinText(coinsShown);
+  if (auto* sound = SoundManager::Instance()) sound->PlaySFX("coin", 1.f);
+  if (auto* counter = coinCounter.Get())
+    coinTween = Tween::PunchScale(counter->transform(), {0.22f, 0.22f, 0.f}, 0.4f, 6);
+}
+
 void UIComplete::UseNow() {
   if (!newBallSkin) return;
   if (Profile* profile = Profile::Instance()) profile->SetBallSkinName(newBallSkin->id);
@@ -129,6 +180,10 @@ void UIComplete::RemapReferences(const Remapper& r) {
   r(newBallImage);
   r(shineRT);
   r(miniXPromoView);
+  r(coinCounter);
+  r(coinText);
+  r(coinFly);
+  r(coinFlyText);
 }
 
 }  // namespace Velmar

@@ -2,8 +2,9 @@
 // Shown over the finished level after a win: the level just completed, the
 // run's score, and below it the ball skin the next level unlocks or one that
 // has just been unlocked (which can be taken into use at once), or else the
-// cross-promotion's video when one is prepared. Its buttons
-// lead to the next level. The back key does nothing here.
+// cross-promotion's video when one is prepared. The coins the win earned fly
+// as "+N" into the coin counter at the top. Its buttons lead to the next level.
+// The back key does nothing here.
 #include <any>
 #include <optional>
 
@@ -33,9 +34,17 @@ class UIComplete : public Scene {
   ringfall::platform::Ref<ringfall::platform::Image> newBallImage;
   ringfall::platform::Ref<ringfall::platform::RectTransform> shineRT;
   ringfall::platform::Ref<MiniXPromoView> miniXPromoView;
+  // The wallet: counter and its number; the "+N" that flies into it.
+  ringfall::platform::Ref<ringfall::platform::RectTransform> coinCounter;
+  ringfall::platform::Ref<ringfall::platform::Text> coinText;
+  ringfall::platform::Ref<ringfall::platform::RectTransform> coinFly;
+  ringfall::platform::Ref<ringfall::platform::Text> coinFlyText;
   std::optional<ringfall::BallSkin> nextBallSkin;
   std::optional<ringfall::BallSkin> newBallSkin;
   float animationTime = 0.35f;
+  // Where the "+N" pops up (anchored like the counter) and how its flight goes.
+  static constexpr ringfall::platform::Vector2 kCoinFlyFrom{-540.f, -640.f};
+  static constexpr float kCoinPopDelay = 0.45f, kCoinPopTime = 0.3f, kCoinFlyTime = 0.55f;
 
   void Init(const std::any& data) override;
   void UseNow();
@@ -46,6 +55,13 @@ class UIComplete : public Scene {
   void ShowPanel(ringfall::platform::RectTransform* panel);
   void MoveComplete(float y);
   void PopScore();
+  void ShowCoins();
+  void FlyCoins();
+  void CoinsArrived();
+  void SetCoinText(int coins);
+  ringfall::platform::Tween coinTween;
+  ringfall::platform::Tween coinShrink;  // the "+N" getting smaller on its way
+  int coinsShown = 0;
   ringfall::platform::Tween shineTween;
   ringfall::platform::Tween panelTween;
   bool leaving = false;

@@ -49,6 +49,7 @@ class SdlBackend final : public Backend {
     Device::SetFullScreenHandler([this](bool on) {
       if (window_) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     });
+    if (!options_.hidden) OpenHaptic();
   }
   void PollInput(InputState& input) override;
   double FrameDelta(double targetFrameTime) override;
@@ -71,8 +72,12 @@ class SdlBackend final : public Backend {
   int FingerFor(SDL_FingerID id, bool allocate);
   void ReleaseAll(InputState& input);
   void SetIcon();
+  // The first rumble device there is (a phone's vibrator, a gamepad), felt on Device::Vibrate.
+  void OpenHaptic();
 
   SdlOptions options_;
+  SDL_Haptic* haptic_ = nullptr;
+  bool hapticStarted_ = false;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool sdlStarted_ = false;
@@ -214,7 +219,33 @@ bool SdlBackend::Open(std::string& error) {
   return true;
 }
 
+void SdlBackend::OpenHaptic() {
+  if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return;  // no haptic support here: the calls stay counted only
+  hapticStarted_ = true;
+  for (int i = 0; i < SDL_NumHaptics() && !haptic_; ++i) {
+    SDL_Haptic* h = SDL_HapticOpen(i);
+    if (!h) continue;
+    if (SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0) {
+      haptic_ = h;
+      const char* name = SDL_HapticName(i);
+      Debug::Log(std::string("Vibration through ") + (name ? name : "a rumble device"));
+    } else {
+      SDL_HapticClose(h);
+    }
+  }
+  if (!haptic_) return;
+  Device::SetVibrateHandler([this](Haptic kind) {
+    // A tick is barely there; the strong one is a death's thud.
+    if (haptic_) SDL_HapticRumblePlay(haptic_, kind == Haptic::Tick ? 0.3f : 0.9f, kind == Haptic::Tick ? 15 : 120);
+  });
+}
+
 SdlBackend::~SdlBackend() {
+  if (haptic_) {
+    Device::SetVibrateHandler(nullptr);
+    SDL_HapticClose(haptic_);
+  }
+  if (hapticStarted_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
   if (engine_ && !options_.hidden) Device::SetOpenURLHandler(nullptr);
   if (engine_) Device::SetFullScreenHandler(nullptr);
   if (context_) {

@@ -57,10 +57,14 @@ EM_JS(int, ringfall_open_tab, (const char* url), {
   return 1;
 });
 
-// A short buzz where the phone's browser offers it (Android's do; others ignore it).
-EM_JS(void, ringfall_vibrate, (), {
-  if (navigator.vibrate) navigator.vibrate(40);
+// A buzz of `ms` milliseconds where the phone's browser offers it (Android's do;
+// others ignore it).
+EM_JS(void, ringfall_vibrate, (int ms), {
+  if (navigator.vibrate) navigator.vibrate(ms);
 });
+
+// A light tick is as short as a phone's motor can make felt; the strong one is a thud.
+constexpr int kTickMs = 12, kStrongMs = 60;
 
 bool IsSoftwareRenderer(const std::string& renderer) {
   for (const char* name : {"SwiftShader", "llvmpipe", "softpipe", "swrast", "Software"})
@@ -79,7 +83,7 @@ class WebBackend final : public Backend {
     engine.input().SetScreenSize(dw_, dh_);
     engine.input().SetSafeInsets(insets_);
     Device::SetOpenURLHandler([](const std::string& url) { return ringfall_open_tab(url.c_str()) != 0; });
-    Device::SetVibrateHandler([] { ringfall_vibrate(); });
+    Device::SetVibrateHandler([](Haptic kind) { ringfall_vibrate(kind == Haptic::Tick ? kTickMs : kStrongMs); });
   }
   void PollInput(InputState& input) override;
   double FrameDelta(double targetFrameTime) override;
