@@ -5,6 +5,7 @@
 // shop's SELECT pill never wears the price pills' gold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,19 +77,24 @@ class ContrastTest : public BootedGameTest {
           ++checked;
           if (outlined) return;
           ASSERT_NE(behind, nullptr) << where << ": " << node.object->name() << " lies over the game, unoutlined";
-          EXPECT_GE(ThemeTint::Contrast(ink, behind->color), need)
+          // A translucent fill shows the game through it: the worst of the game
+          // all white or all black behind it counts.
+          auto over = [&](Color under) {
+            const float a = behind->color.a;
+            return Color{behind->color.r * a + under.r * (1 - a), behind->color.g * a + under.g * (1 - a),
+                         behind->color.b * a + under.b * (1 - a), 1.f};
+          };
+          const float contrast = std::min(ThemeTint::Contrast(ink, over(Color::White())),
+                                          ThemeTint::Contrast(ink, over(Color::Black())));
+          EXPECT_GE(contrast, need)
               << where << ": " << node.object->name() << (text ? " \"" + text->text() + "\"" : "") << " on "
               << behind->color.r << "," << behind->color.g << "," << behind->color.b;
           return;
         }
         if (node.object->name() == "Outline") return;  // a frame, hollow
-        if (image && image->enabled() && image->color().a >= 0.9f && image->sprite() == nullptr) {
-          fills.push_back({r, image->color()});
-        } else if (image && image->enabled() && image->color().a >= 0.9f && image->type() == ImageType::Sliced) {
-          fills.push_back({r, image->color()});  // rounded plates and pills
-        } else if (image && image->enabled() && image->color().a >= 0.9f && node.object->name() == "Face") {
-          fills.push_back({r, image->color()});  // round buttons
-        }
+        // Any other image is a fill for what is drawn over it: plates, pills, discs
+        // (a faint one is left out: the game shows through it).
+        if (image && image->enabled() && image->color().a >= 0.5f) fills.push_back({r, image->color()});
       });
     EXPECT_GT(checked, 1) << where;
   }
