@@ -53,7 +53,7 @@ bool OnPicture(Vector3 world, const WebStats& stats, float& x, float& y) {
 // The screens shown, bottom to top ("Gameplay,Home"), popups last.
 std::string VisibleScreens() {
   std::string out;
-  auto* manager = Velmar::SceneManager::Instance();
+  auto* manager = Velmar::SceneManager::Existing();
   if (!manager) return out;
   auto add = [&out](const Velmar::SceneBase* s) {
     if (!s) return;
@@ -67,30 +67,33 @@ std::string VisibleScreens() {
 
 // A screen is opening or closing (touches then go to its shield, not the game).
 bool ScreensBusy() {
-  auto* manager = Velmar::SceneManager::Instance();
+  auto* manager = Velmar::SceneManager::Existing();
   return manager && (manager->Busy() || manager->QueuedActions() > 0);
 }
 
 }  // namespace
 
-// The game's state for the page and its tests, as JSON.
+// The game's state for the page and its tests, as JSON. Safe at any time once the
+// module runs: it only reads what the game has made, and makes nothing itself
+// (before the first frame there is no game yet, and the answer says so).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* ringfall_status() {
   WebStats stats;
   if (g_engine) GetWebStats(g_engine->backend(), stats);
-  Gameplay* g = Gameplay::Instance();
+  Gameplay* g = g_engine ? Gameplay::Instance() : nullptr;
   float ballX = -1.f, ballY = -1.f;
   if (g && g->GetBall() && !OnPicture(g->GetBall()->transform()->position(), stats, ballX, ballY)) ballX = ballY = -1.f;
-  Profile* p = Profile::Instance();
+  Profile* p = Profile::Existing();
   const char* state = !g ? "none" : g->IsPlaying() ? "playing" : g->IsWon() ? "won" : g->IsLost() ? "lost" : "other";
-  char buf[512];
-  std::snprintf(
-      buf, sizeof buf,
-      "{\"frame\":%d,\"level\":%d,\"score\":%d,\"state\":\"%s\",\"fps\":%.1f,\"width\":%d,\"height\":%d,"
-      "\"samples\":%d,\"ballX\":%.1f,\"ballY\":%.1f,\"screens\":\"%s\",\"busy\":%s,\"held\":%s,\"botHolds\":%s}",
-      g_engine ? g_engine->frameCount() : 0, p ? p->Level() : 0, g ? g->Score() : 0, state, stats.framesPerSecond,
-      stats.width, stats.height, stats.samples, ballX, ballY, VisibleScreens().c_str(),
-      ScreensBusy() ? "true" : "false", g && g->Touched() ? "true" : "false",
-      g && g->IsPlaying() && g_advisor.WantsHold(*g) ? "true" : "false");
+  char buf[768];
+  std::snprintf(buf, sizeof buf,
+                "{\"frame\":%d,\"time\":%.3f,\"level\":%d,\"score\":%d,\"state\":\"%s\",\"fps\":%.1f,\"width\":%d,"
+                "\"height\":%d,\"scale\":%.3f,\"sceneWidth\":%d,\"sceneHeight\":%d,\"pixelRatio\":%.2f,\"samples\":%d,"
+                "\"ballX\":%.1f,\"ballY\":%.1f,\"screens\":\"%s\",\"busy\":%s,\"held\":%s,\"botHolds\":%s}",
+                g_engine ? g_engine->frameCount() : 0, g_engine ? g_engine->unscaledTime() : 0.f, p ? p->Level() : 0,
+                g ? g->Score() : 0, state, stats.framesPerSecond, stats.width, stats.height, stats.sceneScale,
+                stats.sceneWidth, stats.sceneHeight, stats.pixelRatio, stats.samples, ballX, ballY,
+                VisibleScreens().c_str(), ScreensBusy() ? "true" : "false", g && g->Touched() ? "true" : "false",
+                g && g->IsPlaying() && g_advisor.WantsHold(*g) ? "true" : "false");
   g_status = buf;
   return g_status.c_str();
 }
@@ -119,7 +122,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ringfall: %s (the page's address settings are ignored)\n", error.c_str());
     cl = app::CommandLine{};
   }
-  auto backend = MakeWebBackend(WebOptions{}, &error);
+  WebOptions web;
+  web.renderScale = cl->renderScale;
+  auto backend = MakeWebBackend(web, &error);
   if (!backend) {
     std::fprintf(stderr, "ringfall: cannot draw: %s\n", error.c_str());
     EM_ASM(

@@ -1,4 +1,16 @@
-# Writes SITE/sw.js from TEMPLATE: the list of the page's files and a digest of them.
+# Writes SITE/index.html from PAGE with the sizes of the files its loader downloads,
+# then SITE/sw.js from TEMPLATE: the list of the page's files and a digest of them.
+set(sizes "")
+foreach(f ringfall.js ringfall.wasm ringfall.data)
+  file(SIZE ${SITE}/${f} size)
+  if(sizes)
+    string(APPEND sizes ", ")
+  endif()
+  string(APPEND sizes "\"${f}\": ${size}")
+endforeach()
+set(RINGFALL_LOAD_SIZES "{${sizes}}")
+configure_file(${PAGE} ${SITE}/index.html @ONLY)
+
 file(GLOB_RECURSE files RELATIVE ${SITE} ${SITE}/*)
 list(REMOVE_ITEM files sw.js)
 list(FILTER files EXCLUDE REGEX "\\.gz$")

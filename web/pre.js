@@ -1,12 +1,13 @@
 // Runs inside the game's module before it starts (linked with --pre-js).
 
 // The page's address settings become the game's command line:
-// ?seed=7&autoplay=1&remote-config=URL -> --seed 7 --autoplay --remote-config URL.
+// ?seed=7&autoplay=1&remote-config=URL&render-scale=0.5 -> --seed 7 --autoplay --remote-config URL
+// --render-scale 0.5.
 (function () {
   if (typeof location === "undefined") return;
   var query = new URLSearchParams(location.search);
   var args = [];
-  ["seed", "remote-config", "analytics-url"].forEach(function (name) {
+  ["seed", "remote-config", "analytics-url", "render-scale"].forEach(function (name) {
     if (query.has(name)) args.push("--" + name, query.get(name));
   });
   if (query.get("autoplay") === "1") args.push("--autoplay");
@@ -79,6 +80,17 @@ Module["preRun"] = [].concat(Module["preRun"] || [], function () {
     var Wrapped = function (options) {
       var ctx = new Original(options);
       contexts.push(ctx);
+      // Until the first gesture the context may not start: a sound started then
+      // would never be heard, and the browser warns of each one on the console.
+      var createBufferSource = ctx.createBufferSource.bind(ctx);
+      ctx.createBufferSource = function () {
+        var node = createBufferSource();
+        var start = node.start;
+        node.start = function () {
+          if (ctx.state === "running") return start.apply(node, arguments);
+        };
+        return node;
+      };
       return ctx;
     };
     Wrapped.prototype = Original.prototype;

@@ -1,9 +1,10 @@
 #!/usr/bin/env node
 // Serves the game's page (a folder of files) over HTTP, compressed for browsers
 // that take gzip, with the types browsers need for WebAssembly and web app
-// manifests.
+// manifests, and validators (ETag) so a browser's copy is revalidated, not sent again.
 //
 //   node web/serve.js [FOLDER] [--port 8080] [--host 0.0.0.0]
+//   (the port also from RINGFALL_WEB_PORT)
 //
 // Also used by the browser tests, which start and stop it themselves.
 "use strict";
@@ -27,10 +28,24 @@ const COMPRESS = new Set([".html", ".js", ".wasm", ".data", ".webmanifest", ".js
 
 // Starts serving `folder`; resolves to the server once it listens. `routes` adds
 // answers of its own: {"/path": {type, body}} (the tests' remote documents).
-function serve(folder, {port = 8080, host = "0.0.0.0", routes = {}} = {}) {
+// `onSent({path, status, bytes})` hears of every answer and the body bytes it sent.
+function serve(folder, {port = 8080, host = "0.0.0.0", routes = {}, onSent = null} = {}) {
   const root = path.resolve(folder);
   const gzipped = new Map();  // path -> {mtime, body}
   const server = http.createServer((req, res) => {
+    if (onSent) {
+      let bytes = 0;
+      const write = res.write, end = res.end;
+      res.write = function (chunk, ...rest) {
+        if (chunk && typeof chunk !== "function") bytes += Buffer.byteLength(chunk);
+        return write.call(this, chunk, ...rest);
+      };
+      res.end = function (chunk, ...rest) {
+        if (chunk && typeof chunk !== "function") bytes += Buffer.byteLength(chunk);
+        return end.call(this, chunk, ...rest);
+      };
+      res.on("finish", () => onSent({path: req.url, status: res.statusCode, bytes}));
+    }
     let rel;
     try {
       rel = decodeURIComponent(new URL(req.url, "http://x").pathname);
@@ -55,12 +70,21 @@ function serve(folder, {port = 8080, host = "0.0.0.0", routes = {}} = {}) {
         return;
       }
       const ext = path.extname(file);
+      const wantsGzip = COMPRESS.has(ext) && /\bgzip\b/.test(req.headers["accept-encoding"] || "");
+      const etag = `"${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}${wantsGzip ? "-gz" : ""}"`;
       const headers = {
         "Content-Type": TYPES[ext] || "application/octet-stream",
-        // The service worker keeps the copies; the browser asks again each time.
+        // The service worker keeps the copies; the browser asks again each time,
+        // and a copy it has already is answered with 304 Not Modified.
         "Cache-Control": "no-cache",
+        "ETag": etag,
       };
-      const wantsGzip = COMPRESS.has(ext) && /\bgzip\b/.test(req.headers["accept-encoding"] || "");
+      if (COMPRESS.has(ext)) headers["Vary"] = "Accept-Encoding";
+      const known = (req.headers["if-none-match"] || "").split(",").map((t) => t.trim().replace(/^W\//, ""));
+      if (known.includes(etag)) {
+        res.writeHead(304, headers).end();
+        return;
+      }
       if (!wantsGzip) {
         headers["Content-Length"] = st.size;
         res.writeHead(200, headers);
@@ -72,7 +96,6 @@ function serve(folder, {port = 8080, host = "0.0.0.0", routes = {}} = {}) {
       const send = (body) => {
         headers["Content-Encoding"] = "gzip";
         headers["Content-Length"] = body.length;
-        headers["Vary"] = "Accept-Encoding";
         res.writeHead(200, headers);
         res.end(req.method === "HEAD" ? undefined : body);
       };
@@ -111,12 +134,16 @@ module.exports = {serve, addresses};
 if (require.main === module) {
   const args = process.argv.slice(2);
   let folder = path.join(__dirname, "..", "build", "web", "site");
-  let port = 8080;
+  let port = Number(process.env.RINGFALL_WEB_PORT || 8080);
   let host = "0.0.0.0";
   for (let i = 0; i < args.length; ++i) {
     if (args[i] === "--port") port = Number(args[++i]);
     else if (args[i] === "--host") host = args[++i];
     else folder = args[i];
+  }
+  if (!Number.isInteger(port) || port < 0 || port > 65535) {
+    console.error("serve: --port takes a port number (0 to 65535)");
+    process.exit(2);
   }
   if (!fs.existsSync(path.join(folder, "index.html"))) {
     console.error(`serve: no index.html in ${folder} (build the web preset first)`);
@@ -129,7 +156,8 @@ if (require.main === module) {
       console.log("(a phone on the same network opens the second address; Ctrl-C stops)");
     },
     (err) => {
-      console.error(`serve: cannot listen on ${host}:${port}: ${err.message}`);
+      console.error(`serve: cannot listen on ${host}:${port}: ${err.message}` +
+                    " (another port: --port N, or RINGFALL_WEB_PORT=N)");
       process.exit(1);
     });
 }

@@ -6,6 +6,7 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/device/Device.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/render/RenderScale.h"
 
 namespace ringfall::app {
 
@@ -29,6 +30,9 @@ const char* Usage() {
          "                      stays portrait (a wide window shows it in a centred column)\n"
          "  --safe-area T,R,B,L the screen's edges (pixels from the top, right, bottom, left) that a\n"
          "                      phone's notch or rounded corners cover: buttons and text keep clear\n"
+         "  --render-scale S    'auto' (default) or a number from 0.25 to 1: the fraction of the screen's\n"
+         "                      pixels the 3D scene is drawn at (auto follows the frame time; the\n"
+         "                      interface is always drawn at full size)\n"
          "  --screenshot F.png  draw --frames frames (default 120), write the last one to F.png and exit;\n"
          "                      works without a display (offscreen drawing)\n"
          "  --stats             with a window or --screenshot: time the drawing of every frame and\n"
@@ -88,6 +92,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         error = "--safe-area takes TOP,RIGHT,BOTTOM,LEFT in pixels, for example 88,0,68,0, not '" + *v + "'";
         return std::nullopt;
       }
+    } else if (a == "--render-scale") {
+      const std::string* v = value("--render-scale");
+      if (!v) return std::nullopt;
+      auto scale = platform::ParseRenderScale(*v);
+      if (!scale) {
+        error = "--render-scale takes 'auto' or a number from 0.25 to 1, not '" + *v + "'";
+        return std::nullopt;
+      }
+      cl.renderScale = *scale;
     } else if (a == "--screenshot") {
       const std::string* v = value("--screenshot");
       if (!v) return std::nullopt;

@@ -19,6 +19,7 @@ struct CommandLine {
   bool autoplay = false;
   int windowWidth = 540, windowHeight = 960;
   platform::SafeInsets safeInsets;  // --safe-area T,R,B,L
+  float renderScale = 0.f;        // --render-scale: 0 adapts (auto), else the 3D scene's fixed scale
   std::string screenshot;         // write the last of --frames frames as a PNG here
   bool stats = false;             // measure drawing and print the figures at the end
   int levels = -1;                // with --autoplay: stop after this many levels won

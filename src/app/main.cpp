@@ -107,9 +107,11 @@ int RunHeadless(const app::CommandLine& cl) {
 struct FrameFigures {
   std::vector<double> drawMs, buildMs;
   std::vector<int> drawCalls;
+  RenderStats last;
   void Add(Backend& b) {
     RenderStats s;
     if (!GetRenderStats(b, s)) return;
+    last = s;
     drawMs.push_back(s.drawMs);
     buildMs.push_back(s.buildMs);
     drawCalls.push_back(s.drawCalls);
@@ -127,6 +129,8 @@ struct FrameFigures {
         "draw calls median %d, most %d\n",
         drawMs.size(), Median(drawMs), Median(buildMs), Median(drawCalls),
         *std::max_element(drawCalls.begin(), drawCalls.end()));
+    std::printf("ringfall: the 3D scene ended at scale %.2f (%dx%d of the %dx%d picture)\n", last.sceneScale,
+                last.sceneWidth, last.sceneHeight, last.width, last.height);
   }
 };
 
@@ -139,6 +143,7 @@ int RunScreenshot(const app::CommandLine& cl) {
   win.safeInsets = cl.safeInsets;
   win.hidden = true;
   win.fixedFrameTime = 1.0 / 60.0;  // the same picture on every machine
+  win.renderScale = cl.renderScale;
   // A screenshot is for looking at: smooth edges even on a software renderer,
   // where the window leaves them off to keep the frame rate (unless timing).
   if (!cl.stats) win.msaaSamples = 4;
@@ -209,6 +214,7 @@ int RunWindow(const app::CommandLine& cl) {
   win.width = cl.windowWidth;
   win.height = cl.windowHeight;
   win.safeInsets = cl.safeInsets;
+  win.renderScale = cl.renderScale;
   std::string error;
   auto backend = MakeSdlBackend(win, &error);
   if (!backend) {

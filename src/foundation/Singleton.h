@@ -36,6 +36,18 @@ class Singleton : public ringfall::platform::MonoBehaviour {
     return s.m_Instance.Get();
   }
 
+  // The instance if one has been made or loaded in this run, else null: never
+  // makes one, never warns, and is safe to call before the engine exists.
+  static T* Existing() {
+    if (!ringfall::platform::Engine::HasCurrent()) return nullptr;
+    State& s = state();
+    s.SyncWithRun();
+    if (s.m_ShuttingDown) return nullptr;
+    std::lock_guard<std::mutex> lock(s.m_Lock);
+    if (!s.m_Instance) s.m_Instance = ringfall::platform::FindObjectOfType<T>();
+    return s.m_Instance.Get();
+  }
+
   // True once Instance answers null for the rest of the run.
   static bool IsShuttingDown() {
     state().SyncWithRun();

@@ -123,14 +123,19 @@ void LocalRemoteConfig::Accept(std::map<std::string, std::string> values, Origin
 }
 
 void LocalRemoteConfig::Fail(const std::string& why) {
+  // Without an address this is how a build without remote values always starts:
+  // information, not a failure.
+  const bool noAddress = settings_.source.empty();
   if (cached_) {
-    Debug::LogWarning("remote config: the fetch failed (" + why + "); the last fetched values are used");
+    Debug::Write(noAddress ? platform::LogLevel::Info : platform::LogLevel::Warning,
+                 noAddress ? "remote config: " + why + "; the last fetched values are used"
+                           : "remote config: the fetch failed (" + why + "); the last fetched values are used");
     fetched_ = *cached_;
     origin_ = Origin::Cache;
   } else {
-    // Without an address this is how a build without remote values always starts.
-    Debug::Write(settings_.source.empty() ? platform::LogLevel::Info : platform::LogLevel::Warning,
-                 "remote config: the fetch failed (" + why + "); the defaults are used");
+    Debug::Write(noAddress ? platform::LogLevel::Info : platform::LogLevel::Warning,
+                 noAddress ? "remote config: " + why + "; the defaults are used"
+                           : "remote config: the fetch failed (" + why + "); the defaults are used");
     origin_ = Origin::None;
   }
   Finish(FetchStatus::Failure);

@@ -315,6 +315,58 @@ TEST_F(RenderTest, AShownWindowTakesThePictureDirectlyAndTheSamePicture) {
   EXPECT_LT(off, direct.rgba.size() / 10000);
 }
 
+TEST_F(RenderTest, AScaledSceneIsStretchedOverThePictureAndTheInterfaceStaysSharp) {
+  // White pixels of the label: the text drawn at the picture's own pixels keeps
+  // its solid strokes; drawn at half size and stretched it would keep few.
+  auto labelPixels = [](const Picture& p) {
+    int n = 0;
+    for (int y = p.height * 5 / 96; y < p.height * 15 / 96; ++y)
+      for (int x = p.width / 12; x < p.width * 11 / 12; ++x) {
+        Color t = p.At(x, y);
+        n += t.r > 0.95f && t.g > 0.95f && t.b > 0.95f;
+      }
+    return n;
+  };
+  SdlOptions small;  // fits on the offscreen driver's screen, so a shown window is not shrunk
+  small.width = 360;
+  small.height = 640;
+  Start(small);
+  BuildScene();
+  engine->RunFrames(10);
+  Picture full = ReadPicture(engine->backend());
+  struct Case {
+    const char* what;
+    int samples;
+    bool shown;  // a shown window takes the stretched scene and the UI itself
+  } cases[] = {{"multisampled, offscreen", 4, false}, {"into the window", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine.reset();
+    SdlOptions o = small;
+    o.renderScale = 0.5f;
+    o.msaaSamples = c.samples;
+    Start(o, c.shown);
+    BuildScene();
+    engine->RunFrames(10);
+    RenderStats stats;
+    ASSERT_TRUE(GetRenderStats(engine->backend(), stats));
+    EXPECT_EQ(stats.sceneWidth, stats.width / 2);
+    EXPECT_EQ(stats.sceneHeight, stats.height / 2);
+    EXPECT_FLOAT_EQ(stats.sceneScale, 0.5f);
+    Picture half = ReadPicture(engine->backend());
+    ASSERT_EQ(half.width, full.width);
+    ASSERT_EQ(half.height, full.height);
+    // The scene covers the whole picture, in place: the backdrop's ends, its middle,
+    // the cube and the obstacle where the unscaled picture has them.
+    int cubeY = full.height / 2 + static_cast<int>(2.f / (9.5f * std::tan(30.f * Mathf::Deg2Rad)) * full.height / 2);
+    for (auto [x, y] : {std::pair{20, 4}, {20, full.height - 5}, {full.width - 20, full.height / 2},
+                        {full.width / 2, cubeY}, {full.width / 2, full.height / 2 - 60}})
+      EXPECT_LT(Distance(half.At(x, y), full.At(x, y)), 0.08f) << x << "," << y;
+    int sharp = labelPixels(full);
+    EXPECT_GT(labelPixels(half), sharp * 9 / 10) << "of " << sharp;
+  }
+}
+
 TEST_F(RenderTest, OpenGlEsDrawsTheSamePicture) {
   Start();
   BuildScene();

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The browser build, from nothing to a served page:
-#   tools/web/build-web.sh serve   install what is missing, build, serve on port 8080
-#   tools/web/build-web.sh test    install what is missing, build, run the web tests
-#   tools/web/build-web.sh build   install what is missing, build
-# (tools/setup.sh web runs the first.) The web libraries are built once into
-# build/web-deps; the page lands in build/web/site.
+#   tools/web/build-web.sh serve [--port N]   install what is missing, build the page, serve it
+#                                             (port 8080, or RINGFALL_WEB_PORT)
+#   tools/web/build-web.sh test               install what is missing, build the page, its tests
+#                                             and the native release build they compare against,
+#                                             run the web tests
+#   tools/web/build-web.sh build              install what is missing, build the page
+# (tools/setup.sh web runs the first.) Each step prints one line; the tools' own
+# output goes to build/setup.log, and its end is shown when a step fails. The web
+# libraries are built once into build/web-deps; the page lands in build/web/site.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 what="${1:-serve}"
@@ -15,19 +19,38 @@ case "$what" in serve | test | build) ;; *)
   ;;
 esac
 
-./tools/install-deps.sh web
+log="${RINGFALL_SETUP_LOG:-build/setup.log}"
+mkdir -p build
+[ -n "${RINGFALL_SETUP_LOG:-}" ] || : >"$log"
+export RINGFALL_SETUP_LOG="$log"
 jobs="$(nproc 2>/dev/null || echo 2)"
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
+# step TITLE COMMAND...: runs the command with its output in the log.
+step() {
+  local title="$1" start=$SECONDS code=0
+  shift
+  printf 'web: %s... ' "$title"
+  "$@" >>"$log" 2>&1 || code=$?
+  if [ "$code" -eq 0 ]; then
+    echo "done ($((SECONDS - start)) s)"
+    return 0
+  fi
+  echo "failed"
+  echo "web: the end of $log:" >&2
+  tail -n 40 "$log" >&2
+  exit "$code"
+}
+
+./tools/install-deps.sh web
 ./tools/web/build-web-deps.sh
-# The browser tests' own packages (Playwright without a browser of its own, a PNG reader).
-if [ ! -d web/tests/node_modules/playwright-core ] ||
-  [ web/tests/package-lock.json -nt web/tests/node_modules/.package-lock.json ]; then
-  echo "web: installing the browser tests' packages"
-  (cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
+step "configuring (web preset)" cmake --preset web
+if [ "$what" = test ]; then
+  step "building the page and its tests with $jobs jobs" cmake --build --preset web -j "$jobs"
+else
+  # The page alone: the test programs are built by `test`.
+  step "building the page with $jobs jobs" cmake --build --preset web -j "$jobs" --target ringfall_site
 fi
-cmake --preset web >/dev/null
-cmake --build --preset web -j "$jobs"
 
 site=build/web/site
 report_size() {
@@ -52,8 +75,18 @@ case "$what" in
     exec node web/serve.js "$site" --port "${RINGFALL_WEB_PORT:-8080}" "$@"
     ;;
   test)
+    # The bot's play in the browser build is compared with the native release build's.
+    step "configuring the native build it compares against (release preset)" cmake --preset release
+    step "building the native game with $jobs jobs" cmake --build --preset release -j "$jobs" --target ringfall
+    # The browser tests' own packages (Playwright without a browser of its own, a PNG reader).
+    if [ ! -d web/tests/node_modules/playwright-core ] ||
+      [ web/tests/package-lock.json -nt web/tests/node_modules/.package-lock.json ]; then
+      step "installing the browser tests' packages" \
+        sh -c 'cd web/tests && npm ci --no-audit --no-fund --loglevel=error'
+    fi
     ctest --preset web "$@"
     ./tools/web/check-determinism.sh
-    (cd web/tests && node --test)
+    # One browser test at a time: the frame-rate and pace tests need the machine to themselves.
+    (cd web/tests && node --test --test-concurrency=1)
     ;;
 esac

@@ -8,35 +8,15 @@
 const {test, before, after} = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("fs");
-const os = require("os");
 const path = require("path");
-const {execFileSync} = require("child_process");
-const {chromium} = require("playwright-core");
 const {PNG} = require("pngjs");
 const {serve} = require("../serve.js");
 
-const SITE = process.env.RINGFALL_SITE || path.join(__dirname, "..", "..", "build", "web", "site");
-const VIEW = {width: 540, height: 960};
-const SEED = 7;
+const {SITE, VIEW, SEED, openProfile, withProfile, status, waitFor, touch, playPoint, ...helpers} =
+  require("./helpers.js");
+
 // A remote tuning document, as the game's remote configuration serves it.
 const REMOTE = {type: "application/json", body: JSON.stringify({jump_low: 0.25, games_for_rating: 4})};
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`], {encoding: "utf8"}).trim();
-    } catch {
-      // not this one
-    }
-  }
-  throw new Error("no Chromium on PATH (Debian package chromium), or set CHROMIUM");
-}
-const CHROMIUM = findChromium();
-// Without these, Chromium reaches for Google's servers, which a closed network refuses.
-// Sound waits for a gesture, as on phones.
-const ARGS = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-              "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required"];
 
 let server, origin;
 before(async () => {
@@ -46,95 +26,17 @@ before(async () => {
 });
 after(() => server && server.close());
 
-// A browser profile of its own in a fresh folder, kept until the test removes it;
-// `screen` changes the window (a phone's viewport and density).
-async function openProfile(dir, screen = {}) {
-  const context = await chromium.launchPersistentContext(dir, {
-    executablePath: CHROMIUM, args: ARGS, viewport: VIEW, hasTouch: true, headless: true, ...screen,
-  });
-  const page = context.pages()[0] || (await context.newPage());
-  const problems = [];
-  page.on("pageerror", (e) => problems.push(e.message));
-  // The game's own complaints (a dropped sound, an unknown OpenAL name) count too.
-  page.on("console", (m) => {
-    if (m.type() === "error" || /dropped|bad name/.test(m.text())) problems.push(m.text());
-  });
-  return {context, page, problems};
-}
-
-async function withProfile(fn) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "ringfall-browser-"));
-  try {
-    await fn(dir);
-  } finally {
-    fs.rmSync(dir, {recursive: true, force: true});
-  }
-}
-
-async function status(page) {
-  return JSON.parse(await page.evaluate(() => Module.UTF8ToString(Module._ringfall_status())));
-}
-
-async function waitFor(page, what, check, timeoutMs = 30000) {
-  const start = Date.now();
-  let last;
-  while (Date.now() - start < timeoutMs) {
-    last = await status(page);
-    if (check(last)) return last;
-    await page.waitForTimeout(100);
-  }
-  assert.fail(`timed out waiting for ${what}; the game's state: ${JSON.stringify(last)}`);
-}
-
-// Each touch is a new finger to the browser, as on a phone.
-let touchId = 0;
-async function touch(cdp, type, x, y) {
-  if (type === "touchStart") ++touchId;
-  await cdp.send("Input.dispatchTouchEvent",
-                 {type, touchPoints: type === "touchEnd" ? [] : [{x, y, id: touchId, radiusX: 4, radiusY: 4}]});
-}
-
-// Opens the page and goes on into play: a screen shown over the level (the home
-// screen) is closed by a tap on the tower, away from its buttons.
-async function startGame(page, cdp, url = `${origin}/?seed=${SEED}`) {
-  await page.goto(url);
-  await page.waitForFunction(() => typeof Module !== "undefined" && Module.calledRun && Module._ringfall_status,
-                             null, {timeout: 60000});
-  const start = Date.now();
-  let tapped = 0;
-  for (;;) {
-    const s = await status(page);
-    if (s.state === "playing" && s.screens === "Gameplay" && !s.busy && s.frame > 30) return s;
-    // The tap that closes the home screen also starts a smash: it is made when a
-    // player would press (no dark slice coming), as the game's bot judges it.
-    if (s.state === "playing" && s.screens !== "Gameplay" && !s.busy && s.botHolds && s.frame > 30 &&
-        Date.now() - tapped > 1000) {
-      await touch(cdp, "touchStart", VIEW.width / 2, VIEW.height / 2);
-      await touch(cdp, "touchEnd");
-      tapped = Date.now();
-    }
-    assert.ok(Date.now() - start < 60000, `the level never started: ${JSON.stringify(s)}`);
-    await page.waitForTimeout(100);
-  }
-}
-
-// A point of the picture where a touch reaches the game, not the interface (its
-// labels and buttons take touches too).
-async function playPoint(page) {
-  for (const [fx, fy] of [[0.5, 0.7], [0.5, 0.5], [0.5, 0.85], [0.3, 0.6], [0.7, 0.6], [0.5, 0.3]]) {
-    const x = VIEW.width * fx, y = VIEW.height * fy;
-    if (!(await page.evaluate(([px, py]) => Module._ringfall_ui_at(px, py), [x, y]))) return [x, y];
-  }
-  assert.fail("the interface covers every point tried");
+function startGame(page, cdp, url = `${origin}/?seed=${SEED}`, view = VIEW) {
+  return helpers.startGame(page, cdp, url, view);
 }
 
 function distance(a, b) {
   return Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 }
 
-test("the page draws the level with WebGL 2: backdrop gradient, tower below the ball", async () => {
+test("the page draws the level with WebGL 2: backdrop gradient, tower below the ball; a quiet console", async () => {
   await withProfile(async (dir) => {
-    const {context, page, problems} = await openProfile(dir);
+    const {context, page, problems, warnings} = await openProfile(dir);
     try {
       const cdp = await context.newCDPSession(page);
       const s = await startGame(page, cdp);
@@ -167,78 +69,9 @@ test("the page draws the level with WebGL 2: backdrop gradient, tower below the 
       assert.ok(distance(centre, at(10, ball.ballY)) > 40,
                 `the ball is drawn where the game has it: ${centre} at ${ball.ballX},${ball.ballY}`);
       assert.deepEqual(problems, []);
-    } finally {
-      await context.close();
-    }
-  });
-});
-
-// A common phone: 390 x 844 CSS pixels at three device pixels each.
-const PHONE = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true};
-
-test("a 390x844 phone at density 3: the game covers the screen edge to edge, and a tap at its corner plays",
-     async () => {
-  await withProfile(async (dir) => {
-    const {context, page, problems} = await openProfile(dir, PHONE);
-    try {
-      const cdp = await context.newCDPSession(page);
-      await page.goto(`${origin}/?seed=${SEED}`);
-      await page.waitForFunction(() => typeof Module !== "undefined" && Module.calledRun && Module._ringfall_status,
-                                 null, {timeout: 60000});
-      const s = await waitFor(page, "the home screen over the level",
-                              (st) => st.state === "playing" && /Home/.test(st.screens) && !st.busy && st.frame > 30);
-      const box = await page.evaluate(() => {
-        const c = document.getElementById("canvas"), r = c.getBoundingClientRect();
-        return {x: r.left, y: r.top, w: r.width, h: r.height, pw: c.width, ph: c.height, vw: innerWidth, vh: innerHeight};
-      });
-      assert.deepEqual([box.x, box.y, box.w, box.h], [0, 0, box.vw, box.vh], `the canvas covers the viewport: ${JSON.stringify(box)}`);
-      assert.deepEqual([box.vw, box.vh], [390, 844]);
-      assert.deepEqual([box.pw, box.ph], [1170, 2532], "the canvas is drawn at the screen's own density");
-      assert.deepEqual([s.width, s.height], [1170, 2532], "the game's picture is the whole canvas");
-      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("upright")).display), "none",
-                   "upright, the game shows no card");
-
-      // No bars: not one pixel of the picture's edges is the black of a bar.
-      await page.evaluate(() => Module.pauseMainLoop());
-      const shot = PNG.sync.read(await page.screenshot());
-      await page.evaluate(() => Module.resumeMainLoop());
-      assert.deepEqual([shot.width, shot.height], [1170, 2532]);
-      let black = 0;
-      const isBar = (x, y) => {
-        const i = (y * shot.width + x) * 4;
-        return shot.data[i] === 0 && shot.data[i + 1] === 0 && shot.data[i + 2] === 0;
-      };
-      for (let y = 0; y < shot.height; ++y) black += isBar(0, y) + isBar(shot.width - 1, y);
-      for (let x = 0; x < shot.width; ++x) black += isBar(x, 0) + isBar(x, shot.height - 1);
-      assert.equal(black, 0, "black pixels on the picture's edges");
-
-      // A tap at the bottom corner, where a 9:16 picture left a bar, reaches the game: home closes.
-      await touch(cdp, "touchStart", 3, 841);
-      await touch(cdp, "touchEnd");
-      await waitFor(page, "home closed by the corner tap", (st) => !/Home/.test(st.screens) && !st.busy, 10000);
-      assert.deepEqual(problems, []);
-    } finally {
-      await context.close();
-    }
-  });
-});
-
-test("a phone held sideways shows the card asking to turn it upright", async () => {
-  await withProfile(async (dir) => {
-    const {context, page} = await openProfile(dir, {...PHONE, viewport: {width: 844, height: 390}});
-    try {
-      await page.goto(`${origin}/?seed=${SEED}`);
-      await page.waitForFunction(() => typeof Module !== "undefined" && Module.calledRun, null, {timeout: 60000});
-      const card = await page.evaluate(() => {
-        const el = document.getElementById("upright"), r = el.getBoundingClientRect();
-        return {display: getComputedStyle(el).display, w: r.width, h: r.height, text: el.textContent};
-      });
-      assert.equal(card.display, "flex");
-      assert.deepEqual([card.w, card.h], [844, 390], "the card covers the screen");
-      assert.match(card.text, /Turn your phone upright/);
-      // Turned upright, the card goes and the game is there.
-      await page.setViewportSize({width: 390, height: 844});
-      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("upright")).display), "none");
+      // Information is not a warning (no remote address is how the game normally
+      // starts), and sounds wait quietly for the first gesture.
+      assert.deepEqual(warnings, []);
     } finally {
       await context.close();
     }
@@ -368,6 +201,162 @@ test("after one visit the service worker starts the game with the server stopped
     } finally {
       await context.close();
       own.close();
+    }
+  });
+});
+
+test("a phone at 3 device pixels a point: the interface at every pixel, the scene at a scale the renderer can hold",
+     async () => {
+  const phone = {width: 390, height: 844};
+  await withProfile(async (dir) => {
+    const {context, page, problems} = await openProfile(dir, {viewport: phone, deviceScaleFactor: 3});
+    try {
+      await page.goto(`${origin}/?seed=${SEED}&autoplay=1`);
+      await helpers.waitForModule(page);
+      const first = await waitFor(page, "the first frames", (s) => s.frame > 5);
+      // The canvas has the screen's own pixels, which is where the interface is drawn.
+      const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+      assert.deepEqual(canvas, [phone.width * 3, phone.height * 3]);
+      assert.equal(first.pixelRatio, 3);
+      // The scene starts at the cap: two pixels a point.
+      assert.ok(first.scale <= 2 / 3 + 1e-3 && first.scale >= 1 / 3 - 1e-3, JSON.stringify(first));
+      // Software WebGL cannot fill 2 pixels a point at 60 frames a second: the scale
+      // comes down, never under the floor (one pixel a point), and the scene's
+      // picture is that much smaller than the interface's.
+      const s = await waitFor(page, "the scale to come down", (st) => st.scale < first.scale - 1e-3, 30000);
+      assert.ok(s.scale >= 1 / 3 - 1e-3, JSON.stringify(s));
+      assert.ok(Math.abs(s.sceneWidth - s.width * s.scale) <= 1, JSON.stringify(s));
+      assert.ok(s.sceneWidth < s.width);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+test("at 6 frames a second the game keeps the wall clock's pace: the revive countdown takes its 5 s", async (t) => {
+  await withProfile(async (dir) => {
+    const {context, page, problems} = await openProfile(dir);
+    try {
+      const cdp = await context.newCDPSession(page);
+      await startGame(page, cdp);
+      // A finger that presses just when a careful player would let go (a dark slice
+      // below) and lets go when the way is clear: the run is soon lost.
+      const [x, y] = await playPoint(page);
+      let down = false, slowed = false, lost;
+      const start = Date.now();
+      for (;;) {
+        lost = await status(page);
+        if (lost.state === "lost" && !slowed) {
+          // From now on every frame of the page takes 120 ms more: a phone that cannot keep up.
+          slowed = true;
+          await page.evaluate(() => {
+            const slow = () => {
+              const until = performance.now() + 120;
+              while (performance.now() < until) {
+                // busy, as a slow phone is
+              }
+              requestAnimationFrame(slow);
+            };
+            requestAnimationFrame(slow);
+          });
+        }
+        if (/Revive/.test(lost.screens)) break;
+        assert.ok(Date.now() - start < 90000, `the run was never lost: ${JSON.stringify(lost)}`);
+        if (lost.state === "playing" && !lost.botHolds && !down) {
+          await touch(cdp, "touchStart", x, y);
+          down = true;
+        } else if (down && (lost.botHolds || lost.state !== "playing")) {
+          await touch(cdp, "touchEnd");
+          down = false;
+        }
+        await page.waitForTimeout(10);
+      }
+      if (down) await touch(cdp, "touchEnd");
+      const wallStart = Date.now();
+      const closed = await waitFor(page, "the countdown's end", (s) => !/Revive/.test(s.screens), 20000);
+      const wall = (Date.now() - wallStart) / 1000;
+      const game = closed.time - lost.time;
+      t.diagnostic(`countdown: ${wall.toFixed(2)} s of wall time, ${game.toFixed(2)} s of game time at ${closed.fps} fps`);
+      assert.ok(closed.fps < 10, `the page was slow: ${JSON.stringify(closed)}`);
+      // Game time kept up with the wall clock, and the countdown ran its 5 s of it
+      // (give or take a frame and the status calls' own pace).
+      assert.ok(game / wall > 0.9, `game time ${game.toFixed(2)} s in ${wall.toFixed(2)} s of wall time`);
+      assert.ok(wall > 4 && wall < 6.5, `the 5 s countdown took ${wall.toFixed(2)} s`);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+// A common phone: 390 x 844 CSS pixels at three device pixels each.
+const PHONE = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true};
+
+test("a 390x844 phone at density 3: the game covers the screen edge to edge, and a tap at its corner plays",
+     async () => {
+  await withProfile(async (dir) => {
+    const {context, page, problems} = await openProfile(dir, PHONE);
+    try {
+      const cdp = await context.newCDPSession(page);
+      await page.goto(`${origin}/?seed=${SEED}`);
+      await helpers.waitForModule(page);
+      const s = await waitFor(page, "the home screen over the level",
+                              (st) => st.state === "playing" && /Home/.test(st.screens) && !st.busy && st.frame > 30);
+      const box = await page.evaluate(() => {
+        const c = document.getElementById("canvas"), r = c.getBoundingClientRect();
+        return {x: r.left, y: r.top, w: r.width, h: r.height, pw: c.width, ph: c.height, vw: innerWidth, vh: innerHeight};
+      });
+      assert.deepEqual([box.x, box.y, box.w, box.h], [0, 0, box.vw, box.vh], `the canvas covers the viewport: ${JSON.stringify(box)}`);
+      assert.deepEqual([box.vw, box.vh], [390, 844]);
+      assert.deepEqual([box.pw, box.ph], [1170, 2532], "the canvas is drawn at the screen's own density");
+      assert.deepEqual([s.width, s.height], [1170, 2532], "the game's picture is the whole canvas");
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("upright")).display), "none",
+                   "upright, the game shows no card");
+
+      // No bars: not one pixel of the picture's edges is the black of a bar.
+      await page.evaluate(() => Module.pauseMainLoop());
+      const shot = PNG.sync.read(await page.screenshot());
+      await page.evaluate(() => Module.resumeMainLoop());
+      assert.deepEqual([shot.width, shot.height], [1170, 2532]);
+      let black = 0;
+      const isBar = (x, y) => {
+        const i = (y * shot.width + x) * 4;
+        return shot.data[i] === 0 && shot.data[i + 1] === 0 && shot.data[i + 2] === 0;
+      };
+      for (let y = 0; y < shot.height; ++y) black += isBar(0, y) + isBar(shot.width - 1, y);
+      for (let x = 0; x < shot.width; ++x) black += isBar(x, 0) + isBar(x, shot.height - 1);
+      assert.equal(black, 0, "black pixels on the picture's edges");
+
+      // A tap at the bottom corner, where a 9:16 picture left a bar, reaches the game: home closes.
+      await touch(cdp, "touchStart", 3, 841);
+      await touch(cdp, "touchEnd");
+      await waitFor(page, "home closed by the corner tap", (st) => !/Home/.test(st.screens) && !st.busy, 10000);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+test("a phone held sideways shows the card asking to turn it upright", async () => {
+  await withProfile(async (dir) => {
+    const {context, page} = await openProfile(dir, {...PHONE, viewport: {width: 844, height: 390}});
+    try {
+      await page.goto(`${origin}/?seed=${SEED}`);
+      await helpers.waitForModule(page);
+      const card = await page.evaluate(() => {
+        const el = document.getElementById("upright"), r = el.getBoundingClientRect();
+        return {display: getComputedStyle(el).display, w: r.width, h: r.height, text: el.textContent};
+      });
+      assert.equal(card.display, "flex");
+      assert.deepEqual([card.w, card.h], [844, 390], "the card covers the screen");
+      assert.match(card.text, /Turn your phone upright/);
+      // Turned upright, the card goes and the game is there.
+      await page.setViewportSize({width: 390, height: 844});
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("upright")).display), "none");
+    } finally {
+      await context.close();
     }
   });
 });

@@ -63,6 +63,7 @@ int RunReplay(const CommandLine& cl) {
     SdlOptions win;
     win.width = cl.windowWidth;
     win.height = cl.windowHeight;
+    win.renderScale = cl.renderScale;
     std::string error;
     window = MakeSdlBackend(win, &error);
     if (!window) std::fprintf(stderr, "ringfall: no window (%s); the replay plays headless\n", error.c_str());

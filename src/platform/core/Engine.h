@@ -22,6 +22,15 @@ class TweenManager;
 class RoutineScheduler;
 class KeyValueStore;
 
+// The most game time one frame may advance: a real-time backend's frame time is
+// clamped to it, so game time keeps pace with the wall clock down to 4 frames a
+// second, and a long stall (a dragged window, a debugger) does not throw the
+// game forward by more than this.
+inline constexpr double kMaxFrameTime = 0.25;
+inline double ClampFrameTime(double seconds) {
+  return seconds < 0.0 ? 0.0 : seconds > kMaxFrameTime ? kMaxFrameTime : seconds;
+}
+
 struct EngineOptions {
   uint32_t seed = 0;                   // 0: seed from the clock
   std::filesystem::path dataDir;       // empty: the default data folder

@@ -15,6 +15,7 @@
 #include "platform/backend/sdl/detail/TextAtlas.h"
 #include "platform/device/Device.h"
 #include "platform/log/Debug.h"
+#include "platform/render/RenderScale.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -102,6 +103,7 @@ class SdlBackend final : public Backend {
   uint64_t lastFrame_ = 0;
   bool measure_ = false;
   bool drewOnce_ = false;
+  RenderScaler scaler_;
   RenderStats stats_;
 };
 
@@ -215,6 +217,10 @@ bool SdlBackend::Open(std::string& error) {
   Debug::Log("Drawing with " + stats_.glVersion +
              (renderer_->samples() ? ", " + std::to_string(renderer_->samples()) + "x anti-aliasing" : ""));
   SetIcon();
+  if (options_.renderScale > 0.f)
+    scaler_.SetFixed(options_.renderScale);
+  else if (options_.fixedFrameTime > 0.0)
+    scaler_.SetFixed(1.f);
   UpdateViewport();
   return true;
 }
@@ -288,6 +294,9 @@ void SdlBackend::UpdateViewport() {
   vh_ = dh_;
   vx_ = 0;
   vy_ = 0;
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  scaler_.SetLimits(RenderScaleLimitsFor(vw_, vh_, static_cast<double>(dh_) / std::max(1, wh)));
   if (engine_) engine_->input().SetScreenSize(vw_, vh_);
 }
 
@@ -448,8 +457,8 @@ double SdlBackend::FrameDelta(double target) {
   now = SDL_GetPerformanceCounter();
   double dt = Seconds(now - lastFrame_);
   lastFrame_ = now;
-  // A long hitch (a dragged window, a debugger) must not throw the game forward.
-  return std::min(dt, 0.1);
+  if (!minimized_) scaler_.FrameTook(dt);
+  return ClampFrameTime(dt);
 }
 
 void SdlBackend::Present(Engine&) {
@@ -459,8 +468,8 @@ void SdlBackend::Present(Engine&) {
   uint64_t t1 = SDL_GetPerformanceCounter();
   // A picture the size of the window is drawn straight into it: no copy.
   const bool intoWindow = windowDrawable_ && vx_ == 0 && vy_ == 0 && vw_ == dw_ && vh_ == dh_;
-  renderer_->Draw(lists_, atlas_, intoWindow);
-  if (!intoWindow) {
+  renderer_->Draw(lists_, atlas_, intoWindow, scaler_.scale());
+  if (!renderer_->drewIntoWindow()) {
     // Mesa's software renderer (22.x) can copy a picture whose last tiles are still
     // being drawn: the copy then misses them. Waiting for the picture first is what
     // the software renderer would do on that copy anyway.
@@ -478,7 +487,10 @@ void SdlBackend::Present(Engine&) {
   stats_.instances = lists_.instancesDrawn;
   stats_.width = vw_;
   stats_.height = vh_;
-  stats_.intoWindow = intoWindow;
+  stats_.sceneScale = scaler_.scale();
+  stats_.sceneWidth = renderer_->sceneWidth();
+  stats_.sceneHeight = renderer_->sceneHeight();
+  stats_.intoWindow = renderer_->drewIntoWindow();
 }
 
 Picture SdlBackend::Read() {

@@ -36,6 +36,11 @@ struct SdlOptions {
   // > 0: every frame advances the game by exactly this many seconds and is not
   // paced (screenshots and tests give the same picture on every machine).
   double fixedFrameTime = 0.0;
+  // The 3D scene's drawing scale, a fraction of the window's pixels: 0 adapts
+  // to the frame time (between a cap and a floor, see platform/render/RenderScale.h),
+  // a value in [0.25, 1] is kept. With a fixed frame time, 0 means 1: the pictures
+  // are the same on every machine.
+  float renderScale = 0.f;
   // Ask for an OpenGL ES 3.0 context first (else OpenGL 3.3 core first, ES as the fallback).
   bool preferGles = false;
 };
@@ -62,8 +67,10 @@ struct RenderStats {
   double buildMs = 0.0;       // CPU time building the draw lists
   double drawMs = 0.0;        // the whole of drawing: build, submit and wait for the picture
   int width = 0, height = 0;  // picture size in pixels
-  bool intoWindow = false;    // drawn straight into the window, without an offscreen copy
-  std::string glVersion;      // e.g. "OpenGL ES 3.2 Mesa 22.3.6" or "4.5 (Core Profile) Mesa 22.3.6"
+  float sceneScale = 1.f;     // the 3D scene's drawing scale
+  int sceneWidth = 0, sceneHeight = 0;
+  bool intoWindow = false;  // drawn straight into the window, without an offscreen copy
+  std::string glVersion;    // e.g. "OpenGL ES 3.2 Mesa 22.3.6" or "4.5 (Core Profile) Mesa 22.3.6"
 };
 // False (and zeros) when `backend` is not an SDL backend.
 bool GetRenderStats(const Backend& backend, RenderStats& stats);

@@ -12,6 +12,7 @@
 #include "platform/backend/sdl/detail/TextAtlas.h"
 #include "platform/device/Device.h"
 #include "platform/log/Debug.h"
+#include "platform/render/RenderScale.h"
 
 namespace ringfall::platform {
 
@@ -55,6 +56,11 @@ EM_JS(void, ringfall_safe_insets, (double* out), {
 EM_JS(int, ringfall_open_tab, (const char* url), {
   window.open(UTF8ToString(url), "_blank", "noopener");
   return 1;
+});
+
+// The page learns that the game is on the screen (it then registers its offline copy).
+EM_JS(void, ringfall_first_frame, (), {
+  if (Module.onFirstFrame) Module.onFirstFrame();
 });
 
 // A buzz of `ms` milliseconds where the phone's browser offers it (Android's do;
@@ -129,6 +135,8 @@ class WebBackend final : public Backend {
   double lastFrame_ = 0.0;
   double fpsStart_ = 0.0;
   int fpsFrames_ = 0;
+  bool presented_ = false;
+  RenderScaler scaler_;
   WebStats stats_;
 };
 
@@ -160,6 +168,8 @@ bool WebBackend::Open(std::string& error) {
   if (samples < 0) samples = IsSoftwareRenderer(stats_.renderer) ? 0 : 4;
   renderer_ = std::make_unique<detail::GlRenderer>();
   if (!renderer_->Init(/*gles=*/true, samples, error)) return false;
+  renderer_->SetWindowHasDepth(false);  // asked for none: the picture has its own
+  if (options_.renderScale > 0.f) scaler_.SetFixed(options_.renderScale);
   stats_.samples = renderer_->samples();
   std::string fontError;
   if (!atlas_.Init(fontError)) Debug::LogError("Text will not be drawn: " + fontError);
@@ -235,6 +245,8 @@ void WebBackend::UpdateSize() {
     engine_->input().SetScreenSize(dw_, dh_);
     engine_->input().SetSafeInsets(insets_);
   }
+  stats_.pixelRatio = ratio;
+  scaler_.SetLimits(RenderScaleLimitsFor(dw_, dh_, ratio));
 }
 
 Vector2 WebBackend::ToPicture(double cssX, double cssY) const {
@@ -352,18 +364,29 @@ double WebBackend::FrameDelta(double target) {
     fpsStart_ = now;
     fpsFrames_ = 0;
   }
+  scaler_.FrameTook(dt);
   // The browser paces the frames; a long gap (a hidden tab, a busy page) must not
   // throw the game forward.
-  return std::clamp(dt, 0.0, 0.1);
+  return ClampFrameTime(dt);
 }
 
 void WebBackend::Present(Engine&) {
   emscripten_webgl_make_context_current(context_);
   builder_.Build(dw_, dh_, lists_);
-  renderer_->Draw(lists_, atlas_);
+  // A scaled scene and the UI are drawn straight into the canvas (which has no
+  // depth buffer for an unscaled scene): a software renderer is spared a copy of
+  // every pixel.
+  renderer_->Draw(lists_, atlas_, /*intoWindow=*/true, scaler_.scale(), {0, 0, dw_, dh_});
   renderer_->Present(dw_, dh_, 0, 0);
   stats_.width = dw_;
   stats_.height = dh_;
+  stats_.sceneScale = scaler_.scale();
+  stats_.sceneWidth = renderer_->sceneWidth();
+  stats_.sceneHeight = renderer_->sceneHeight();
+  if (!presented_) {
+    presented_ = true;
+    ringfall_first_frame();
+  }
 }
 
 void BrowserFrame(void* arg) {

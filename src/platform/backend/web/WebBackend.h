@@ -19,21 +19,29 @@ struct WebOptions {
   // Anti-aliasing samples of the picture: 0 or 1 off, -1 automatic: 4 on a GPU,
   // off on a software renderer.
   int msaaSamples = -1;
+  // The 3D scene's drawing scale, a fraction of the canvas's device pixels: 0
+  // adapts to the frame time between a cap and a floor (platform/render/RenderScale.h),
+  // a value in [0.25, 1] is kept.
+  float renderScale = 0.f;
 };
 
 // A WebGL 2 context on the canvas; null with `error` set when the browser has none.
 std::unique_ptr<Backend> MakeWebBackend(const WebOptions& options, std::string* error = nullptr);
 
 // Hands the frame loop to the browser: one engine frame per animation frame
-// (none while the tab is hidden). `engine` must outlive the page's frames.
+// (none while the tab is hidden). `engine` must outlive the page's frames. After
+// the first frame is on the screen the page's Module.onFirstFrame is called, once.
 void RunInBrowser(Engine& engine);
 
 // Figures of a web backend for the page and its tests; false when `backend` is not one.
 struct WebStats {
   double framesPerSecond = 0.0;  // over the last second of shown frames
   int width = 0, height = 0;     // picture size in pixels
-  int samples = 0;               // anti-aliasing samples in use
-  std::string renderer;          // the browser's real renderer, e.g. "Google SwiftShader"
+  float sceneScale = 1.f;        // the 3D scene's drawing scale in the last frame
+  int sceneWidth = 0, sceneHeight = 0;
+  double pixelRatio = 1.0;  // device pixels per CSS pixel
+  int samples = 0;          // anti-aliasing samples in use
+  std::string renderer;     // the browser's real renderer, e.g. "Google SwiftShader"
 };
 bool GetWebStats(const Backend& backend, WebStats& stats);
 

@@ -5,6 +5,8 @@ namespace ringfall::platform {
 
 namespace {
 constexpr int kMaxPhysicsStepsPerFrame = 16;  // keeps a long hitch from spiralling
+static_assert(kMaxPhysicsStepsPerFrame * Engine::kFixedDeltaTime >= kMaxFrameTime,
+              "the longest frame's physics fits in one frame's steps");
 }  // namespace
 
 // -- hooks and the fixed step --

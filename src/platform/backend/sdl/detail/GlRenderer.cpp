@@ -63,6 +63,8 @@ GlRenderer::~GlRenderer() {
   }
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
   if (spriteVao_) glDeleteVertexArrays(1, &spriteVao_);
+  if (sceneVao_) glDeleteVertexArrays(1, &sceneVao_);
+  if (sceneVbo_) glDeleteBuffers(1, &sceneVbo_);
   if (spriteVbo_) glDeleteBuffers(1, &spriteVbo_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (atlasTex_) glDeleteTextures(1, &atlasTex_);
@@ -80,20 +82,25 @@ bool GlRenderer::Init(bool gles, int samples, std::string& error) {
   if (samples_ < 2) samples_ = 0;
 
   glGenBuffers(1, &instanceVbo_);
-  glGenBuffers(1, &spriteVbo_);
-  glGenVertexArrays(1, &spriteVao_);
-  glBindVertexArray(spriteVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
-  const auto stride = static_cast<GLsizei>(sizeof(SpriteVertex));
-  glEnableVertexAttribArray(kAttrPosition);
-  glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(SpriteVertex, x)));
-  glEnableVertexAttribArray(kAttrUV);
-  glVertexAttribPointer(kAttrUV, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, u)));
-  glEnableVertexAttribArray(kAttrColor);
-  glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<void*>(offsetof(SpriteVertex, r)));
-  glBindVertexArray(0);
+  // The sprites' vertex layout, for the sprites and for the scaled scene's quad.
+  auto spriteLayout = [](GLuint& vao, GLuint& vbo) {
+    glGenBuffers(1, &vbo);
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    const auto stride = static_cast<GLsizei>(sizeof(SpriteVertex));
+    glEnableVertexAttribArray(kAttrPosition);
+    glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, x)));
+    glEnableVertexAttribArray(kAttrUV);
+    glVertexAttribPointer(kAttrUV, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SpriteVertex, u)));
+    glEnableVertexAttribArray(kAttrColor);
+    glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, r)));
+    glBindVertexArray(0);
+  };
+  spriteLayout(spriteVao_, spriteVbo_);
+  spriteLayout(sceneVao_, sceneVbo_);
 
   auto makeTexture = [](GLuint& id, int w, int h, const void* pixels) {
     glGenTextures(1, &id);
@@ -114,46 +121,67 @@ bool GlRenderer::Init(bool gles, int samples, std::string& error) {
   return true;
 }
 
-void GlRenderer::ReleaseTargets() {
-  if (msFbo_) glDeleteFramebuffers(1, &msFbo_);
-  if (fbo_) glDeleteFramebuffers(1, &fbo_);
-  if (msColor_) glDeleteRenderbuffers(1, &msColor_);
-  if (msDepth_) glDeleteRenderbuffers(1, &msDepth_);
-  if (depth_) glDeleteRenderbuffers(1, &depth_);
-  if (color_) glDeleteRenderbuffers(1, &color_);
-  msFbo_ = fbo_ = msColor_ = msDepth_ = depth_ = color_ = 0;
-  width_ = height_ = 0;
+void GlRenderer::ReleaseTarget(Target& t) {
+  if (t.msFbo) glDeleteFramebuffers(1, &t.msFbo);
+  if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+  for (GLuint* rb : {&t.msColor, &t.msDepth, &t.depth, &t.color})
+    if (*rb) glDeleteRenderbuffers(1, rb);
+  if (t.texture) glDeleteTextures(1, &t.texture);
+  t = Target{};
 }
 
-void GlRenderer::EnsureTargets(int w, int h) {
-  if (w == width_ && h == height_ && fbo_) return;
-  ReleaseTargets();
-  width_ = w;
-  height_ = h;
-  // The picture is only ever copied (to the window, to memory), never sampled: a renderbuffer.
-  glGenRenderbuffers(1, &color_);
-  glBindRenderbuffer(GL_RENDERBUFFER, color_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-  glGenFramebuffers(1, &fbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
-  if (!samples_) {
-    glGenRenderbuffers(1, &depth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+void GlRenderer::ReleaseTargets() {
+  ReleaseTarget(picture_);
+  ReleaseTarget(scene_);
+}
+
+void GlRenderer::EnsureTarget(Target& t, int w, int h, int samples, bool withDepth, bool textured) {
+  if (w == t.width && h == t.height && samples == t.samples && withDepth == t.withDepth &&
+      textured == (t.texture != 0) && t.fbo)
+    return;
+  ReleaseTarget(t);
+  t.width = w;
+  t.height = h;
+  t.samples = samples;
+  t.withDepth = withDepth;
+  glGenFramebuffers(1, &t.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  if (textured) {
+    // Drawn from, filtered, when it is stretched over the picture.
+    glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+  } else {
+    // Only ever copied (to the window, to memory), never drawn from: a renderbuffer.
+    glGenRenderbuffers(1, &t.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+  }
+  if (!samples) {
+    if (!withDepth) return;
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     return;
   }
-  glGenFramebuffers(1, &msFbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
-  glGenRenderbuffers(1, &msColor_);
-  glBindRenderbuffer(GL_RENDERBUFFER, msColor_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, w, h);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
-  glGenRenderbuffers(1, &msDepth_);
-  glBindRenderbuffer(GL_RENDERBUFFER, msDepth_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, w, h);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+  glGenFramebuffers(1, &t.msFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.msFbo);
+  glGenRenderbuffers(1, &t.msColor);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.msColor);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.msColor);
+  if (!withDepth) return;
+  glGenRenderbuffers(1, &t.msDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.msDepth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.msDepth);
 }
 
 void GlRenderer::Upload(GpuMesh& gm, const Mesh& mesh) {
@@ -268,7 +296,7 @@ void GlRenderer::DrawBatches(const FrameLists& lists, int first, int count, Text
     GLuint tex = TextureFor(b.texture, atlas);
     if (b.scissor.on) {
       glEnable(GL_SCISSOR_TEST);
-      glScissor(b.scissor.x, b.scissor.y, b.scissor.width, b.scissor.height);
+      glScissor(b.scissor.x + windowX_, b.scissor.y + windowY_, b.scissor.width, b.scissor.height);
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
@@ -383,37 +411,7 @@ void GlRenderer::DrawPassBatches(const FrameLists& lists, const CameraPass& pass
   glBindVertexArray(0);
 }
 
-void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow) {
-  ++frame_;
-  drawCalls_ = triangles_ = 0;
-  int w = std::max(1, lists.width), h = std::max(1, lists.height);
-  // Straight into the window spares a software renderer the copy of every pixel.
-  intoWindow_ = intoWindow && !samples_;
-  if (intoWindow_) {
-    windowW_ = w;
-    windowH_ = h;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  } else {
-    EnsureTargets(w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, samples_ ? msFbo_ : fbo_);
-  }
-  glViewport(0, 0, w, h);
-  glDepthMask(GL_TRUE);
-  // The first camera usually clears the picture itself; a second clear of the
-  // whole picture costs a software renderer a noticeable part of its frame.
-  if (lists.passes.empty() || !lists.passes.front().clearColor) {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
-
-  // Everything blended this frame in one upload; so are the instances.
-  glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lists.vertices.size() * sizeof(SpriteVertex)),
-               lists.vertices.empty() ? nullptr : lists.vertices.data(), GL_STREAM_DRAW);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lists.instances.size() * sizeof(MeshInstance)),
-               lists.instances.empty() ? nullptr : lists.instances.data(), GL_STREAM_DRAW);
-
+void GlRenderer::DrawPasses(const FrameLists& lists, TextAtlas& atlas) {
   // Front faces are clockwise in the engine's left-handed frame.
   glFrontFace(GL_CW);
   for (size_t p = 0; p < lists.passes.size(); ++p) {
@@ -444,26 +442,143 @@ void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow
     DrawMeshes(lists, pass, pass.firstDraw, pass.drawCount);
     DrawPassBatches(lists, pass, atlas);
   }
+}
 
+void GlRenderer::DrawUi(const FrameLists& lists, TextAtlas& atlas) {
   // The UI: flat, in drawing order, over everything.
-  if (lists.uiBatchCount > 0) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glUseProgram(spriteProgram_.id);
-    glUniformMatrix4fv(spriteProgram_.viewProj, 1, GL_FALSE, lists.uiProjection.m);
-    glUniform1i(spriteProgram_.tex, 0);
-    glBindVertexArray(spriteVao_);
-    DrawBatches(lists, lists.firstUiBatch, lists.uiBatchCount, atlas);
-    glDisable(GL_SCISSOR_TEST);
-    glBindVertexArray(0);
+  if (lists.uiBatchCount <= 0) return;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glUseProgram(spriteProgram_.id);
+  glUniformMatrix4fv(spriteProgram_.viewProj, 1, GL_FALSE, lists.uiProjection.m);
+  glUniform1i(spriteProgram_.tex, 0);
+  glBindVertexArray(spriteVao_);
+  DrawBatches(lists, lists.firstUiBatch, lists.uiBatchCount, atlas);
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+}
+
+void GlRenderer::DrawScene(int w, int h) {
+  // A copy by a textured quad: a software renderer stretches a blit of the
+  // window's framebuffer several times slower than it draws the same pixels.
+  const SpriteVertex quad[6] = {
+      {0, 0, 0, 0, 0, 255, 255, 255, 255},
+      {static_cast<float>(w), 0, 0, 1, 0, 255, 255, 255, 255},
+      {static_cast<float>(w), static_cast<float>(h), 0, 1, 1, 255, 255, 255, 255},
+      {0, 0, 0, 0, 0, 255, 255, 255, 255},
+      {static_cast<float>(w), static_cast<float>(h), 0, 1, 1, 255, 255, 255, 255},
+      {0, static_cast<float>(h), 0, 0, 1, 255, 255, 255, 255},
+  };
+  const Matrix4x4 ortho = Matrix4x4::Ortho(0.f, static_cast<float>(w), 0.f, static_cast<float>(h), -1.f, 1.f);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_FALSE);
+  glUseProgram(spriteProgram_.id);
+  glUniformMatrix4fv(spriteProgram_.viewProj, 1, GL_FALSE, ortho.m);
+  glUniform1i(spriteProgram_.tex, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, scene_.texture);
+  glBindVertexArray(sceneVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, sceneVbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  glBindVertexArray(0);
+  ++drawCalls_;
+  triangles_ += 2;
+}
+
+void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow, float sceneScale, WindowPlace place) {
+  ++frame_;
+  drawCalls_ = triangles_ = 0;
+  int w = std::max(1, lists.width), h = std::max(1, lists.height);
+  int sw = w, sh = h;
+  if (sceneScale > 0.f && sceneScale < 0.999f && !lists.passes.empty()) {
+    sw = std::max(1, static_cast<int>(static_cast<float>(w) * sceneScale + 0.5f));
+    sh = std::max(1, static_cast<int>(static_cast<float>(h) * sceneScale + 0.5f));
   }
+  const bool scaled = sw != w || sh != h;
+  if (!scaled) ReleaseTarget(scene_);
+  sceneW_ = sw;
+  sceneH_ = sh;
+  if (place.width <= 0) place = {0, 0, w, h};
+  const bool exact = place.x == 0 && place.y == 0 && place.width == w && place.height == h;
+  // Straight into the window spares a software renderer the copy of every pixel.
+  // Scaled, the window takes only the stretched scene and the UI: it needs no depth.
+  intoWindow_ = intoWindow && (scaled || (!samples_ && windowDepth_ && exact));
+  windowX_ = intoWindow_ ? place.x : 0;
+  windowY_ = intoWindow_ ? place.y : 0;
+  if (intoWindow_) {
+    windowW_ = w;
+    windowH_ = h;
+  } else {
+    // Scaled, the picture takes a finished scene and the UI: no depth, no samples.
+    EnsureTarget(picture_, w, h, scaled ? 0 : samples_, !scaled);
+  }
+  const GLuint pictureFbo = intoWindow_ ? 0 : picture_.drawFbo();
+  if (intoWindow_ && !exact) {
+    // Black where the picture does not cover the window: the bars alone, each
+    // pixel written once.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0, 0, 0, 1);
+    glEnable(GL_SCISSOR_TEST);
+    const int right = place.x + w, top = place.y + h;
+    const int bars[4][4] = {{0, 0, place.width, place.y},
+                            {0, top, place.width, place.height - top},
+                            {0, place.y, place.x, h},
+                            {right, place.y, place.width - right, h}};
+    for (const auto& b : bars) {
+      if (b[2] <= 0 || b[3] <= 0) continue;
+      glScissor(b[0], b[1], b[2], b[3]);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
+  if (scaled) {
+    EnsureTarget(scene_, sw, sh, samples_, true, /*textured=*/true);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_.drawFbo());
+    glViewport(0, 0, sw, sh);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, pictureFbo);
+    glViewport(windowX_, windowY_, w, h);
+  }
+  glDepthMask(GL_TRUE);
+  // The first camera usually clears the picture itself; a second clear of the
+  // whole picture costs a software renderer a noticeable part of its frame.
+  if (lists.passes.empty() || !lists.passes.front().clearColor) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  // Everything blended this frame in one upload; so are the instances.
+  glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lists.vertices.size() * sizeof(SpriteVertex)),
+               lists.vertices.empty() ? nullptr : lists.vertices.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lists.instances.size() * sizeof(MeshInstance)),
+               lists.instances.empty() ? nullptr : lists.instances.data(), GL_STREAM_DRAW);
+
+  DrawPasses(lists, atlas);
+  if (scaled) {
+    // The scene, resolved at its own size, stretched with filtering over the picture.
+    if (scene_.samples) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.msFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_.fbo);
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, pictureFbo);
+    glViewport(windowX_, windowY_, w, h);
+    DrawScene(w, h);
+  }
+  DrawUi(lists, atlas);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 
-  if (samples_ && !intoWindow_) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+  if (picture_.samples && !intoWindow_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, picture_.msFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, picture_.fbo);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -497,26 +612,28 @@ void GlRenderer::Present(int drawableW, int drawableH, int vx, int vy) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, drawableW, drawableH);
   // Black bars only where the picture does not cover the window.
-  if (vx != 0 || vy != 0 || width_ != drawableW || height_ != drawableH) {
+  const int pw = picture_.width, ph = picture_.height;
+  if (vx != 0 || vy != 0 || pw != drawableW || ph != drawableH) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  if (!fbo_) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  if (!picture_.fbo) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, picture_.fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, width_, height_, vx, vy, vx + width_, vy + height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBlitFramebuffer(0, 0, pw, ph, vx, vy, vx + pw, vy + ph, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool GlRenderer::ReadPicture(std::vector<uint8_t>& rgba, int& width, int& height) {
-  if (!intoWindow_ && !fbo_) return false;
-  width = intoWindow_ ? windowW_ : width_;
-  height = intoWindow_ ? windowH_ : height_;
+  if (!intoWindow_ && !picture_.fbo) return false;
+  width = intoWindow_ ? windowW_ : picture_.width;
+  height = intoWindow_ ? windowH_ : picture_.height;
   std::vector<uint8_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, intoWindow_ ? 0 : fbo_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, intoWindow_ ? 0 : picture_.fbo);
   // The window's last picture has been swapped to the front by now.
   if (intoWindow_) glReadBuffer(GL_FRONT);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  glReadPixels(intoWindow_ ? windowX_ : 0, intoWindow_ ? windowY_ : 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+               rows.data());
   if (intoWindow_) glReadBuffer(GL_BACK);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   rgba.resize(rows.size());

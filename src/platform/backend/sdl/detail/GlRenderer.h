@@ -16,6 +16,12 @@ namespace ringfall::platform::detail {
 
 class TextAtlas;
 
+// Where a frame goes when it is drawn straight into the window: the picture's
+// corner in the window's framebuffer and that framebuffer's size (black around it).
+struct WindowPlace {
+  int x = 0, y = 0, width = 0, height = 0;  // width 0: the window is the picture's size
+};
+
 class GlRenderer {
  public:
   GlRenderer() = default;
@@ -27,9 +33,15 @@ class GlRenderer {
   bool Init(bool gles, int samples, std::string& error);
 
   // Draws into the offscreen picture of lists.width x lists.height pixels or, with
-  // `intoWindow`, straight into the window's framebuffer (which must be exactly
-  // that size, with a 24-bit depth buffer, on desktop OpenGL, without multisampling).
-  void Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow = false);
+  // `intoWindow`, straight into the window's framebuffer when it can: without
+  // multisampling, and, unless the scene is scaled, with a 24-bit depth buffer
+  // and the picture covering it exactly.
+  // `sceneScale` < 1 draws the cameras' passes into a smaller picture of their own,
+  // stretched (filtered) over the whole picture before the UI is drawn at full size.
+  void Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow = false, float sceneScale = 1.f,
+            WindowPlace place = {});
+  // Whether the window's framebuffer has a depth buffer (the browser's canvas has none).
+  void SetWindowHasDepth(bool on) { windowDepth_ = on; }
   // Copies the picture into the window's framebuffer (drawable pixels), at the
   // viewport rectangle, with black around it; nothing to do after drawing into the window.
   void Present(int drawableW, int drawableH, int vx, int vy);
@@ -38,8 +50,13 @@ class GlRenderer {
   bool ReadPicture(std::vector<uint8_t>& rgba, int& width, int& height);
 
   int drawCalls() const { return drawCalls_; }
+  // The size the scene was drawn at in the last frame.
+  int sceneWidth() const { return sceneW_; }
+  int sceneHeight() const { return sceneH_; }
   int triangles() const { return triangles_; }
   int samples() const { return samples_; }
+  // The last frame went straight into the window (nothing for Present to copy).
+  bool drewIntoWindow() const { return intoWindow_; }
 
  private:
   struct GpuMesh {
@@ -54,8 +71,22 @@ class GlRenderer {
     int lastFrame = 0;
   };
 
-  void EnsureTargets(int w, int h);
+  // One drawing target: colour and depth, multisampled (resolved into `fbo`) or not.
+  // Its plain colour is a texture when it is to be drawn from (the scaled scene).
+  struct Target {
+    GLuint msFbo = 0, msColor = 0, msDepth = 0;
+    GLuint fbo = 0, color = 0, depth = 0, texture = 0;
+    int width = 0, height = 0, samples = 0;
+    bool withDepth = true;
+    GLuint drawFbo() const { return samples ? msFbo : fbo; }
+  };
+  static void EnsureTarget(Target& t, int w, int h, int samples, bool withDepth, bool textured = false);
+  // Draws the scaled scene's texture over the whole of the bound w x h picture.
+  void DrawScene(int w, int h);
+  static void ReleaseTarget(Target& t);
   void ReleaseTargets();
+  void DrawPasses(const FrameLists& lists, TextAtlas& atlas);
+  void DrawUi(const FrameLists& lists, TextAtlas& atlas);
   GpuMesh* MeshFor(const Mesh& mesh);
   void Upload(GpuMesh& gm, const Mesh& mesh);
   GLuint TextureFor(const Texture2D* tex, TextAtlas& atlas);
@@ -76,13 +107,14 @@ class GlRenderer {
   MeshProgram unlitProgram_;
   SpriteProgram spriteProgram_;
   GLuint spriteVao_ = 0, spriteVbo_ = 0, instanceVbo_ = 0;
+  GLuint sceneVao_ = 0, sceneVbo_ = 0;  // the quad the scaled scene is drawn with
   GLuint atlasTex_ = 0;
-  // Offscreen picture: multisampled colour + depth, resolved into a plain colour buffer.
-  GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
-  GLuint fbo_ = 0, color_ = 0, depth_ = 0;
-  int width_ = 0, height_ = 0;
+  // The offscreen picture, and the smaller one the scene is drawn into when scaled.
+  Target picture_, scene_;
+  int sceneW_ = 0, sceneH_ = 0;
+  bool windowDepth_ = true;
   bool intoWindow_ = false;  // the last frame went straight into the window
-  int windowW_ = 0, windowH_ = 0;
+  int windowW_ = 0, windowH_ = 0, windowX_ = 0, windowY_ = 0;
   std::unordered_map<uint64_t, GpuMesh> meshes_;
   std::unordered_map<uint64_t, GpuTexture> textures_;
   int frame_ = 0;
