@@ -1,11 +1,10 @@
 // Feeds arbitrary argument lists to the command line readers: the game's options
-// (the window size among them) and the designer's "ringfall tower" view. The input
-// is the arguments separated by NUL bytes. Nothing may crash, leak or hang; what is
+// (the window size among them) and the arguments of the designer's "ringfall
+// tower" view (the tower it prints is fuzzed by tower_view). The input is the
+// arguments separated by NUL bytes. Nothing may crash, leak or hang; what is
 // accepted is in range, and a window size read back from its own text is the same.
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,22 +40,6 @@ void CheckWindowSize(const std::string& text) {
   Require(w2 == w && h2 == h);
 }
 
-// The tower view prints its tower or its complaint; both are swallowed here.
-int RunTowerQuietly(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  static char program[] = "ringfall";
-  argv.push_back(program);
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::ostringstream out, err;
-  std::streambuf* coutWas = std::cout.rdbuf(out.rdbuf());
-  std::streambuf* cerrWas = std::cerr.rdbuf(err.rdbuf());
-  const int status = ringfall::RunTowerView(static_cast<int>(argv.size()) - 1, argv.data());
-  std::cout.rdbuf(coutWas);
-  std::cerr.rdbuf(cerrWas);
-  return status;
-}
-
 }  // namespace
 
 // The readers' warnings about bad input would flood the fuzzer's output.
@@ -71,8 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& a : args) CheckWindowSize(a);
 
   if (!args.empty() && args[0] == "tower") {
-    const int status = RunTowerQuietly(args);
-    Require(status == 0 || status == 2);
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    std::string error;
+    bool help = false;
+    auto o = ringfall::ReadTowerViewArgs(views, error, help);
+    if (!o) {
+      Require(help || !error.empty());
+      return 0;
+    }
+    Require(o->level >= 1 && o->level <= 1000000);
     return 0;
   }
   std::string error;

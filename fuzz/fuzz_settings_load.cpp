@@ -1,77 +1,54 @@
-// Feeds arbitrary bytes to the settings file reader (prefs.json through the key-value
-// store). Nothing may crash, leak or hang; whatever the store keeps of a file, it
-// writes back as a file it reads again to the very same values.
-#include <unistd.h>
-
+// Feeds arbitrary bytes to the settings file reader (prefs.json through the
+// key-value store's own reading of a file's text). Nothing may crash, leak or
+// hang; whatever the reader keeps of a text, written back as the store writes its
+// file, reads back to the very same values. The file around the text (claiming the
+// folder, the atomic write) holds nothing of the input and is left to the tests,
+// so the fuzzer's time goes to the reader.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "platform/io/KeyValueStore.h"
-#include "platform/log/Debug.h"
 
 namespace {
 
 using ringfall::platform::KeyValueStore;
-namespace fs = std::filesystem;
 
 void Require(bool ok) {
   if (!ok) std::abort();
 }
 
-// A folder of this process's own, on the fastest disk there is.
-const fs::path& Folder() {
-  static const fs::path folder = [] {
-    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    fs::path f = base / ("ringfall-fuzz-settings-" + std::to_string(getpid()));
-    fs::create_directories(f);
-    return f;
-  }();
-  return folder;
-}
-
-// The same value under `key` in both stores, whatever its type.
-bool SameValue(const KeyValueStore& a, const KeyValueStore& b, const std::string& key) {
-  if (a.HasKey(key) != b.HasKey(key)) return false;
-  if (!a.HasKey(key)) return true;
-  const float fa = a.GetFloat(key, 0.25f), fb = b.GetFloat(key, 0.25f);
-  return a.GetInt(key, 7) == b.GetInt(key, 7) && std::memcmp(&fa, &fb, sizeof fa) == 0 &&
-         a.GetString(key, "-") == b.GetString(key, "-");
+// The same values, floats bit for bit.
+bool Same(const KeyValueStore::Values& a, const KeyValueStore::Values& b) {
+  if (a.size() != b.size()) return false;
+  for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
+    if (ia->first != ib->first || ia->second.index() != ib->second.index()) return false;
+    if (auto* fa = std::get_if<float>(&ia->second)) {
+      const float fb = std::get<float>(ib->second);
+      if (std::memcmp(fa, &fb, sizeof fb) != 0) return false;
+    } else if (ia->second != ib->second) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
-// The readers' warnings about bad input would flood the fuzzer's output.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ringfall::platform::Debug::SetConsoleLevel(ringfall::platform::LogLevel::Error);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const fs::path file = Folder() / "prefs.json";
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  // The store refuses a larger file before reading it.
+  if (size > KeyValueStore::kMaxFileBytes) return 0;
+  KeyValueStore::Parsed read = KeyValueStore::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!read.ok) {
+    Require(read.values.empty());
+    return 0;
   }
-  // The keys the file names, to look each one up (the store lists none).
-  std::vector<std::string> keys;
-  nlohmann::json doc = nlohmann::json::parse(data, data + size, nullptr, false);
-  if (doc.is_object())
-    for (const char* section : {"ints", "floats", "strings"})
-      if (auto it = doc.find(section); it != doc.end() && it->is_object())
-        for (auto& [key, value] : it->items()) keys.push_back(key);
-
-  {
-    KeyValueStore read(file);
-    if (!read.Save()) return 0;  // the file is not this run's to write
-    KeyValueStore again(file);
-    for (const std::string& key : keys) Require(SameValue(read, again, key));
-  }
-  fs::remove(file);
+  std::optional<std::string> text = KeyValueStore::Text(read.values);
+  if (!text) return 0;  // larger written than read: the store keeps the last file that fitted
+  KeyValueStore::Parsed again = KeyValueStore::Parse(*text);
+  Require(again.ok && again.dropped.empty());
+  Require(Same(read.values, again.values));
   return 0;
 }

@@ -1,8 +1,12 @@
 #include "app/Session.h"
 
+#include <chrono>
 #include <cstdio>
+#include <string>
+#include <thread>
 
 #include "content/ShellScenes.h"
+#include "foundation/Config.h"
 #include "core/Gameplay.h"
 #include "platform/core/ProcessInfo.h"
 #include "platform/log/Debug.h"
@@ -145,13 +149,23 @@ int RunHeadlessAutoplay(Engine& engine, int levels, bool quiet) {
     if (a.won) ++played;
     if (!quiet) PrintAttempt(a);
   };
-  // Losses are retried, so bound the whole run as well.
+  // Losses are retried, so bound the whole run as well: from the moment play can
+  // start, since the start-up may wait for a slow fetch. That wait is on the wall
+  // clock, as in a window, so meanwhile the loop keeps time instead of spinning.
   const long long frameBudget = static_cast<long long>(levels) * 60 * 600;
-  long long ticks = 0;
-  while (played < levels && !engine.QuitRequested() && ticks < frameBudget) {
+  long long ticks = 0, budgetSpent = 0;
+  while (played < levels && !engine.QuitRequested() && budgetSpent < frameBudget) {
+    Config* config = Config::Instance();
+    const bool startingUp = !config || !config->StartedUp();
+    const bool waiting = config && config->WaitingForRemote();
     engine.Tick();
     ++ticks;
+    if (!startingUp) ++budgetSpent;
+    if (waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  if (played < levels && budgetSpent >= frameBudget)
+    Debug::LogWarning("autoplay: the run's " + std::to_string(frameBudget) + " frames ran out before " +
+                      std::to_string(levels) + " levels were won");
   const auto& all = session->Attempts();
   int wins = session->Wins();
   long long frames = 0;

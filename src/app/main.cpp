@@ -11,6 +11,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Difficulty.h"
+#include "app/Monkey.h"
 #include "app/Replays.h"
 #include "app/Session.h"
 #include "app/TowerPicture.h"
@@ -251,6 +252,7 @@ int main(int argc, char** argv) {
       return true;
     });
   if (argc > 1 && std::strcmp(argv[1], "difficulty") == 0) return app::RunDifficulty(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "monkey") == 0) return app::RunMonkeyCommand(argc, argv);
 
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;

@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "BuildSettings.h"
 #include "content/AdCreatives.h"
 #include "content/ComboGauge.h"
 #include "content/Icons.h"
@@ -392,7 +393,10 @@ void BuildGameplayScene() {
 
   BuildLevelProgress(canvasObj->transform());
   BuildFirstPlayHint(canvasObj->transform());
-  BuildTuningPanel(canvasObj->transform());
+  // The studio's tuning panel; the shipped game has none.
+  if constexpr (build::kTuning) {
+    if (Velmar::UITuning* tuning = BuildTuningPanel(top)) RegisterTuningOptions(*tuning);
+  }
   screen->SetActive(true);
 }
 

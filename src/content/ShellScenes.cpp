@@ -110,11 +110,16 @@ void BuildHome() {
   Tween::Scale(hand->transform(), 0.85f, 0.6f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
   Tween::Fade(tap, 0.6f, 0.6f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
 
+  // The captions under the icons are part of their buttons: a tap on the word presses it.
   Button* shop = IconButton(root->transform(), "ShopButton", Icons::Get(Icons::Kind::Shop), kBottom, {-130, 300}, 160);
-  OverTheGame(Label(shop->transform(), "Caption", "SHOP", 38, kBottom, {0, -40}, {260, 60}));
+  Text* shopCaption = Label(shop->transform(), "Caption", "SHOP", 38, kBottom, {0, -40}, {220, 60});
+  shopCaption->SetRaycastTarget(true);
+  OverTheGame(shopCaption);
   // Gold is for rewards: the rating button wears the theme like the shop's.
   Button* rate = IconButton(root->transform(), "RateButton", Icons::Get(Icons::Kind::Star), kBottom, {130, 300}, 160);
-  OverTheGame(Label(rate->transform(), "Caption", "RATE", 38, kBottom, {0, -40}, {260, 60}));
+  Text* rateCaption = Label(rate->transform(), "Caption", "RATE", 38, kBottom, {0, -40}, {220, 60});
+  rateCaption->SetRaycastTarget(true);
+  OverTheGame(rateCaption);
   OnClick(shop, home, &UIHome::Shop);
   OnClick(rate, home, &UIHome::Rate);
   home->rateButton = rate->gameObject()->GetComponent<RectTransform>();
@@ -176,7 +181,9 @@ void BuildComplete() {
   GameObject* root = MakeCanvas("Complete");
   root->SetActive(false);
   auto* complete = root->AddComponent<UIComplete>();
-  Cover(root->transform(), "Dim", {0, 0, 0, 0.55f})->SetRaycastTarget(false);
+  // The dim takes every touch: nothing of the finished level under it acts. Dark
+  // enough that the ball still bouncing below does not show through the panel.
+  Cover(root->transform(), "Dim", {0, 0, 0, 0.9f});
 
   GameObject* block = MakeUI("CompleteBlock", root->transform());
   complete->completeRT = Place(block, kTop, {0, -890}, {1000, 300});
@@ -218,6 +225,16 @@ void BuildComplete() {
 
   complete->miniXPromoView = BuildMiniXPromoView(root->transform());
 
+  // Neither a skin nor a video: the level's result in two rows.
+  GameObject* result = MakeUI("Result", root->transform());
+  complete->resultRT = Place(result, kCentre, {0, 60}, {900, 420});
+  Label(result->transform(), "RingsCaption", "RINGS BROKEN", 50, kCentre, {0, 150}, {900, 70});
+  complete->ringsText = Label(result->transform(), "RingsText", "0", 120, kCentre, {0, 60}, {900, 140});
+  Label(result->transform(), "BestCaption", "BEST RUN", 50, kCentre, {0, -60}, {900, 70});
+  Text* best = Label(result->transform(), "BestText", "0", 120, kCentre, {0, -150}, {900, 140});
+  best->SetColor(kGold);
+  complete->bestText = best;
+
   Button* next2 = TextButton(root->transform(), "NextButton", "NEXT", kBottom, {0, 300}, {680, 180});
   OnClick(next2, complete, &UIComplete::Next);
 
@@ -244,7 +261,7 @@ void BuildRevive() {
   GameObject* root = MakeCanvas("Revive");
   root->SetActive(false);
   auto* revive = root->AddComponent<UIRevive>();
-  Cover(root->transform(), "Dim", {0, 0, 0, 0.6f})->SetRaycastTarget(false);
+  Cover(root->transform(), "Dim", {0, 0, 0, 0.6f});
   Label(root->transform(), "Title", "CONTINUE?", 104, kTop, {0, -430}, {1000, 150});
 
   // The countdown: a ring that empties, the seconds inside it.
@@ -260,6 +277,7 @@ void BuildRevive() {
   Button* watch = TextButton(root->transform(), "ReviveButton", "    REVIVE", kCentre, {0, -300}, {680, 180});
   Picture(watch->transform(), "Video", Icons::Get(Icons::Kind::Video), Color::White(), kCentre, {-190, 4}, {104, 104});
   OnClick(watch, revive, &UIRevive::Revive);
+  revive->reviveLook = watch->gameObject()->AddComponent<CanvasGroup>();
 
   // "No thanks": plain text that takes the touch.
   GameObject* decline = MakeUI("NoThanksButton", root->transform());

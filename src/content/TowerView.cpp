@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -48,6 +49,10 @@ bool ParseInt(std::string_view text, long long lo, long long hi, long long& out)
 
 BuiltTower BuildTower(const TowerViewOptions& options) {
   content::RegisterTower(Engine::Current().resources());
+  return BuildRegisteredTower(options);
+}
+
+BuiltTower BuildRegisteredTower(const TowerViewOptions& options) {
   Config::Instance()->NewLevelDesign = options.newDesign;
 
   // The same steps, in the same order, as the start of a level in the game.
@@ -107,7 +112,10 @@ std::string DescribeTower(const TowerViewOptions& options) {
   eo.seed = options.seed;
   eo.dataDir = std::filesystem::temp_directory_path() / "ringfall-tower-view";
   Engine engine(eo);
-  BuiltTower tower = BuildTower(options);
+  return DescribeBuiltTower(BuildTower(options), options, engine.seed());
+}
+
+std::string DescribeBuiltTower(const BuiltTower& tower, const TowerViewOptions& options, uint32_t seed) {
   Level* level = tower.level;
   std::ostringstream out;
   if (!level) {
@@ -117,7 +125,7 @@ std::string DescribeTower(const TowerViewOptions& options) {
   const Shape& shape = tower.shape;
 
   const int n = static_cast<int>(level->Layers.size());
-  out << "Tower of level " << options.level << ", seed " << engine.seed() << ", " << (options.newDesign ? "new" : "old")
+  out << "Tower of level " << options.level << ", seed " << seed << ", " << (options.newDesign ? "new" : "old")
       << " level design\n";
   out << "Rings: " << n << "\n";
   out << "Shape: " << shape.SegmentCount << " segments, fragments";
@@ -144,37 +152,57 @@ std::string DescribeTower(const TowerViewOptions& options) {
   return out.str();
 }
 
-int RunTowerView(int argc, char** argv, const TowerPainter& painter) {
+std::optional<TowerViewOptions> ReadTowerViewArgs(const std::vector<std::string_view>& args, std::string& error,
+                                                  bool& help) {
   TowerViewOptions o;
   bool haveLevel = false;
-  int i = 1;
-  if (i < argc && std::string_view(argv[i]) == "tower") ++i;
-  for (; i < argc; ++i) {
-    std::string_view a = argv[i];
+  help = false;
+  size_t i = 0;
+  if (i < args.size() && args[i] == "tower") ++i;
+  for (; i < args.size(); ++i) {
+    std::string_view a = args[i];
     long long v = 0;
     if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
-      return 0;
+      help = true;
+      return std::nullopt;
     } else if (a == "--new-design") {
       o.newDesign = true;
-    } else if (a == "--png" && i + 1 < argc && argv[i + 1][0] != '\0') {
-      o.png = argv[++i];
-    } else if (a == "--level" && i + 1 < argc && ParseInt(argv[i + 1], 1, 1000000, v)) {
+    } else if (a == "--png" && i + 1 < args.size() && !args[i + 1].empty()) {
+      o.png = std::string(args[++i]);
+    } else if (a == "--level" && i + 1 < args.size() && ParseInt(args[i + 1], 1, 1000000, v)) {
       o.level = static_cast<int>(v);
       haveLevel = true;
       ++i;
-    } else if (a == "--seed" && i + 1 < argc && ParseInt(argv[i + 1], 1, 0xFFFFFFFFll, v)) {
+    } else if (a == "--seed" && i + 1 < args.size() && ParseInt(args[i + 1], 1, 0xFFFFFFFFll, v)) {
       o.seed = static_cast<uint32_t>(v);
       ++i;
     } else {
-      std::cerr << "ringfall tower: bad argument '" << a << "'\n" << kUsage;
-      return 2;
+      error = "bad argument '" + std::string(a) + "'";
+      return std::nullopt;
     }
   }
   if (!haveLevel) {
-    std::cerr << "ringfall tower: --level is required\n" << kUsage;
+    error = "--level is required";
+    return std::nullopt;
+  }
+  return o;
+}
+
+int RunTowerView(int argc, char** argv, const TowerPainter& painter) {
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  std::string why;
+  bool help = false;
+  std::optional<TowerViewOptions> read = ReadTowerViewArgs(args, why, help);
+  if (help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (!read) {
+    std::cerr << "ringfall tower: " << why << "\n" << kUsage;
     return 2;
   }
+  const TowerViewOptions& o = *read;
   if (o.png.empty()) {
     std::cout << DescribeTower(o);
     return 0;

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "levelgen/Shape.h"
@@ -41,12 +43,23 @@ struct BuiltTower {
   std::vector<PatternSpan> patterns;
 };
 BuiltTower BuildTower(const TowerViewOptions& options);
+// The same on an engine whose tower tables are already registered
+// (content::RegisterTower), for building many towers on one engine.
+BuiltTower BuildRegisteredTower(const TowerViewOptions& options);
 
 // Obstacle fragments over all the fragments of the tower's rings.
 float ObstacleShare(const Level& level);
 
-// The text RunTowerView prints for these options.
+// The text RunTowerView prints for these options (on an engine of its own).
 std::string DescribeTower(const TowerViewOptions& options);
+// The same text for a tower already built with the engine seed `seed`.
+std::string DescribeBuiltTower(const BuiltTower& tower, const TowerViewOptions& options, uint32_t seed);
+
+// The options of "ringfall tower" arguments (without the program; a first
+// "tower" is skipped). Nothing, with `error` set, for a bad argument or no
+// --level; nothing with `help` set for --help.
+std::optional<TowerViewOptions> ReadTowerViewArgs(const std::vector<std::string_view>& args, std::string& error,
+                                                  bool& help);
 
 // Draws the tower of `options` into `options.png`; false with `error` set when it cannot.
 using TowerPainter = std::function<bool(const TowerViewOptions& options, std::string& error)>;

@@ -1,6 +1,9 @@
 #include "content/TuningPanel.h"
 
+#include <cmath>
+
 #include "content/UiKit.h"
+#include "foundation/Config.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectMask2D.h"
@@ -58,9 +61,9 @@ GameObject* BuildRow() {
 
 void RegisterTuningPanel(Resources& resources) { resources.RegisterTemplate(kTuningRowTemplate, BuildRow); }
 
-Velmar::UITuning* BuildTuningPanel(Transform* canvas) {
-  GameObject* root = MakeUI("UITuning", canvas);
-  root->GetComponent<RectTransform>()->Stretch();
+Velmar::UITuning* BuildTuningPanel(Transform* parent) {
+  GameObject* root = MakeCanvas("UITuning", parent);
+  root->GetComponent<Canvas>()->SetSortingOrder(kTuningSortingOrder);
   root->SetActive(false);  // wired first: the panel wakes with its references set
   auto* tuning = root->AddComponent<Velmar::UITuning>();
   tuning->rowTemplate = Resources::Load<GameObject>(kTuningRowTemplate);
@@ -116,6 +119,50 @@ Velmar::UITuning* BuildTuningPanel(Transform* canvas) {
   tuning->toggleHide = toggle;
   root->SetActive(true);
   return tuning;
+}
+
+namespace {
+
+struct TuningOption {
+  const char* id;
+  float Config::*real = nullptr;
+  int Config::*whole = nullptr;
+  float min, max;
+};
+
+const TuningOption kOptions[] = {
+    {"jump_high", &Config::JumpHeight, nullptr, 0.3f, 4.f},
+    {"jump_low", &Config::JumpHeightLow, nullptr, 0.05f, 1.5f},
+    {"gravity", &Config::Gravity, nullptr, 2.f, 30.f},
+    {"smash_speed", &Config::SmashSpeed, nullptr, 5.f, 50.f},
+    {"rotation_speed", &Config::RotationSpeed, nullptr, 0.f, 360.f},
+    {"super_combo", nullptr, &Config::SuperCombo, 3.f, 60.f},
+    {"super_combo_duration", &Config::SuperComboDuration, nullptr, 0.25f, 8.f},
+    {"min_layers", nullptr, &Config::MinLayers, 10.f, 300.f},
+    {"max_layers", nullptr, &Config::MaxLayers, 10.f, 300.f},
+};
+
+}  // namespace
+
+void RegisterTuningOptions(Velmar::UITuning& panel) {
+  Config* config = Config::Instance();
+  if (!config) return;
+  for (const TuningOption& o : kOptions) {
+    const float value = o.real ? config->*o.real : static_cast<float>(config->*o.whole);
+    const TuningOption option = o;
+    panel.AddNewTunningOption(o.id, value, o.min, o.max, [option](float v) {
+      Config* c = Config::Instance();
+      if (!c) return;
+      if (option.real)
+        c->*option.real = v;
+      else
+        c->*option.whole = static_cast<int>(std::lround(v));
+    });
+    if (o.whole)
+      if (Velmar::UISlider* row = panel.dictUISlider[o.id].Get())
+        if (Slider* s = row->slider.Get()) s->SetWholeNumbers(true);
+  }
+  panel.Load();
 }
 
 }  // namespace ringfall::content

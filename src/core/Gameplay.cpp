@@ -98,20 +98,23 @@ void Gameplay::Win() {
   // A level is won or lost once: a second call (a smash that starts on the
   // winning frame, a late contact) changes nothing.
   if (!IsPlaying()) return;
-  LevelEvent("complete");
+  const int won = ProfileLevel();
   if (auto* t = levelText.Get()) t->gameObject()->SetActive(false);
+  // The win state stores the progress on disk at once; only then is the win told,
+  // so a game killed after "level N complete" has always kept level N + 1.
   stateManager.ChangeState(&winState);
+  LevelEvent(won, "complete");
 }
 
 void Gameplay::Lose() {
   if (!IsPlaying()) return;
-  LevelEvent("failed");
+  LevelEvent(ProfileLevel(), "failed");
   stateManager.ChangeState(&loseState);
 }
 
 void Gameplay::Revive() {
   if (!IsLost()) return;  // only a lost run comes back
-  LevelEvent("revive");
+  LevelEvent(ProfileLevel(), "revive");
   if (auto* b = ball.Get()) b->Revive();
   Play();
 }
@@ -120,9 +123,9 @@ void Gameplay::HideScore() {
   if (auto* t = scoreText.Get()) t->gameObject()->SetActive(false);
 }
 
-void Gameplay::LevelEvent(const char* what) const {
+void Gameplay::LevelEvent(int level, const char* what) const {
   if (Analytics* analytics = Analytics::Instance())
-    analytics->LogEvent("level_" + std::to_string(ProfileLevel()) + "_" + what);
+    analytics->LogEvent("level_" + std::to_string(level) + "_" + what);
 }
 
 void Gameplay::OpenScreen(SceneID screen) const {
@@ -175,7 +178,7 @@ void Gameplay::Init() {
   if (auto* b = ball.Get()) b->Init();
   if (auto* cam = cameraController.Get()) cam->Set((lv ? lv->Height : 0.f) + 1.f);
   if (auto* t = levelText.Get()) t->SetText("LEVEL " + std::to_string(ProfileLevel()));
-  LevelEvent("start");
+  LevelEvent(ProfileLevel(), "start");
 }
 
 void Gameplay::Spin() {
@@ -261,6 +264,8 @@ void WinState::Enter() {
     }
   }
   if (Statistics* stats = Statistics::Instance()) stats->CountLevelWon();
+  // Written now rather than at the end of the frame: the win is announced next.
+  if (profile) profile->SaveNow();
   if (auto* fx = gameplay.winEffect.Get()) fx->Play();
   Sfx("level_completed", 1.f);
   Gameplay* g = &gameplay;

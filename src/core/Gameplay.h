@@ -121,7 +121,7 @@ class Gameplay : public platform::MonoBehaviour {
   void ABTestShowScore();
   void Spin();
   void ReadInput();
-  void LevelEvent(const char* what) const;
+  void LevelEvent(int level, const char* what) const;
   void OpenScreen(SceneID screen) const;
 
   // Each copy of the controller gets its own states (the copy constructor leaves

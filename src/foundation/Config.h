@@ -52,6 +52,12 @@ class Config : public Singleton<Config> {
   bool MiniXPromoEnabled() const { return build::kXPromo || miniXPromoSwitchedOn_; }
   void SwitchOnMiniXPromoForStudio(bool on) { miniXPromoSwitchedOn_ = on; }
 
+  // Whether the start-up has gone on past the remote configuration (the main
+  // scene is requested).
+  bool StartedUp() const { return startedUp_; }
+  // Whether the start-up is waiting for the remote fetch, which runs on the wall clock.
+  bool WaitingForRemote() const { return started_ && !startedUp_; }
+
   // The remote key that carries AdAppKey.
   static inline const std::string AD_APP_KEY_REMOTE_KEY = "ad_app_key";
 
@@ -70,6 +76,7 @@ class Config : public Singleton<Config> {
   friend class GameManager;
 
   bool started_ = false;
+  bool startedUp_ = false;  // the start-up went on past the remote configuration
   bool initialized_ = false;
   bool interstitialAsRewadedVideo_ = false;
   int gamesForRating_ = 10;

@@ -8,6 +8,7 @@
 #include "platform/log/Debug.h"
 #include "platform/math/Math.h"
 #include "player/Security.h"
+#include "player/detail/SecurityEnvelope.h"
 #include "player/ShopManager.h"
 
 namespace ringfall {
@@ -39,13 +40,19 @@ void Profile::OnDestroy() {
 std::string Profile::SavePath() { return platform::Application::persistentDataPath() + SAVE_FILE; }
 
 std::optional<UserData> Profile::OpenSaveText(std::string_view text, std::string_view passPhrase) {
+  return OpenSaveText(text, [passPhrase](std::span<const uint8_t> salt, std::span<uint8_t> key) {
+    detail::DerivePassPhraseKey(passPhrase, salt, key);
+  });
+}
+
+std::optional<UserData> Profile::OpenSaveText(std::string_view text, const detail::KeyDeriver& derive) {
   constexpr std::string_view kAsciiSpace = " \t\n\v\f\r";
   const size_t first = text.find_first_not_of(kAsciiSpace);
   text = first == std::string_view::npos ? std::string_view()
                                          : text.substr(first, text.find_last_not_of(kAsciiSpace) - first + 1);
   std::string json;
   try {
-    json = Security::Decrypt(text, passPhrase);
+    json = detail::OpenEnvelope(text, derive);
   } catch (const SecurityError&) {
     return std::nullopt;
   }
@@ -99,9 +106,8 @@ void Profile::Load() {
       savesProgress = false;
       break;
   }
-  if (keepDamaged && savesProgress)
-    WarnOnce("The save file " + path + " is damaged: a fresh profile starts, and the damaged file is kept as " + path +
-             DAMAGED_SUFFIX);
+  // A damaged file is reported when it is set aside, before the first write:
+  // only then is it known whether it could be kept.
   warned = false;  // that was the load; a later failure to write is news
   const ShopManager* shop = ShopManager::Instance();
   const ringfall::BallSkin* first = shop && !shop->BallSkins().empty() ? &shop->BallSkins().front() : nullptr;
@@ -136,13 +142,16 @@ void Profile::SaveIfModified() {
   }
   int error = 0;
   if (keepDamaged) {
-    if (!Files::Rename(path, path + DAMAGED_SUFFIX, &error) && error != ENOENT) {
-      WarnOnce("The damaged save file " + path + " cannot be set aside (" + std::strerror(error) +
-               "): it is left as it is and progress will not be kept");
+    if (!Files::SetAside(path, &error) && error != ENOENT) {
+      WarnOnce("The save file " + path + " is damaged and cannot be set aside (" + std::strerror(error) +
+               "): a fresh profile starts, the file is left as it is and progress will not be kept");
       savesProgress = false;
       return;
     }
     keepDamaged = false;
+    WarnOnce("The save file " + path + " is damaged: a fresh profile starts, and the damaged file is kept as " +
+             Files::SetAsideName(path).string());
+    warned = false;
   }
   // Files::WriteText replaces the file atomically: a failed or interrupted write
   // leaves the previous save whole. Failures are not retried before the next change.

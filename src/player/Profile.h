@@ -6,7 +6,8 @@
 // Progress is never thrown away: a save file that cannot be read, or is not a
 // file, is left alone and the run plays without saving (one warning says so), as
 // does a second copy of the game on the same data folder; a save that was read
-// but is damaged is kept beside its replacement as save.dat.damaged.
+// but is damaged is kept beside its replacement as save.dat.damaged (and the
+// two damaged before it as save.dat.damaged.1 and .2).
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/io/Files.h"
 #include "player/BallSkin.h"
 #include "player/UserData.h"
+#include "player/detail/SecurityEnvelope.h"
 
 namespace ringfall {
 
@@ -28,7 +30,8 @@ class Profile : public Singleton<Profile> {
   static inline const std::string PASSPHASE = build::kPassPhase;
   // The save file, relative to the data folder.
   static inline const std::string SAVE_FILE = "/save.dat";
-  // Where a damaged save file is kept when it is replaced (the last one only).
+  // Where a damaged save file is kept when it is replaced (the newest; the two
+  // before it as .damaged.1 and .damaged.2).
   static inline const std::string DAMAGED_SUFFIX = ".damaged";
   // A save file larger than this is damaged, not a profile; a record whose save
   // text would be larger is not written (the last save that fits stays).
@@ -70,6 +73,9 @@ class Profile : public Singleton<Profile> {
   // other skins owned (the shop would otherwise hand out coin and video skins).
   bool BallSkinOwned(std::string_view ballSkin) const;
   void RequestSave() { modifed = true; }
+  // Writes the record now if anything changed (as the end of the frame would),
+  // for a change that must be on disk before it is told.
+  void SaveNow() { SaveIfModified(); }
   // Announces ProfileReloaded; there is no cloud copy to reload.
   void LoadCloud();
   // Re-resolves BallSkin from the catalogue.
@@ -85,6 +91,8 @@ class Profile : public Singleton<Profile> {
   // phrase or the JSON is wrong in any way. ASCII whitespace around the envelope
   // (an editor's final newline) is ignored; inside it, it is damage.
   static std::optional<UserData> OpenSaveText(std::string_view text, std::string_view passPhrase);
+  // The same with the key of each salt from `derive` (the fuzz target's memo).
+  static std::optional<UserData> OpenSaveText(std::string_view text, const detail::KeyDeriver& derive);
   // The save file's text for a record. Throws SecurityError when no random bytes can be had.
   static std::string SealSaveText(const UserData& record, std::string_view passPhrase);
   // The repairs after loading: a fresh record when there is none, level at least 1,

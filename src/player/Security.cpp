@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/KeyDerivation.h"
@@ -32,9 +33,7 @@ struct DerivedKey {
 };
 
 void DeriveKey(std::string_view passPhrase, std::span<const uint8_t> salt, DerivedKey& key) {
-  if (!crypto::Pbkdf2HmacSha1(passPhrase, salt, Security::DerivationIterations, key.bytes)) {
-    throw SecurityError(SecurityFailure::KeyDerivationFailed, "save cipher: key derivation failed");
-  }
+  detail::DerivePassPhraseKey(passPhrase, salt, key.bytes);
 }
 
 // Copies well-formed UTF-8 through and puts one U+FFFD in place of each maximal ill-formed
@@ -91,14 +90,7 @@ std::string Seal(std::string_view plainText, std::string_view passPhrase, std::s
                  std::span<const uint8_t> iv) {
   DerivedKey key;
   DeriveKey(passPhrase, salt, key);
-  std::optional<std::vector<uint8_t>> cipher = crypto::EncryptCbcPkcs7(key.bytes, iv, Bytes(plainText));
-  // The sizes are fixed above, so the cipher cannot refuse them.
-  std::vector<uint8_t> envelope;
-  envelope.reserve(kHeaderSize + cipher->size());
-  envelope.insert(envelope.end(), salt.begin(), salt.end());
-  envelope.insert(envelope.end(), iv.begin(), iv.end());
-  envelope.insert(envelope.end(), cipher->begin(), cipher->end());
-  return crypto::Base64Encode(envelope);
+  return detail::SealEnvelope(plainText, key.bytes, salt, iv);
 }
 
 }  // namespace
@@ -116,6 +108,41 @@ std::string Security::Encrypt(std::string_view plainText, std::string_view passP
 }
 
 std::string Security::Decrypt(std::string_view cipherText, std::string_view passPhrase) {
+  return detail::OpenEnvelope(cipherText, [passPhrase](std::span<const uint8_t> salt, std::span<uint8_t> key) {
+    detail::DerivePassPhraseKey(passPhrase, salt, key);
+  });
+}
+
+namespace detail {
+
+std::string EncryptWithSaltAndIv(std::string_view plainText, std::string_view passPhrase, std::span<const uint8_t> salt,
+                                 std::span<const uint8_t> iv) {
+  if (salt.size() != kFieldSize || iv.size() != kFieldSize) {
+    throw std::invalid_argument("save cipher: salt and iv must be 32 bytes");
+  }
+  return Seal(plainText, passPhrase, salt, iv);
+}
+
+std::string SealEnvelope(std::string_view plainText, std::span<const uint8_t> key, std::span<const uint8_t> salt,
+                         std::span<const uint8_t> iv) {
+  if (key.size() != kFieldSize || salt.size() != kFieldSize || iv.size() != kFieldSize)
+    throw std::invalid_argument("save cipher: key, salt and iv must be 32 bytes");
+  std::optional<std::vector<uint8_t>> cipher = crypto::EncryptCbcPkcs7(key, iv, Bytes(plainText));
+  // The sizes are checked above, so the cipher cannot refuse them.
+  std::vector<uint8_t> envelope;
+  envelope.reserve(kHeaderSize + cipher->size());
+  envelope.insert(envelope.end(), salt.begin(), salt.end());
+  envelope.insert(envelope.end(), iv.begin(), iv.end());
+  envelope.insert(envelope.end(), cipher->begin(), cipher->end());
+  return crypto::Base64Encode(envelope);
+}
+
+void DerivePassPhraseKey(std::string_view passPhrase, std::span<const uint8_t> salt, std::span<uint8_t> key) {
+  if (key.size() != kFieldSize || !crypto::Pbkdf2HmacSha1(passPhrase, salt, Security::DerivationIterations, key))
+    throw SecurityError(SecurityFailure::KeyDerivationFailed, "save cipher: key derivation failed");
+}
+
+std::string OpenEnvelope(std::string_view cipherText, const KeyDeriver& derive) {
   std::optional<std::vector<uint8_t>> envelope = crypto::Base64Decode(cipherText);
   if (!envelope) throw SecurityError(SecurityFailure::NotBase64, "save cipher: text is not Base64");
   if (envelope->size() < kHeaderSize + crypto::Rijndael256::BlockSize) {
@@ -131,22 +158,12 @@ std::string Security::Decrypt(std::string_view cipherText, std::string_view pass
   std::span<const uint8_t> cipher = all.subspan(kHeaderSize);
 
   DerivedKey key;
-  DeriveKey(passPhrase, salt, key);
+  derive(salt, key.bytes);
   std::optional<std::vector<uint8_t>> plain = crypto::DecryptCbcPkcs7(key.bytes, iv, cipher);
   if (!plain) throw SecurityError(SecurityFailure::BadPadding, "save cipher: invalid padding");
   std::string text = ToValidUtf8(*plain);
   crypto::SecureWipe(*plain);
   return text;
-}
-
-namespace detail {
-
-std::string EncryptWithSaltAndIv(std::string_view plainText, std::string_view passPhrase, std::span<const uint8_t> salt,
-                                 std::span<const uint8_t> iv) {
-  if (salt.size() != kFieldSize || iv.size() != kFieldSize) {
-    throw std::invalid_argument("save cipher: salt and iv must be 32 bytes");
-  }
-  return Seal(plainText, passPhrase, salt, iv);
 }
 
 }  // namespace detail

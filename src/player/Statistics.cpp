@@ -10,6 +10,13 @@ using platform::PlayerPrefs;
 void Statistics::Awake() {
   ratingRequestShown = PlayerPrefs::GetInt(RATING_REQUEST_SHOWN, 0) > 0;
   playCount = PlayerPrefs::GetInt(PLAY_COUNT, 0);
+  bestScore = PlayerPrefs::GetInt(BEST_SCORE, 0);
+}
+
+void Statistics::OfferScore(int score) {
+  if (score <= bestScore) return;
+  bestScore = score;
+  PlayerPrefs::SetInt(BEST_SCORE, score);
 }
 
 void Statistics::SetRatingRequestShown(bool shown) {

@@ -11,6 +11,7 @@ class Statistics : public Singleton<Statistics> {
  public:
   static inline const std::string RATING_REQUEST_SHOWN = "RatingRequestShown";
   static inline const std::string PLAY_COUNT = "PlayCount";
+  static inline const std::string BEST_SCORE = "BestScore";
 
   void Awake() override;
 
@@ -22,8 +23,12 @@ class Statistics : public Singleton<Statistics> {
   void SetPlayCount(int count);
   // One more level won; the count stays at the top of the int range once there.
   void CountLevelWon();
+  // The most rings a run has broken (the score's best); only ever rises.
+  int BestScore() const { return bestScore; }
+  void OfferScore(int score);
 
  private:
+  int bestScore = 0;
   bool ratingRequestShown = false;
   int playCount = 0;
 };

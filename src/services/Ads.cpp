@@ -36,6 +36,7 @@ void HideShield() {
 // Calls the caller's callback; an error it throws stays with the caller.
 void Answer(std::function<void(RewardedVideoState)> callback, RewardedVideoState state) {
   if (!callback) return;
+  if (Ads::AnswerObserver) Ads::AnswerObserver(state);
   services::Guarded("Ads: a rewarded video's callback", [&] { callback(state); });
 }
 }  // namespace
@@ -133,6 +134,25 @@ void Ads::RetryInterstitial() {
 
 // ---- rewarded requests ----
 
+void Ads::Servable(bool& rewarded, bool& substitute) const {
+  rewarded = substitute = false;
+  // The SDK is still busy with a show given up at its time-out.
+  if (lateShow != LateShow::None) return;
+  rewarded = RewardedVideoReady();
+  services::AdMediation* sdk = Sdk();
+  if (rewarded || !sdk) return;
+  Config* config = Config::Instance();
+  if (config && config->InterstitialAsRewadedVideo() && InterstitialValid())
+    services::Guarded(kSdk, [&] { substitute = sdk->IsInterstitialReady(); });
+}
+
+bool Ads::CanShowRewardedVideo() const {
+  if (rewardedVideoCallback) return false;
+  bool rewarded = false, substitute = false;
+  Servable(rewarded, substitute);
+  return rewarded || substitute;
+}
+
 void Ads::ShowRewardedVideo(const std::string& place, std::function<void(RewardedVideoState)> callback) {
   if (!callback) {
     // A request must be answered to someone: without a callback it could not be told pending.
@@ -146,13 +166,8 @@ void Ads::ShowRewardedVideo(const std::string& place, std::function<void(Rewarde
     return;
   }
   services::AdMediation* sdk = Sdk();
-  bool rewarded = RewardedVideoReady();
-  bool substitute = false;
-  if (!rewarded && sdk) {
-    Config* config = Config::Instance();
-    if (config && config->InterstitialAsRewadedVideo() && InterstitialValid())
-      services::Guarded(kSdk, [&] { substitute = sdk->IsInterstitialReady(); });
-  }
+  bool rewarded = false, substitute = false;
+  Servable(rewarded, substitute);
   if (!rewarded && !substitute) {
     Log("ad_rw_not_available");
     Answer(std::move(callback), RewardedVideoState::NotReady);
@@ -180,12 +195,20 @@ void Ads::OnRewardedVideoFailed() {
 
 // A request the SDK never opens must not hold the shield and its caller for ever.
 void Ads::Update() {
+  // The waits for the SDK do not count while the app is paused.
+  if (appPaused) {
+    if (openDeadline >= 0.f) openDeadline += Time::unscaledDeltaTime();
+    if (lateDeadline >= 0.f) lateDeadline += Time::unscaledDeltaTime();
+  }
+  if (lateShow != LateShow::None && !lateOpened && Time::unscaledTime() >= lateDeadline) LateShowEnded();
   if (openDeadline < 0.f || !rewardedVideoCallback) return;
-  // The wait for the SDK does not count while the app is paused.
-  if (appPaused) openDeadline += Time::unscaledDeltaTime();
   if (Time::unscaledTime() < openDeadline) return;
   Debug::LogWarning("Ads: the rewarded video did not open within " + std::to_string(kRewardedOpenTimeout) +
                     " s; the request fails");
+  // The SDK may still open it: what it then shows counts for nobody.
+  lateShow = interstitialAsRewardedVideo ? LateShow::Interstitial : LateShow::RewardedVideo;
+  lateOpened = false;
+  lateDeadline = Time::unscaledTime() + kRewardedOpenTimeout;
   if (interstitialAsRewardedVideo) {
     OnRewardedVideoFailed();
     interstitialAsRewardedVideo = false;
@@ -213,18 +236,28 @@ void Ads::ShowMessage(const std::string& msg) { services::Toast::Show(msg); }
 // ---- rewarded video events ----
 
 void Ads::RewardedVideoAdOpenedEvent() {
+  if (IsLate(LateShow::RewardedVideo)) {
+    LateShowOpened();
+    return;
+  }
   openDeadline = -1.f;
   Log("ad_rw_shown", rewardedVideoTriggerPlace);
   HideShield();
 }
 
-void Ads::RewardedVideoAdEndedEvent() { rewardedVideoState = RewardedVideoState::Watched; }
+void Ads::RewardedVideoAdEndedEvent() {
+  if (!IsLate(LateShow::RewardedVideo)) rewardedVideoState = RewardedVideoState::Watched;
+}
 
 void Ads::RewardedVideoAdRewardedEvent(const services::AdPlacement&) {
-  rewardedVideoState = RewardedVideoState::Watched;
+  if (!IsLate(LateShow::RewardedVideo)) rewardedVideoState = RewardedVideoState::Watched;
 }
 
 void Ads::RewardedVideoAdClosedEvent() {
+  if (IsLate(LateShow::RewardedVideo)) {
+    LateShowEnded();
+    return;
+  }
   HideShield();
   openDeadline = -1.f;
   Answer(std::exchange(rewardedVideoCallback, nullptr), rewardedVideoState);
@@ -234,6 +267,10 @@ void Ads::RewardedVideoAdClosedEvent() {
 
 void Ads::RewardedVideoAdShowFailedEvent(const services::AdError& error) {
   Debug::Log("Ads: the rewarded video failed to show (" + std::to_string(error.code) + " " + error.description + ")");
+  if (IsLate(LateShow::RewardedVideo)) {
+    LateShowEnded();
+    return;
+  }
   Log("ad_rw_show_failed");
   OnRewardedVideoFailed();
 }
@@ -256,6 +293,7 @@ void Ads::InterstitialAdLoadFailedEvent(const services::AdError& error) {
 }
 
 void Ads::InterstitialAdShowSucceededEvent() {
+  if (IsLate(LateShow::Interstitial)) LateShowOpened();
   if (!interstitialAsRewardedVideo) return;
   openDeadline = -1.f;
   Log("fs_as_rw_shown", rewardedVideoTriggerPlace);
@@ -263,11 +301,17 @@ void Ads::InterstitialAdShowSucceededEvent() {
 
 void Ads::InterstitialAdShowFailedEvent(const services::AdError& error) {
   Debug::Log("Ads: an interstitial failed to show (" + std::to_string(error.code) + " " + error.description + ")");
+  if (IsLate(LateShow::Interstitial)) {
+    LateShowEnded();
+    RetryInterstitial();
+    return;
+  }
   Log("ad_fs_show_failed");
   RetryInterstitial();
 }
 
 void Ads::InterstitialAdClosedEvent() {
+  if (IsLate(LateShow::Interstitial)) LateShowEnded();
   if (interstitialAsRewardedVideo) {
     rewardedVideoState = RewardedVideoState::Watched;
     RewardedVideoAdClosedEvent();
@@ -277,6 +321,7 @@ void Ads::InterstitialAdClosedEvent() {
 }
 
 void Ads::InterstitialAdOpenedEvent() {
+  if (IsLate(LateShow::Interstitial)) LateShowOpened();
   if (interstitialAsRewardedVideo) openDeadline = -1.f;
 }
 

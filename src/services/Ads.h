@@ -44,9 +44,15 @@ class Ads : public Singleton<Ads> {
   bool RewardedVideoReady() const;
   // Initialized and no interstitial load request in flight.
   bool InterstitialValid() const { return initialized && !requestingInterstitial; }
+  // A request made now would be served: a rewarded video, or the interstitial in its place.
+  bool CanShowRewardedVideo() const;
   // True while a request waits for its outcome.
   bool RewardedVideoPending() const { return static_cast<bool>(rewardedVideoCallback); }
   InterstitialState GetInterstitialState() const { return interstitialState; }
+  // Ads the SDK opened after their request had been given up (they granted nothing).
+  int LateShowsOpened() const { return lateShowsOpened; }
+  // For the studio's tools: told of every answer a caller is given.
+  static inline std::function<void(RewardedVideoState)> AnswerObserver;
 
   // A short transient message over the game (about two seconds).
   void ShowMessage(const std::string& msg);
@@ -58,6 +64,7 @@ class Ads : public Singleton<Ads> {
 
  private:
   services::AdMediation* Sdk() const;
+  void Servable(bool& rewarded, bool& substitute) const;
   void Subscribe(services::AdMediation& sdk);
   void LoadInterstitialWithDelay(float waitTime);
   void LoadInterstitial();
@@ -95,6 +102,20 @@ class Ads : public Singleton<Ads> {
   // seconds); negative when no time-out runs.
   float openDeadline = -1.f;
   bool appPaused = false;
+  // A show given up at its time-out that the SDK may still open: its events
+  // answer nobody and are not reported, and nothing else is shown meanwhile.
+  // Forgotten when it closes or fails, or if it has not opened by `lateDeadline`.
+  enum class LateShow { None, RewardedVideo, Interstitial };
+  LateShow lateShow = LateShow::None;
+  bool lateOpened = false;
+  int lateShowsOpened = 0;
+  float lateDeadline = -1.f;
+  bool IsLate(LateShow kind) const { return lateShow == kind; }
+  void LateShowOpened() {
+    if (!lateOpened) ++lateShowsOpened;
+    lateOpened = true;
+  }
+  void LateShowEnded() { lateShow = LateShow::None; }
 };
 
 }  // namespace ringfall

@@ -60,6 +60,7 @@ void Analytics::Queue(AnalyticsEvent e) {
 void Analytics::Queue(AppEvent e) { PushCapped(appEvents, std::move(e), appQueueFullWarned, kAppEvents); }
 
 void Analytics::LogEvent(const std::string& name) {
+  if (EventObserver) EventObserver(name);
   if (PrimaryReady()) {
     SendPrimary(AnalyticsEvent(name, std::nullopt));
   } else {
@@ -73,6 +74,7 @@ void Analytics::LogEvent(const std::string& name) {
 }
 
 void Analytics::LogEvent(const std::string& name, const std::string& paramName, const std::string& paramValue) {
+  if (EventObserver) EventObserver(name);
   std::vector<services::AnalyticsParameter> parameters{{paramName, paramValue}};
   if (PrimaryReady()) {
     SendPrimary(AnalyticsEvent(name, parameters));

@@ -6,6 +6,7 @@
 // first, with one warning).
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,6 +49,8 @@ class Analytics : public Singleton<Analytics> {
   void Update() override;
 
   size_t QueuedAnalyticsEvents() const { return analyticsEvents.size(); }
+  // For the studio's tools: told the name of every event logged.
+  static inline std::function<void(const std::string&)> EventObserver;
   size_t QueuedAppEvents() const { return appEvents.size(); }
 
  private:

@@ -1,6 +1,8 @@
 #include "services/EventLog.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/io/Files.h"
 #include "platform/log/Debug.h"
@@ -13,8 +15,12 @@ using platform::Files;
 
 EventLog::EventLog(platform::Engine& engine, EventLogSettings settings)
     : engine_(engine), settings_(std::move(settings)), backoff_(settings_.retryDelay) {
+  // The claim has said in its own warning when this copy does not hold the folder.
   Files::CreateDirectories(settings_.file.parent_path());
-  Load();
+  claim_ = platform::FolderClaim::Take(settings_.dataFolder.empty() ? settings_.file.parent_path()
+                                                                     : settings_.dataFolder);
+  keepsFile_ = claim_->MayWrite();
+  if (keepsFile_) Load();
   if (!settings_.uploadUrl.empty()) hook_ = engine_.AddEndOfFrameHook([this] { EndOfFrame(); });
 }
 
@@ -24,20 +30,24 @@ EventLog::~EventLog() {
 }
 
 void EventLog::Load() {
-  auto text = Files::ReadText(settings_.file, 4 * settings_.maxBytes + 4096);
-  if (!text) {
-    if (Files::Exists(settings_.file)) {
-      Debug::LogWarning("analytics: " + settings_.file.string() + " is unreadable or too large; it starts again");
-      Rewrite();
-    }
+  // The newest lines of a log that outgrew its cap (another build's, a hand-made
+  // one) are kept; a line cut at the front is left out with the others that do not read.
+  platform::FileRead read = Files::ReadTail(settings_.file, settings_.maxBytes);
+  if (read.status == platform::ReadStatus::Missing) return;
+  if (read.status != platform::ReadStatus::Ok) {
+    Debug::LogWarning("analytics: " + settings_.file.string() + " cannot be read (" +
+                      (read.status == platform::ReadStatus::NotAFile ? std::string("not a file") : read.ErrorText()) +
+                      "); a new log starts");
+    Rewrite();
     return;
   }
-  bool dropped = false;
+  const std::string& text = read.data;
+  bool dropped = read.size > text.size();
   size_t at = 0;
-  while (at < text->size()) {
-    size_t end = text->find('\n', at);
-    if (end == std::string::npos) end = text->size();
-    std::string line = text->substr(at, end - at);
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
     at = end + 1;
     // A line cut short by a crash is left out.
     if (line.empty() || !nlohmann::json::accept(line)) {
@@ -55,7 +65,7 @@ void EventLog::Load() {
 }
 
 void EventLog::Append(const nlohmann::json& record) {
-  std::string line = record.dump();
+  std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (line.size() + 1 > settings_.maxBytes) {
     Debug::LogWarning("analytics: an event larger than the " + settings_.sinkName + " log's cap is dropped");
     return;
@@ -68,9 +78,29 @@ void EventLog::Append(const nlohmann::json& record) {
     return;
   }
   bytes_ += line.size() + 1;
-  if (!Files::AppendText(settings_.file, line + "\n"))
-    Debug::LogWarning("analytics: cannot write to " + settings_.file.string());
   lines_.push_back({nextSeq_++, std::move(line)});
+  if (!keepsFile_) return;
+  int error = 0;
+  bool ok = Files::AppendText(settings_.file, lines_.back().text + "\n", &error);
+  // A link planted at the path is replaced by the log itself, never written through.
+  if (!ok && error == ELOOP) {
+    Rewrite();
+    return;
+  }
+  Wrote(ok, error);
+}
+
+void EventLog::Wrote(bool ok, int error) {
+  if (ok) {
+    reportedError_ = 0;
+    return;
+  }
+  if (error == 0) error = -1;
+  if (error == reportedError_) return;
+  reportedError_ = error;
+  Debug::LogWarning("analytics: cannot write " + settings_.file.string() + " (" +
+                    (error > 0 ? std::strerror(error) : "unknown error") +
+                    "); the events are kept in memory meanwhile");
 }
 
 void EventLog::MakeRoom(size_t incoming) {
@@ -89,13 +119,15 @@ void EventLog::MakeRoom(size_t incoming) {
 }
 
 void EventLog::Rewrite() {
+  if (!keepsFile_) return;
   std::string all;
   all.reserve(bytes_);
   for (const Line& l : lines_) {
     all += l.text;
     all += '\n';
   }
-  if (!Files::WriteText(settings_.file, all)) Debug::LogWarning("analytics: cannot write " + settings_.file.string());
+  int error = 0;
+  Wrote(Files::WriteText(settings_.file, all, &error), error);
 }
 
 void EventLog::EndOfFrame() {

@@ -4,6 +4,10 @@
 // With an upload address, lines go out in batches by HTTP POST in the
 // background and leave the file only once the server answered 2xx; a failed
 // upload is tried again after a back-off that doubles up to a limit.
+// Only the copy of the game that holds the data folder's lock keeps the file:
+// another copy on the same folder keeps its own events in memory (and uploads
+// them), and never reads or rewrites the holder's log. The file is never
+// written or read through a link planted at its path.
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -14,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/io/Files.h"
 #include "platform/net/HttpRequest.h"
 
 namespace ringfall::services {
@@ -21,6 +26,7 @@ namespace ringfall::services {
 struct EventLogSettings {
   std::string sinkName;  // named in every upload
   std::filesystem::path file;
+  std::filesystem::path dataFolder;  // whose lock decides who keeps the file; empty: the file's folder
   size_t maxBytes = 1u << 20;
   std::string uploadUrl;  // empty: no upload
   size_t batch = 50;
@@ -40,6 +46,8 @@ class EventLog {
   void Append(const nlohmann::json& record);
   size_t LineCount() const { return lines_.size(); }
   bool UploadInFlight() const { return request_.has_value(); }
+  // Whether this copy keeps the file (it holds the data folder).
+  bool KeepsFile() const { return keepsFile_; }
   const EventLogSettings& settings() const { return settings_; }
 
  private:
@@ -53,6 +61,9 @@ class EventLog {
   void EndOfFrame();
   void StartUpload();
   void Uploaded(uint64_t lastSeq, const platform::HttpResponse& r);
+  // One warning per cause: a failure like the last one reported is not repeated
+  // until a write has succeeded again.
+  void Wrote(bool ok, int error);
 
   platform::Engine& engine_;
   EventLogSettings settings_;
@@ -60,6 +71,9 @@ class EventLog {
   size_t bytes_ = 0;
   uint64_t nextSeq_ = 1;
   bool capWarned_ = false;
+  std::shared_ptr<const platform::FolderClaim> claim_;
+  bool keepsFile_ = false;
+  int reportedError_ = 0;  // errno of the last failed write reported; 0 after a success
   std::optional<platform::HttpRequest> request_;
   double nextAttempt_ = 0;  // engine's real time
   float backoff_ = 0;

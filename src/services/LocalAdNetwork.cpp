@@ -168,28 +168,48 @@ void LocalAdNetwork::LoadRewardedVideo() {
 
 AdPlacement LocalAdNetwork::PlacementFor(const std::string& name) const { return {name, kRewardName, 1}; }
 
+void LocalAdNetwork::FailShow(AdFormat format, AdError error) {
+  ++counts_.showsFailed;
+  Post(format == AdFormat::RewardedVideo ? Event::RvShowFailed : Event::FsShowFailed, std::move(error));
+}
+
 void LocalAdNetwork::ShowRewardedVideo(const std::string& placement) {
-  if (!initialized_ || !rewardedAvailable_ || Shown()) {
-    Post(Event::RvShowFailed, {kErrorNoFill, !initialized_ ? "The network is not initialised"
-                                             : Shown()     ? "An ad is already showing"
-                                                           : "No rewarded video to show"});
+  if (!initialized_ || !rewardedAvailable_ || Busy()) {
+    FailShow(AdFormat::RewardedVideo, {kErrorNoFill, !initialized_ ? "The network is not initialised"
+                                                     : Busy()      ? "An ad is already showing"
+                                                                   : "No rewarded video to show"});
     return;
   }
   if (settings_.behaviour == AdsBehaviour::FailShow) {
     SetRewardedAvailable(false);
     After(settings_.failDelay, [this] {
-      Post(Event::RvShowFailed, {kErrorShowFailed, "The video could not be played"});
+      FailShow(AdFormat::RewardedVideo, {kErrorShowFailed, "The video could not be played"});
       LoadRewardedVideo();
     });
     return;
   }
-  if (!Open(AdFormat::RewardedVideo, placement)) {
-    Post(Event::RvShowFailed, {kErrorNoCreative, "The ad could not be drawn"});
+  SetRewardedAvailable(false);
+  OpenLater(AdFormat::RewardedVideo, placement);
+}
+
+void LocalAdNetwork::OpenLater(AdFormat format, const std::string& placement) {
+  auto open = [this, format, placement] {
+    opening_ = false;
+    const bool rewarded = format == AdFormat::RewardedVideo;
+    if (!Open(format, placement)) {
+      FailShow(format, {kErrorNoCreative, "The ad could not be drawn"});
+      if (rewarded) LoadRewardedVideo();
+      return;
+    }
+    Post(rewarded ? Event::RvOpened : Event::FsOpened);
+    Post(rewarded ? Event::RvStarted : Event::FsShowSucceeded);
+  };
+  if (settings_.openDelay <= 0.f) {
+    open();
     return;
   }
-  SetRewardedAvailable(false);
-  Post(Event::RvOpened);
-  Post(Event::RvStarted);
+  opening_ = true;
+  After(settings_.openDelay, open);
 }
 
 // ---- interstitials ----
@@ -217,21 +237,18 @@ void LocalAdNetwork::LoadInterstitial() {
 }
 
 void LocalAdNetwork::ShowInterstitial() {
-  if (!interstitialReady_ || Shown()) {
-    Post(Event::FsShowFailed, {kErrorNoFill, Shown() ? "An ad is already showing" : "No interstitial is ready"});
+  if (!interstitialReady_ || Busy()) {
+    FailShow(AdFormat::Interstitial,
+             {kErrorNoFill, Busy() ? "An ad is already showing" : "No interstitial is ready"});
     return;
   }
   interstitialReady_ = false;
   if (settings_.behaviour == AdsBehaviour::FailShow) {
-    After(settings_.failDelay, [this] { Post(Event::FsShowFailed, {kErrorShowFailed, "The ad could not be played"}); });
+    After(settings_.failDelay,
+          [this] { FailShow(AdFormat::Interstitial, {kErrorShowFailed, "The ad could not be played"}); });
     return;
   }
-  if (!Open(AdFormat::Interstitial, "")) {
-    Post(Event::FsShowFailed, {kErrorNoCreative, "The ad could not be drawn"});
-    return;
-  }
-  Post(Event::FsOpened);
-  Post(Event::FsShowSucceeded);
+  OpenLater(AdFormat::Interstitial, "");
 }
 
 // ---- on screen ----
@@ -309,6 +326,7 @@ void LocalAdNetwork::Finish(bool rewarded) {
   engine_.Destroy(o->gameObject());
   overlay_ = nullptr;
   if (format == AdFormat::RewardedVideo) {
+    ++(rewarded ? counts_.rewardedPlayed : counts_.rewardedClosedEarly);
     if (rewarded) {
       Post(Event::RvEnded);
       Post(Event::RvRewarded, {}, PlacementFor(placement));
@@ -316,6 +334,7 @@ void LocalAdNetwork::Finish(bool rewarded) {
     Post(Event::RvClosed);
     LoadRewardedVideo();
   } else {
+    ++counts_.interstitialsClosed;
     Post(Event::FsClosed);
   }
 }

@@ -30,6 +30,16 @@ struct LocalAdSettings {
   float interstitialCloseDelay = 2.f;
   // How long a failing show takes to report its failure.
   float failDelay = 0.3f;
+  // How long a show takes to open (a slow network's ad may open late).
+  float openDelay = 0.f;
+};
+
+// What became of the ads shown so far in a run.
+struct LocalAdCounts {
+  int rewardedPlayed = 0;       // played to their end (reward granted)
+  int rewardedClosedEarly = 0;  // closed before their end
+  int interstitialsClosed = 0;
+  int showsFailed = 0;  // a show asked for that failed (no fill, busy, broken)
 };
 
 class LocalAdNetwork final : public AdMediation {
@@ -65,6 +75,12 @@ class LocalAdNetwork final : public AdMediation {
   bool Initialized() const { return initialized_; }
   bool Paused() const { return paused_; }
   const LocalAdSettings& settings() const { return settings_; }
+  const LocalAdCounts& counts() const { return counts_; }
+  // For the studio's tools: the network changes its behaviour from the next load or show.
+  void SetBehaviour(AdsBehaviour b) { settings_.behaviour = b; }
+  void SetOpenDelay(float seconds) { settings_.openDelay = seconds; }
+  // An ad on screen or on its way there.
+  bool Busy() const { return Shown() != nullptr || opening_; }
   // The number of ads shown so far in this run.
   int AdsShown() const { return shownCount_; }
 
@@ -105,6 +121,9 @@ class LocalAdNetwork final : public AdMediation {
   void LoadRewardedVideo();
   void SetRewardedAvailable(bool available);
   bool Open(AdFormat format, const std::string& placement);
+  // Opens the ad after the settings' open delay, posting what it opened with.
+  void OpenLater(AdFormat format, const std::string& placement);
+  void FailShow(AdFormat format, AdError error);
   void Frame(float dt);
   void CloseRequested();
   void Finish(bool rewarded);
@@ -132,6 +151,8 @@ class LocalAdNetwork final : public AdMediation {
   float elapsed_ = 0.f;
   bool ended_ = false;
   int shownCount_ = 0;
+  bool opening_ = false;
+  LocalAdCounts counts_;
 };
 
 }  // namespace ringfall::services

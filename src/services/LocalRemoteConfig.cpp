@@ -172,16 +172,29 @@ ConfigValue LocalRemoteConfig::GetValue(const std::string& key) const {
 
 bool LocalRemoteConfig::LoadCache() {
   cached_.reset();
-  auto text = Files::ReadText(settings_.cacheFile, 2 * kMaxRemoteDocumentBytes);
-  if (!text) return false;
-  nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
-  if (!j.is_object() || !j.contains("values") || !j["values"].is_object()) return false;
-  std::map<std::string, std::string> values;
-  for (auto it = j["values"].begin(); it != j["values"].end(); ++it)
-    if (it.value().is_string()) values[it.key()] = it.value().get<std::string>();
-  cachedSource_ = j.value("source", std::string());
-  cachedAt_ = j.contains("fetched_at") && j["fetched_at"].is_number() ? j["fetched_at"].get<double>() : 0.0;
-  cached_ = std::move(values);
+  platform::FileRead read = Files::Read(settings_.cacheFile, 2 * kMaxRemoteDocumentBytes);
+  if (read.status == platform::ReadStatus::Missing) return false;
+  std::string error;
+  std::optional<RemoteConfigCache> cache;
+  if (read.status == platform::ReadStatus::Ok)
+    cache = ReadRemoteConfigCache(read.data, &error);
+  else
+    error = read.status == platform::ReadStatus::TooLarge ? "too large"
+            : read.status == platform::ReadStatus::NotAFile ? "not a file"
+                                                             : read.ErrorText();
+  if (!cache) {
+    // Gone from the way, so the next good fetch can keep its values there.
+    std::string where = "; it is left as it is";
+    if (platform::FolderClaim::Take(settings_.cacheFile.parent_path())->MayWrite() &&
+        Files::SetAside(settings_.cacheFile))
+      where = "; it is set aside as " + Files::SetAsideName(settings_.cacheFile).filename().string();
+    Debug::LogWarning("remote config: the kept values in " + settings_.cacheFile.string() + " do not read (" + error +
+                      ")" + where);
+    return false;
+  }
+  cachedSource_ = std::move(cache->source);
+  cachedAt_ = cache->fetchedAt;
+  cached_ = std::move(cache->values);
   return true;
 }
 

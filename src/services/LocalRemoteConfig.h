@@ -16,6 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/net/HttpRequest.h"
 #include "services/ServiceInterfaces.h"
+#include "services/ServiceOptions.h"
 
 namespace ringfall::services {
 
@@ -23,7 +24,7 @@ struct RemoteConfigSettings {
   std::string source;  // http(s) address or file path; empty: none
   std::filesystem::path cacheFile;
   float timeout = 5.f;  // seconds, wall clock
-  double cacheExpiry = 12.0 * 3600.0;
+  double cacheExpiry = kRemoteCacheExpiry;
 };
 
 class LocalRemoteConfig final : public RemoteConfigService {

@@ -44,6 +44,16 @@ bool IsBareFileName(std::string_view name) {
   });
 }
 
+std::optional<int> ReadVersionText(std::string_view text) {
+  const char* b = text.data();
+  const char* e = b + text.size();
+  while (e > b && (e[-1] == '\n' || e[-1] == '\r' || e[-1] == ' ')) --e;
+  int recorded = 0;
+  auto [p, ec] = std::from_chars(b, e, recorded);
+  if (b == e || ec != std::errc() || p != e) return std::nullopt;
+  return recorded;
+}
+
 std::optional<MiniXPromoList> ReadMiniXPromoList(std::string_view text, std::string* error) {
   auto fail = [&](std::string why) -> std::optional<MiniXPromoList> {
     if (error) *error = std::move(why);
@@ -90,13 +100,8 @@ void MiniXPromoItem::Init() {
   std::optional<std::string> text = Files::ReadText(VersionFile, 64);
   if (!text) return;
   // A version file that is not a decimal number counts as no download at all.
-  int recorded = 0;
-  const char* b = text->data();
-  const char* e = b + text->size();
-  while (e > b && (e[-1] == '\n' || e[-1] == '\r' || e[-1] == ' ')) --e;
-  auto [p, ec] = std::from_chars(b, e, recorded);
-  if (ec != std::errc() || p != e) return;
-  Available = recorded >= version;
+  std::optional<int> recorded = ReadVersionText(*text);
+  Available = recorded && *recorded >= version;
 }
 
 Routine MiniXPromoItem::Download(std::function<void(bool)> onComplete) {

@@ -64,6 +64,9 @@ inline constexpr size_t kMaxItemFileName = 100;
 // JSON object, its "items" is not an array, or it is larger than
 // kMaxCatalogueBytes. Items past kMaxCatalogueItems are left out.
 std::optional<MiniXPromoList> ReadMiniXPromoList(std::string_view json, std::string* error = nullptr);
+// The version a cached video's version file records: a decimal int, trailing
+// spaces and line ends allowed; nothing for any other text.
+std::optional<int> ReadVersionText(std::string_view text);
 
 // A file name a catalogue may use: letters, digits, '.', '_' and '-', at most
 // kMaxItemFileName characters, not "." or "..", not starting with a dot. Any

@@ -1,6 +1,8 @@
 #include "services/MiniXPromoManager.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <vector>
 #include <unordered_set>
 
 #include "foundation/Config.h"
@@ -142,6 +144,44 @@ void MiniXPromoManager::CleanUpLocal() {
   }
 }
 
+void MiniXPromoManager::TrimVideoCache(const std::string& keep) {
+  namespace fs = std::filesystem;
+  struct Cached {
+    fs::file_time_type time;
+    uint64_t size;
+    fs::path path;
+  };
+  std::vector<Cached> videos;
+  uint64_t total = 0;
+  for (const fs::path& p : Files::List(Directory())) {
+    std::error_code ec;
+    const std::string name = p.filename().string();
+    if (name == MINI_XPROMO_CONFIG_FILE || p.extension() == ".version" || Files::IsTemporary(p)) continue;
+    if (!fs::is_regular_file(fs::symlink_status(p, ec))) continue;
+    Cached c{fs::last_write_time(p, ec), fs::file_size(p, ec), p};
+    if (ec) continue;
+    total += c.size;
+    videos.push_back(std::move(c));
+  }
+  if (total <= kVideoCacheCap) return;
+  std::sort(videos.begin(), videos.end(), [](const Cached& a, const Cached& b) { return a.time < b.time; });
+  int dropped = 0;
+  for (const Cached& c : videos) {
+    if (total <= kVideoCacheCap) break;
+    if (c.path.string() == keep) continue;
+    Files::Delete(c.path);
+    Files::Delete(c.path.string() + ".version");
+    total -= c.size;
+    ++dropped;
+    if (xpromoList)
+      for (const auto& item : xpromoList->items)
+        if (item->file == c.path.string()) item->Available = false;
+  }
+  if (dropped > 0)
+    Debug::Log("MiniXPromo: " + std::to_string(dropped) + " of the oldest cached videos deleted to keep the cache under " +
+               std::to_string(kVideoCacheCap >> 20) + " MB");
+}
+
 std::shared_ptr<MiniXPromoItem> MiniXPromoManager::ShowableOne() const {
   Config* config = Config::Instance();
   return config && config->MiniXPromoEnabled() ? showableOne : nullptr;
@@ -180,6 +220,7 @@ Routine MiniXPromoManager::CheckNextItem() {
     bool downloaded = false;
     co_await item->Download([&downloaded](bool ok) { downloaded = ok; });
     if (downloaded) {
+      TrimVideoCache(item->file);
       showableOne = item;
       state = State::Found;
       co_return;
@@ -262,7 +303,16 @@ Routine MiniXPromoManager::PreparePlayer() {
 void MiniXPromoManager::GiveUpPreparing(const std::string& why) {
   Debug::LogWarning("MiniXPromo: the video of '" + (ShowingOne ? ShowingOne->id : std::string()) +
                     "' is not shown: " + why);
-  if (ShowingOne) refused.insert(ShowingOne->file);
+  if (ShowingOne) {
+    refused.insert(ShowingOne->file);
+    // A downloaded video that does not play only takes room: it goes, and a
+    // later search may fetch it again.
+    if (!ShowingOne->Embbeded()) {
+      Files::Delete(ShowingOne->file);
+      Files::Delete(ShowingOne->VersionFile);
+      ShowingOne->Available = false;
+    }
+  }
   if (auto* player = videoPlayer.Get()) player->Stop();
   // The preparation ends here, so a later level can prepare another item; the
   // search is left alone while it runs, and otherwise looks for another item.

@@ -6,6 +6,7 @@
 //
 // Nothing in the shipped game calls Init, and Config.MiniXPromoEnabled is false
 // there, so the view stays hidden; a studio build (RINGFALL_XPROMO) starts it.
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,6 +32,9 @@ class MiniXPromoManager : public Singleton<MiniXPromoManager> {
   static inline const std::string EMBEDDED_PREFIX = "XPromo/Mini/";
   static inline const std::string VIDEO_PLAYER_RESOURCE = "XPromo/Mini/VideoPlayer";
   static constexpr float PREPARE_TIMEOUT = 2.0f;
+  // The downloaded videos kept in the cache folder, in bytes at most: past it the
+  // oldest go first.
+  static constexpr uint64_t kVideoCacheCap = 64u << 20;
 
   // The data folder + "/MiniXPromo/", and its "Config.json".
   static std::string Directory();
@@ -72,6 +76,9 @@ class MiniXPromoManager : public Singleton<MiniXPromoManager> {
   void LoadLocal(int localVersion);
   bool Load(const std::string& json);
   void CleanUpLocal();
+  // Deletes the oldest cached videos (and their version files) until the cache
+  // is within kVideoCacheCap, never `keep` (a resolved file path).
+  void TrimVideoCache(const std::string& keep);
 
  private:
   void LoadEmbedded();

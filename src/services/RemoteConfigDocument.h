@@ -22,4 +22,17 @@ struct RemoteDocument {
 // larger than kMaxRemoteDocumentBytes; entries past kMaxRemoteKeys are skipped.
 std::optional<RemoteDocument> ParseRemoteConfigDocument(std::string_view text, std::string* error = nullptr);
 
+// The last good values as kept in the data folder (remote-config.json): the
+// address they came from, when (seconds since the epoch) and the values as text.
+struct RemoteConfigCache {
+  std::string source;
+  double fetchedAt = 0;
+  std::map<std::string, std::string> values;
+};
+
+// The kept values, member by member with their types checked: nothing (and
+// `error` set, if given) when a member is missing or of another type, or the
+// text is not such an object or larger than twice kMaxRemoteDocumentBytes.
+std::optional<RemoteConfigCache> ReadRemoteConfigCache(std::string_view text, std::string* error = nullptr);
+
 }  // namespace ringfall::services

@@ -12,6 +12,7 @@ EventLogSettings LogSettings(const platform::Engine& engine, const ServiceOption
   EventLogSettings s;
   s.sinkName = name;
   s.file = ServiceHost::AnalyticsFolder(engine) / (std::string(name) + ".jsonl");
+  s.dataFolder = engine.dataDir();
   s.maxBytes = o.analyticsFileCap;
   s.uploadUrl = o.analyticsUrl;
   s.batch = o.uploadBatch;

@@ -24,6 +24,9 @@ const char* AdsBehaviourName(AdsBehaviour b);
 // The behaviour named `name`, or false when there is none of that name.
 bool ParseAdsBehaviour(const std::string& name, AdsBehaviour& out);
 
+// How long the last fetched remote values serve without fetching again: 12 hours.
+inline constexpr double kRemoteCacheExpiry = 12.0 * 3600.0;
+
 struct ServiceOptions {
   // False: the dependency check answers a failure status (UnavailableMissing).
   bool servicesAvailable = true;
@@ -34,7 +37,7 @@ struct ServiceOptions {
 
   float dependencyCheckDelay = 0.25f;  // seconds of the engine's unscaled time
   float fetchTimeout = 5.f;            // seconds, wall clock: a slower fetch counts as failed
-  double cacheExpiry = 12.0 * 3600.0;  // seconds a fetched document is used without fetching again
+  double cacheExpiry = kRemoteCacheExpiry;  // seconds a fetched document is used without fetching again
   float appEventsInitDelay = 0.5f;     // seconds of the engine's unscaled time
   size_t analyticsFileCap = 1u << 20;  // bytes per sink file; the oldest lines go first
   size_t uploadBatch = 50;             // lines per upload

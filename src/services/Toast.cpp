@@ -7,7 +7,9 @@
 #include "platform/core/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/Sprite.h"
 
 namespace ringfall::services {
@@ -20,7 +22,10 @@ constexpr const char* kName = "Toast";
 constexpr float kCharWidth = 24.f;
 constexpr float kMaxWidth = 900.f;
 constexpr float kPadX = 56.f, kPadY = 34.f, kLine = 56.f;
-constexpr float kBottomMargin = 260.f;
+constexpr float kBottomMargin = 60.f;
+// How far apart the heights tried are, and how often a shown pill checks the screen under it.
+constexpr float kSearchStep = 20.f;
+constexpr float kCheckInterval = 0.2f;
 
 GameObject* MakeUI(const std::string& name, Transform* parent) {
   GameObject* o = CreateObject(name, parent);
@@ -91,7 +96,74 @@ void Toast::Display(const std::string& text) {
     p->gameObject()->GetComponent<RectTransform>()->Place({0.5f, 0.f}, {0.5f, 0.f}, {0.f, kBottomMargin},
                                                           {width, lines * kLine + 2.f * kPadY});
   }
+  PlaceClear();
   if (CanvasGroup* g = group.Get()) g->SetAlpha(Opacity());
+}
+
+namespace {
+// The screen boxes of what can be pressed now: every touchable part of a control
+// that a touch at its middle would reach (a control under a cover cannot be).
+std::vector<Rect> PressableBoxes(int belowSortingOrder) {
+  std::vector<Rect> boxes;
+  for (Canvas* c : Canvas::RootCanvases()) {
+    if (c->sortingOrder() >= belowSortingOrder) continue;
+    c->Walk([&](const UINode& n) {
+      if (!n.blocksRaycasts) return;
+      auto* g = n.object->GetComponent<Graphic>();
+      if (!g || !g->raycastTarget() || !g->IsActiveAndEnabled()) return;
+      Selectable* owner = nullptr;
+      for (const Transform* t = n.object->transform(); t && !owner; t = t->parent())
+        for (auto& comp : t->gameObject()->Components())
+          if (auto* s = dynamic_cast<Selectable*>(comp.get()); s && s->IsActiveAndEnabled()) {
+            owner = s;
+            break;
+          }
+      if (!owner) return;
+      Vector3 corner[4] = {n.toScreen.MultiplyPoint({n.rect.xMin(), n.rect.yMin(), 0}),
+                           n.toScreen.MultiplyPoint({n.rect.xMax(), n.rect.yMax(), 0}),
+                           n.toScreen.MultiplyPoint({n.rect.xMin(), n.rect.yMax(), 0}),
+                           n.toScreen.MultiplyPoint({n.rect.xMax(), n.rect.yMin(), 0})};
+      float x0 = corner[0].x, x1 = x0, y0 = corner[0].y, y1 = y0;
+      for (const Vector3& p : corner) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      }
+      const Vector2 middle{(x0 + x1) * 0.5f, (y0 + y1) * 0.5f};
+      if (EventSystem::RaycastSelectable(middle) != owner) return;
+      boxes.push_back(Rect::MinMax(x0, y0, x1, y1));
+    });
+  }
+  return boxes;
+}
+
+float Overlap(const Rect& a, const Rect& b) {
+  const float w = std::min(a.xMax(), b.xMax()) - std::max(a.xMin(), b.xMin());
+  const float h = std::min(a.yMax(), b.yMax()) - std::max(a.yMin(), b.yMin());
+  return w > 0.f && h > 0.f ? w * h : 0.f;
+}
+}  // namespace
+
+void Toast::PlaceClear() {
+  Image* p = pill.Get();
+  Canvas* canvas = gameObject()->GetComponent<Canvas>();
+  if (!p || !canvas) return;
+  auto* rt = p->gameObject()->GetComponent<RectTransform>();
+  const float k = canvas->scaleFactor();
+  const Vector2 size = rt->sizeDelta(), screen = canvas->size() * k;
+  const std::vector<Rect> boxes = PressableBoxes(kSortingOrder);
+  float best = kBottomMargin, bestCover = -1.f;
+  for (float y = kBottomMargin; y + size.y + kBottomMargin <= canvas->size().y; y += kSearchStep) {
+    const Rect on = Rect::MinMax((screen.x - size.x * k) * 0.5f, y * k, (screen.x + size.x * k) * 0.5f,
+                                 (y + size.y) * k);
+    float cover = 0.f;
+    for (const Rect& b : boxes) cover += Overlap(on, b);
+    if (bestCover < 0.f || cover < bestCover) {
+      best = y;
+      bestCover = cover;
+    }
+    if (cover <= 0.f) break;
+  }
+  if (rt->anchoredPosition().y != best) rt->SetAnchoredPosition({0.f, best});
 }
 
 float Toast::Opacity() const {
@@ -104,6 +176,12 @@ float Toast::Opacity() const {
 void Toast::Update() {
   if (!showing) return;
   age += Time::unscaledDeltaTime();
+  // The screen under a shown message may change: keep it clear of the new one's buttons.
+  sinceCheck += Time::unscaledDeltaTime();
+  if (sinceCheck >= kCheckInterval) {
+    sinceCheck = 0.f;
+    PlaceClear();
+  }
   if (age >= 2.f * kFade + kHold) {
     showing = false;
     age = 0.f;

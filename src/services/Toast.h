@@ -2,7 +2,9 @@
 // A short message over the game: a dark rounded pill near the bottom of the
 // screen that fades in, stays about two seconds and fades out. It sits above
 // every screen, the shields and the splash, below a full-screen ad, and never
-// takes a touch. A new message replaces the one shown. One per run, made on first use.
+// takes a touch; it keeps clear of the buttons that can be pressed under it (it
+// moves up past them, and again if the screen under it changes). A new message
+// replaces the one shown. One per run, made on first use.
 #include <string>
 
 #include "platform/scene/Component.h"
@@ -37,6 +39,10 @@ class Toast : public platform::MonoBehaviour {
  private:
   void Build();
   void Display(const std::string& text);
+  // Puts the pill at the lowest height where it covers no button that can be
+  // pressed (the least covered height when there is none).
+  void PlaceClear();
+  float sinceCheck = 0.f;
 
   platform::Ref<platform::CanvasGroup> group;
   platform::Ref<platform::Image> pill;

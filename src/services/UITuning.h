@@ -1,8 +1,8 @@
 #pragma once
 // The developer tuning panel: labelled sliders bound to named tuning values,
 // Save and Load buttons that keep them in the key-value store ("tunning_" + id)
-// and a toggle that shows or hides the list. The shipped game registers no
-// option, so only the toggle does anything there.
+// and a toggle that shows or hides the list. Only a studio build places it
+// (RINGFALL_TUNING), with the game's tuning values as its options.
 #include <functional>
 #include <map>
 #include <string>
@@ -32,8 +32,7 @@ class UITuning : public ringfall::platform::MonoBehaviour {
   void OnValueChanged(bool isOn);
   void Save();
   void Load();
-  // Adds a row for option `id` (studio code and tests register options; the
-  // game itself registers none). A second registration of an id is refused.
+  // Adds a row for option `id`. A second registration of an id is refused.
   void AddNewTunningOption(const std::string& id, float value, float min, float max,
                            std::function<void(float)> onValueChanged);
 

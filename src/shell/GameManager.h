@@ -5,6 +5,7 @@
 // the fetch ends, whatever its outcome, the remote values are copied into the
 // tuning (Config) and the start-up goes on: the music option, ConfigsLoaded,
 // the ads and the main scene.
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -26,6 +27,19 @@ class GameManager : public Singleton<GameManager> {
   void Awake() override { Init(); }
   // The second dependency check, which only reports.
   void Start() override;
+  // Nothing may hold the boot screen: once the guard's time is up, the start-up
+  // goes on with the built-in tuning.
+  void Update() override;
+
+  // The start-up goes on with the built-in tuning, unless it already has: a step
+  // of it failed (`why` says which), or it waited too long. Remote values that
+  // arrive later are not used in this run.
+  static void GoOnWithoutRemote(Config& config, const std::string& why);
+  // The guard's time is up `seconds` of wall time from now, or later if it was
+  // armed for later. Armed by the boot scene and again when the fetch starts.
+  static void ArmStartUpGuard(float seconds);
+  // How much longer than the fetch's own time-out the boot screen waits for it.
+  static constexpr float kStartUpGuardMargin = 1.f;
 
   // Every remote key with the default registered for it.
   static std::map<std::string, services::RemoteDefault> RemoteDefaults();
@@ -33,6 +47,7 @@ class GameManager : public Singleton<GameManager> {
  private:
   void Init();
   static void SetUp(services::DependencyStatus status);
+  static void GoOnWithoutRemoteLater(std::string why);
   static void ReportCheck(services::DependencyStatus status);
 
   // The tuning's part of the start-up, once per run. Registers the remote
@@ -42,9 +57,22 @@ class GameManager : public Singleton<GameManager> {
   // platform is unavailable): the tuning keeps its built-in values.
   static void StartTuningWithoutRemote(Config& config);
   static void OnFetchComplete(Config& config, services::FetchStatus status);
-  static void CopyRemoteValues(Config& config, const services::RemoteConfigService& remote);
+  // The remote values as play will use them, read in full before any is kept.
+  struct RemoteValues {
+    std::string adAppKey;
+    int miniXPromoWidth = 0, miniXPromoHeight = 0, gamesForRating = 0, coinsPerWin = 0, minLayers = 0, maxLayers = 0;
+    bool interstitialAsRewadedVideo = false, defaultMusic = false, safeInCombo = false, newLevelDesign = false,
+         showScore = false;
+    float jumpHeightLow = 0;
+  };
+  static RemoteValues ReadRemoteValues(const services::RemoteConfigService& remote);
+  static void Apply(Config& config, const RemoteValues& values);
   static void UpdateUserProperties(const Config& config);
   static void ContinueStartUp(Config& config);
+
+  // The guard of this run's start-up (one boot scene a run).
+  static inline bool guardArmed_ = false;
+  static inline std::chrono::steady_clock::time_point guardDeadline_{};
 };
 
 }  // namespace ringfall

@@ -83,41 +83,55 @@ std::map<std::string, RemoteDefault> GameManager::RemoteDefaults() {
   };
 }
 
-void GameManager::CopyRemoteValues(Config& config, const RemoteConfigService& rc) {
+GameManager::RemoteValues GameManager::ReadRemoteValues(const RemoteConfigService& rc) {
   const auto defaults = RemoteDefaults();
-  std::string key = rc.GetValue(Config::AD_APP_KEY_REMOTE_KEY).StringValue();
-  if (key.empty() || key.size() > kAdAppKeyMaxLength || !IsPrintable(key)) {
+  RemoteValues v;
+  v.adAppKey = rc.GetValue(Config::AD_APP_KEY_REMOTE_KEY).StringValue();
+  if (v.adAppKey.empty() || v.adAppKey.size() > kAdAppKeyMaxLength || !IsPrintable(v.adAppKey)) {
     OutOfRange(Config::AD_APP_KEY_REMOTE_KEY, "(text)");
-    key = Config::AD_DEFAULT_APP_KEY;
+    v.adAppKey = Config::AD_DEFAULT_APP_KEY;
   }
-  config.SetAdAppKey(key);
-  config.SetMiniXPromoWidth(ReadInt(rc, defaults, "mini_xpromo_width", 1, kMiniXPromoSizeMax));
-  config.SetMiniXPromoHeight(ReadInt(rc, defaults, "mini_xpromo_height", 1, kMiniXPromoSizeMax));
-  config.SetInterstitialAsRewadedVideo(rc.GetValue("interstitial_as_rewarded_video").BooleanValue());
-  config.SetGamesForRating(ReadInt(rc, defaults, "games_for_rating", 1, kGamesForRatingMax));
-  config.SetCoinsPerWin(ReadInt(rc, defaults, "coins_per_win", 0, kCoinsPerWinMax));
-  config.DefaultMusic = rc.GetValue("default_music").BooleanValue();
-  config.SetSafeInCombo(rc.GetValue("safe_in_combo").BooleanValue());
+  v.miniXPromoWidth = ReadInt(rc, defaults, "mini_xpromo_width", 1, kMiniXPromoSizeMax);
+  v.miniXPromoHeight = ReadInt(rc, defaults, "mini_xpromo_height", 1, kMiniXPromoSizeMax);
+  v.interstitialAsRewadedVideo = rc.GetValue("interstitial_as_rewarded_video").BooleanValue();
+  v.gamesForRating = ReadInt(rc, defaults, "games_for_rating", 1, kGamesForRatingMax);
+  v.coinsPerWin = ReadInt(rc, defaults, "coins_per_win", 0, kCoinsPerWinMax);
+  v.defaultMusic = rc.GetValue("default_music").BooleanValue();
+  v.safeInCombo = rc.GetValue("safe_in_combo").BooleanValue();
 
   double jumpLow = rc.GetValue("jump_low").DoubleValue();
   if (!(jumpLow > 0.0 && jumpLow <= kJumpLowMax)) {
     OutOfRange("jump_low", std::to_string(jumpLow));
     jumpLow = std::get<double>(defaults.at("jump_low"));
   }
-  config.JumpHeightLow = static_cast<float>(jumpLow);
+  v.jumpHeightLow = static_cast<float>(jumpLow);
 
-  int minLayers = ReadInt(rc, defaults, "min_layers", kMinLayersLow, kLayersHigh);
-  int maxLayers = ReadInt(rc, defaults, "max_layers", kMinLayersLow, kLayersHigh);
-  if (minLayers > maxLayers) {
-    OutOfRange("min_layers", std::to_string(minLayers) + " (above max_layers " + std::to_string(maxLayers) + ")");
-    minLayers = DefaultInt(defaults, "min_layers");
-    maxLayers = DefaultInt(defaults, "max_layers");
+  v.minLayers = ReadInt(rc, defaults, "min_layers", kMinLayersLow, kLayersHigh);
+  v.maxLayers = ReadInt(rc, defaults, "max_layers", kMinLayersLow, kLayersHigh);
+  if (v.minLayers > v.maxLayers) {
+    OutOfRange("min_layers", std::to_string(v.minLayers) + " (above max_layers " + std::to_string(v.maxLayers) + ")");
+    v.minLayers = DefaultInt(defaults, "min_layers");
+    v.maxLayers = DefaultInt(defaults, "max_layers");
   }
-  config.MinLayers = minLayers;
-  config.MaxLayers = maxLayers;
+  v.newLevelDesign = rc.GetValue("new_level_design").BooleanValue();
+  v.showScore = rc.GetValue("show_score").BooleanValue();
+  return v;
+}
 
-  config.NewLevelDesign = rc.GetValue("new_level_design").BooleanValue();
-  config.ShowScore = rc.GetValue("show_score").BooleanValue();
+void GameManager::Apply(Config& config, const RemoteValues& v) {
+  config.SetAdAppKey(v.adAppKey);
+  config.SetMiniXPromoWidth(v.miniXPromoWidth);
+  config.SetMiniXPromoHeight(v.miniXPromoHeight);
+  config.SetInterstitialAsRewadedVideo(v.interstitialAsRewadedVideo);
+  config.SetGamesForRating(v.gamesForRating);
+  config.SetCoinsPerWin(v.coinsPerWin);
+  config.DefaultMusic = v.defaultMusic;
+  config.SetSafeInCombo(v.safeInCombo);
+  config.JumpHeightLow = v.jumpHeightLow;
+  config.MinLayers = v.minLayers;
+  config.MaxLayers = v.maxLayers;
+  config.NewLevelDesign = v.newLevelDesign;
+  config.ShowScore = v.showScore;
 }
 
 }  // namespace ringfall

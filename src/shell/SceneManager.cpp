@@ -147,6 +147,16 @@ bool SceneManager::SplashShown() const {
   return layer && layer->gameObject()->activeInHierarchy();
 }
 
+bool SceneManager::OpenPending(SceneID sceneId) const {
+  auto opens = [sceneId](const Action& a) {
+    return a.sceneId == sceneId && (a.type == ActionType::OpenScene || a.type == ActionType::OpenPopup);
+  };
+  if (action && opens(*action)) return true;
+  for (const Action& a : actions)
+    if (opens(a)) return true;
+  return false;
+}
+
 void SceneManager::LoadMainScene() {
   OpenScene(SceneID::Gameplay, true, SceneOpenType::Additive);
   OpenScene(SceneID::Home, true, SceneOpenType::Additive);

@@ -93,6 +93,8 @@ class SceneManager : public Singleton<SceneManager>, public ScreenRequests {
   const std::vector<ringfall::platform::Ref<Popup>>& VisiblePopups() const { return visiblePopups; }
   SceneBase* GetLoadedScene(SceneID sceneId) const;
   bool Busy() const { return action.has_value(); }
+  // An open of this screen is queued or being carried out.
+  bool OpenPending(SceneID sceneId) const;
   size_t QueuedActions() const { return actions.size(); }
   ringfall::platform::Transform* SceneNode() const;
   ringfall::platform::Transform* PopupNode() const;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/TuningPanel.h"
+#include "foundation/Config.h"
 #include "platform/core/Engine.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/log/Debug.h"
@@ -141,6 +142,47 @@ TEST_F(TuningPanelTest, RowsStackWithoutOverlapAndAreClippedToThePanel) {
   onLast = {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
   EXPECT_GE(onLast.y, view.first);
   EXPECT_EQ(EventSystem::RaycastSelectable(onLast), last);
+}
+
+// The studio's options: the game's tuning values, each moved live by its
+// slider, saved under "tunning_" + id and loaded into the game on the next start.
+TEST_F(TuningPanelTest, TheGamesTuningValuesAreBoundLiveAndKeptUnderTheirKeys) {
+  UITuning* t = Build();
+  content::RegisterTuningOptions(*t);
+  EXPECT_EQ(t->listKey, (std::vector<std::string>{"jump_high", "jump_low", "gravity", "smash_speed", "rotation_speed",
+                                                  "super_combo", "super_combo_duration", "min_layers", "max_layers"}));
+  Config* config = Config::Instance();
+  EXPECT_FLOAT_EQ(t->dictUISlider["rotation_speed"]->value(), config->RotationSpeed) << "rows start at the values";
+  t->toggleHide->SetIsOn(true);
+  Frames(1);
+
+  // A drag to the right end of the turn speed's slider turns the tower faster.
+  Slider* turn = t->dictUISlider["rotation_speed"]->slider.Get();
+  Vector3 c[4];
+  turn->gameObject()->GetComponent<RectTransform>()->GetScreenCorners(c);
+  const float y = (c[0].y + c[2].y) / 2;
+  engine->input().FingerDown(0, {(c[0].x + c[2].x) / 2, y});
+  Frames(1);
+  engine->input().FingerMove(0, {c[2].x + 50.f, y});
+  Frames(1);
+  engine->input().FingerUp(0, {c[2].x + 50.f, y});
+  Frames(1);
+  EXPECT_FLOAT_EQ(config->RotationSpeed, 360.f);
+  // Whole-number values stay whole.
+  t->dictUISlider["super_combo"]->SetValue(12.4f);
+  EXPECT_EQ(config->SuperCombo, 12);
+  EXPECT_EQ(t->dictUISlider["super_combo"]->txtNumb->text(), "12");
+  t->Save();
+  EXPECT_FLOAT_EQ(engine->store().GetFloat("tunning_rotation_speed"), 360.f);
+  EXPECT_FLOAT_EQ(engine->store().GetFloat("tunning_super_combo"), 12.f);
+
+  Restart();
+  config = Config::Instance();
+  ASSERT_FLOAT_EQ(config->RotationSpeed, 90.f) << "a new run starts from the defaults";
+  content::RegisterTuningOptions(*Build());
+  EXPECT_FLOAT_EQ(config->RotationSpeed, 360.f);
+  EXPECT_EQ(config->SuperCombo, 12);
+  EXPECT_FLOAT_EQ(config->JumpHeight, 1.5f) << "a value never saved keeps its default";
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(ConfigTest, DefaultsAreTheTuningOfTheGame) {
   EXPECT_EQ(c->AdAppKey().size(), 8u);
   EXPECT_EQ(c->MiniXPromoWidth(), 584);
   EXPECT_EQ(c->MiniXPromoHeight(), 660);
-  EXPECT_FALSE(c->MiniXPromoEnabled());
+  EXPECT_EQ(c->MiniXPromoEnabled(), build::kXPromo) << "off in the shipped game, on in a studio build";
   // The gauge step of one ring is computed in floating point, and one ring's worth passes the threshold.
   EXPECT_FLOAT_EQ(1.f / static_cast<float>(c->SuperCombo), 0.05f);
   EXPECT_GE(1.f / static_cast<float>(c->SuperCombo), c->LightComboThreshold);

@@ -7,6 +7,7 @@
 #include "foundation/EventManager.h"
 #include "integration/GameFixture.h"
 #include "platform/device/Device.h"
+#include "platform/io/Files.h"
 #include "platform/ui/EventSystem.h"
 #include "player/Statistics.h"
 #include "services/ServiceHost.h"
@@ -308,5 +309,31 @@ TEST_F(GameplayTest, APressOnTheWinningFrameWinsOnce) {
   EXPECT_EQ(Profile::Instance()->Level(), 2);
   game().Revive();
   EXPECT_TRUE(game().IsWon()) << "a won level cannot be revived into play";
+  GameManager::ServicesReady = false;
+}
+
+// A game killed the moment a win is told (the event sent, the attempt line
+// printed) has already kept the next level on disk.
+TEST_F(GameplayTest, AWinIsOnDiskBeforeItIsTold) {
+  struct SaveReadingSink : RecordingSink {
+    using RecordingSink::RecordingSink;
+    int savedLevel = 0;
+    void LogEvent(const std::string& name) override {
+      RecordingSink::LogEvent(name);
+      if (name != "level_1_complete") return;
+      auto text = Files::ReadText(Profile::SavePath());
+      auto record = text ? Profile::OpenSaveText(*text, Profile::PASSPHASE) : std::nullopt;
+      savedLevel = record ? record->level : -1;
+    }
+  };
+  std::vector<std::string> events;
+  auto sink = std::make_unique<SaveReadingSink>(events);
+  SaveReadingSink* seen = sink.get();
+  services::ServiceHost::Of(*engine).SetPrimarySink(std::move(sink));
+  GameManager::ServicesReady = true;
+  StartLevel(1);
+  ASSERT_TRUE(WinWithBot(60 * 60));
+  EXPECT_EQ(seen->savedLevel, 2);
+  EXPECT_EQ(events, (std::vector<std::string>{"level_1_start", "level_1_complete"}));
   GameManager::ServicesReady = false;
 }

@@ -78,6 +78,22 @@ struct NetworkTest : EngineTest {
 
 }  // namespace
 
+// What counts as a web address: http or https, then a host, then anything.
+TEST(WebAddress, NeedsASchemeAndAHost) {
+  struct Case {
+    const char* url;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"https://h", true},       {"HTTP://example.com/x?y", true}, {"https:///x", false}, {"https://", false},
+      {"http://?q", false},      {"http://#f", false},             {"ftp://h/x", false},  {"https://h x", false},
+      {"//example.com", false},  {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::IsWebAddress(c.url), c.ok) << c.url;
+  EXPECT_TRUE(platform::IsWebAddress("https://h/" + std::string(2038, 'a')));
+  EXPECT_FALSE(platform::IsWebAddress("https://h/" + std::string(2039, 'a'))) << "longer than 2048";
+}
+
 TEST_F(NetworkTest, GetTextBytesAndPostWithItsContentType) {
   HttpResponse text = Fetch(HttpRequest::Get(server.Url("/text")));
   EXPECT_EQ(text.result, HttpResult::Success);

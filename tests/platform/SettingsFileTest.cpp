@@ -140,6 +140,9 @@ TEST_F(SettingsFile, AFileNoSettingsCouldMakeStartsFromDefaultsWithOneWarning) {
     EXPECT_FALSE(PlayerPrefs::HasKey("kept"));
     EXPECT_EQ(logs.Count(LogLevel::Warning), 1);
     EXPECT_EQ(logs.Count(LogLevel::Warning, c.warning), 1);
+    EXPECT_EQ(logs.Count(LogLevel::Warning, "kept as prefs.json.damaged"), 1);
+    auto kept = Files::Read(Files::SetAsideName(File()), 16u << 20);
+    EXPECT_EQ(kept.data.size(), c.text.size()) << "what was there is kept, whole";
     PlayerPrefs::SetInt("a", 1);
     Restart();
     EXPECT_EQ(PlayerPrefs::GetInt("a"), 1) << "the next write replaced the file";

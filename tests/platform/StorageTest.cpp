@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "platform/core/Engine.h"
 #include "platform/io/Files.h"
 #include "platform/io/KeyValueStore.h"
@@ -82,6 +84,39 @@ TEST(Files, AtomicWriteLeavesTheOldFileOnAnyFailedStep) {
   EXPECT_EQ(*Files::ReadText(file), "new");
   EXPECT_TRUE(Files::Delete(file));
   EXPECT_FALSE(Files::ReadText(file).has_value());
+}
+
+// The write flushes its own file to the disk before the rename puts it in place,
+// and a flush that fails keeps the old file.
+TEST(Files, AnAtomicWriteSyncsItsFileBeforeTheRename) {
+  TempDir dir;
+  const auto file = dir.path() / "save.dat";
+  ASSERT_TRUE(Files::WriteText(file, "old"));
+  std::vector<ino_t> synced;
+  bool fail = false;
+  std::string before = "old";
+  Files::SetSyncCall([&](int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) synced.push_back(st.st_ino);
+    EXPECT_EQ(Files::ReadText(file).value_or("?"), before) << "synced before the rename";
+    if (fail) {
+      errno = EIO;
+      return -1;
+    }
+    return ::fsync(fd);
+  });
+  ASSERT_TRUE(Files::WriteText(file, "new"));
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(synced, std::vector<ino_t>{st.st_ino}) << "one sync, of the file that became save.dat";
+  fail = true;
+  before = "new";
+  int error = 0;
+  EXPECT_FALSE(Files::WriteText(file, "newer", &error));
+  Files::SetSyncCall(nullptr);
+  EXPECT_EQ(error, EIO);
+  EXPECT_EQ(Files::ReadText(file).value_or("?"), "new");
+  EXPECT_EQ(Files::List(dir.path()), std::vector<std::filesystem::path>{file}) << "no temporary left";
 }
 
 TEST(Files, DataFolderFollowsTheOptionThenXdgThenHome) {

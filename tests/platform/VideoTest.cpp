@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -139,6 +140,34 @@ TEST_F(VideoTest, MissingOrDamagedSourcesFailWithoutPreparing) {
   EXPECT_FALSE(none->SetUrl(""));
   none->Prepare();
   EXPECT_TRUE(none->failed());
+}
+
+// A clip past the caps is refused when opened, before a picture is decoded: a
+// file of a few megabytes can claim pictures of hundreds.
+TEST_F(VideoTest, ClipsPastTheSizeOrRateCapsAreRefusedBeforeDecoding) {
+  const struct {
+    const char* what;
+    ClipSpec spec;
+  } cases[] = {
+      {"a side past the cap", {VideoDecoder::kMaxSourceSide + 16, 16, 25, 2, 200'000}},
+      {"more pixels than the cap", {4096, 2176, 25, 1, 200'000}},
+      {"a frame rate past the cap", {16, 16, 240, 4, 200'000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto file = dir.path() / "big.mkv";
+    std::string error;
+    ASSERT_TRUE(WriteClip(file, c.spec, [](int, std::vector<uint8_t>& rgba) { std::fill(rgba.begin(), rgba.end(), 90); },
+                          &error))
+        << error;
+    error.clear();
+    EXPECT_EQ(VideoDecoder::Open(file, &error), nullptr);
+    EXPECT_NE(error.find("a clip may"), std::string::npos) << error;
+  }
+  ClipSpec within{1920, 1080, 60, 1, 200'000};
+  auto file = dir.path() / "within.mkv";
+  ASSERT_TRUE(WriteClip(file, within, [](int, std::vector<uint8_t>& rgba) { std::fill(rgba.begin(), rgba.end(), 9); }));
+  EXPECT_NE(VideoDecoder::Open(file), nullptr) << "a full-HD clip at 60 frames a second plays";
 }
 
 TEST_F(VideoTest, DestroyingAPreparingPlayerDropsItsFrames) {

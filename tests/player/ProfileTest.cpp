@@ -178,6 +178,41 @@ TEST_F(ProfileTest, EveryDamagedFileGivesAFreshProfileAndIsKeptBesideIt) {
   }
 }
 
+TEST_F(ProfileTest, TheLastThreeDamagedSavesAreKept) {
+  for (int i = 1; i <= 4; ++i) {
+    engine.reset();
+    WriteSaveText("damaged " + std::to_string(i));
+    Restart();
+    profile();
+    Frames(1);
+  }
+  EXPECT_EQ(Files::ReadText(dir / "save.dat.damaged"), "damaged 4");
+  EXPECT_EQ(Files::ReadText(dir / "save.dat.damaged.1"), "damaged 3");
+  EXPECT_EQ(Files::ReadText(dir / "save.dat.damaged.2"), "damaged 2");
+  EXPECT_FALSE(Files::Exists(dir / "save.dat.damaged.3"));
+  EXPECT_EQ(*SavedRecord(), FreshRecord());
+}
+
+// A damaged save that cannot be moved aside is reported as just that, once.
+TEST_F(ProfileTest, ADamagedSaveThatCannotBeSetAsideIsLeftAndSaidSoOnce) {
+  engine.reset();
+  WriteSaveText("damaged");
+  Files::SetFaultHook([](FileStep s, const std::filesystem::path& p) {
+    return s == FileStep::Rename && p.filename() == "save.dat";
+  });
+  platform::LogCapture logs;
+  Restart();
+  profile();
+  Frames(2);
+  profile().SetCoinAmount(5);
+  Frames(2);
+  Files::SetFaultHook(nullptr);
+  EXPECT_EQ(SaveText(), "damaged");
+  EXPECT_EQ(logs.Count(platform::LogLevel::Warning), 1);
+  EXPECT_EQ(logs.Count(platform::LogLevel::Warning, "cannot be set aside"), 1);
+  EXPECT_FALSE(logs.Contains("kept as"));
+}
+
 TEST_F(ProfileTest, ASaveFolderInPlaceOfTheFileSaysOnceThatProgressIsNotKept) {
   engine.reset();
   std::filesystem::create_directories(SaveFile());

@@ -11,10 +11,12 @@
 #include "core/Gameplay.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "player/Profile.h"
+#include "platform/ui/RectTransform.h"
 #include "player/ShopManager.h"
 #include "services/Ads.h"
 #include "services/LocalAdNetwork.h"
 #include "services/ServiceHost.h"
+#include "services/Toast.h"
 #include "shell/SceneManager.h"
 #include "support/EngineFixture.h"
 #include "support/OffscreenEngine.h"
@@ -133,8 +135,13 @@ TEST_F(ShellRender, TheRewardedVideoCoversEverythingThenTheToastShowsOverTheGame
   Ads::Instance()->ShowMessage(Ads::REWARDED_VIDEO_FAIL_MESSAGE);
   engine->RunFrames(30);
   Picture toast = Shot("toast.png");
-  // The pill sits near the bottom, darker than the level behind it.
-  EXPECT_LT(Brightness(toast.At(270, 960 - 130 - 20)), Brightness(home.At(270, 960 - 130 - 20)) - 0.1f);
+  // The pill sits in the lower half, clear of home's buttons, darker than the level behind it.
+  Vector3 pill[4];
+  services::Toast::Current()->transform()->Find("Pill")->gameObject()->GetComponent<RectTransform>()->GetScreenCorners(
+      pill);
+  const int y = 960 - static_cast<int>((pill[0].y + pill[2].y) * 0.5f);
+  EXPECT_GT(y, 480);
+  EXPECT_LT(Brightness(toast.At(270, y)), Brightness(home.At(270, y)) - 0.1f);
 }
 
 }  // namespace
@@ -206,6 +213,21 @@ TEST_F(ShellRender, EveryScreenDrawsOverTheLevel) {
       if (std::abs(a.r - r.r) + std::abs(a.g - r.g) + std::abs(a.b - r.b) > 0.15f) ++differ;
     }
   EXPECT_GT(differ, 100);
+
+  // With no skin near, level complete shows the level's result.
+  engine->RunFrames(400);  // the ad plays out
+  screens->CloseScene(SceneID::Revive);
+  settle();
+  // A level won far from any skin (30, into play, won at once).
+  engine->input().FingerDown(0, {270, 480});
+  engine->RunFrames(1);
+  engine->input().FingerUp(0, {270, 480});
+  settle();
+  Profile::Instance()->SetLevel(30);
+  Gameplay::Instance()->Win();
+  engine->RunFrames(120);
+  settle();
+  shot("complete-result.png", SceneID::Complete);
 }
 
 }  // namespace

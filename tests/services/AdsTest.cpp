@@ -247,15 +247,84 @@ TEST_F(AdsTest, ARequestTheSdkNeverOpensFailsAfterItsTimeOut) {
   EXPECT_TRUE(ToastShows(Ads::REWARDED_VIDEO_FAIL_MESSAGE));
   EXPECT_EQ(events, (std::vector<std::string>{"ad_rw_clicked(place=revive)", "ad_rw_show_failed"}));
 
-  // Once the ad is open it may play as long as it takes.
+  // The SDK that said nothing for as long again has dropped the show: a new
+  // request is served, and once the ad is open it may play as long as it takes.
+  Seconds(Ads::kRewardedOpenTimeout + 0.1f);
   outcomes.clear();
   ads->ShowRewardedVideo("revive", Outcome());
+  EXPECT_EQ(sdk->Count("ShowRewardedVideo revive"), 2);
   sdk->rv.opened();
   Seconds(2.f * Ads::kRewardedOpenTimeout);
   EXPECT_TRUE(outcomes.empty());
   sdk->rv.ended();
   sdk->rv.closed();
   EXPECT_EQ(outcomes, std::vector<RewardedVideoState>{RewardedVideoState::Watched});
+}
+
+// An ad that opens after its request timed out grants nothing and is not
+// reported, and no request made meanwhile takes its answer.
+TEST_F(AdsTest, AnAdThatOpensAfterItsTimeOutCountsForNothing) {
+  struct Case {
+    const char* what;
+    bool substitute;
+  };
+  for (const Case c : {Case{"rewarded video", false}, Case{"substitute interstitial", true}}) {
+    SCOPED_TRACE(c.what);
+    Start(c.substitute);
+    events.clear();
+    outcomes.clear();
+    if (c.substitute) {
+      sdk->rewardedAvailable = false;
+      sdk->interstitialReady = true;
+      LoaderAnswers(true);
+    }
+    ads->ShowRewardedVideo("revive", Outcome());
+    Seconds(Ads::kRewardedOpenTimeout + 0.1f);
+    ASSERT_EQ(outcomes, std::vector<RewardedVideoState>{RewardedVideoState::Failed});
+    events.clear();
+    outcomes.clear();
+
+    // Meanwhile: the SDK is still busy with the late show, so nothing can be shown.
+    ads->ShowRewardedVideo("SkinShop", Outcome());
+    EXPECT_EQ(outcomes, std::vector<RewardedVideoState>{RewardedVideoState::NotReady});
+    EXPECT_FALSE(ShieldUp());
+    outcomes.clear();
+
+    // The late ad plays to its end.
+    if (c.substitute) {
+      sdk->fs.opened();
+      sdk->fs.showSucceeded();
+      Seconds(1.f);
+      sdk->fs.closed();
+    } else {
+      sdk->rv.opened();
+      sdk->rv.started();
+      Seconds(1.f);
+      sdk->rv.ended();
+      sdk->rv.rewarded({"revive", "Reward", 1});
+      sdk->rv.closed();
+    }
+    EXPECT_TRUE(outcomes.empty()) << "nobody is answered";
+    EXPECT_EQ(events, (std::vector<std::string>{"ad_rw_clicked(place=SkinShop)", "ad_rw_not_available"}));
+    EXPECT_FALSE(ShieldUp());
+
+    // Then the next request is served and answered by its own ad.
+    events.clear();
+    sdk->interstitialReady = true;
+    if (c.substitute) sdk->fs.ready();
+    ads->ShowRewardedVideo("SkinShop", Outcome());
+    EXPECT_TRUE(ShieldUp());
+    EXPECT_TRUE(outcomes.empty());
+    if (c.substitute) {
+      sdk->fs.opened();
+      sdk->fs.closed();
+    } else {
+      sdk->rv.opened();
+      sdk->rv.closed();
+    }
+    EXPECT_EQ(outcomes, std::vector<RewardedVideoState>{c.substitute ? RewardedVideoState::Watched
+                                                                     : RewardedVideoState::Closed});
+  }
 }
 
 TEST_F(AdsTest, TheSubstituteInterstitialClosedCountsAsWatched) {

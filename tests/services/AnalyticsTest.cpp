@@ -8,6 +8,7 @@
 #include "services/Analytics.h"
 #include "services/EventLog.h"
 #include "services/ServicesFixture.h"
+#include "support/OtherCopy.h"
 
 using namespace ringfall;
 using platform::LogCapture;
@@ -187,6 +188,99 @@ TEST_F(AnalyticsTest, SinkFilesDropTheirOldestLinesAtTheCapAndSkipACutShortLine)
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back()["name"], "next_run");
   EXPECT_EQ(lines[lines.size() - 2]["name"], "event_299");
+}
+
+// The log files of the copy of the game that holds the data folder are its own: a
+// second copy keeps its events in memory and never reads or rewrites them.
+TEST_F(AnalyticsTest, ASecondCopyNeverTouchesTheHoldersLogs) {
+  const auto folder = dir.path() / "held";
+  std::filesystem::create_directories(folder / "analytics");
+  ringfall::testing::OtherCopy holder(folder);
+  ASSERT_TRUE(holder.Locked());
+  services::EventLogSettings s;
+  s.sinkName = "primary";
+  s.file = folder / "analytics" / "primary.jsonl";
+  s.dataFolder = folder;
+  s.maxBytes = 300;
+  const std::string holders = "{\"name\":\"holder_1\"}\n{\"name\":\"cut";
+  ASSERT_TRUE(platform::Files::WriteText(s.file, holders));
+  LogCapture log;
+  services::EventLog second(*engine, s);
+  EXPECT_FALSE(second.KeepsFile());
+  for (int i = 0; i < 40; ++i) second.Append({{"name", "second_" + std::to_string(i)}});
+  EXPECT_EQ(platform::Files::ReadText(s.file), holders);
+  EXPECT_GT(second.LineCount(), 0u) << "its own events, in memory under the same cap";
+  EXPECT_LT(second.LineCount(), 40u);
+}
+
+// Appending never follows a link planted at the log's path, at start or later.
+TEST_F(AnalyticsTest, ALinkAtTheLogsPathIsNeverWrittenThrough) {
+  services::EventLogSettings s;
+  s.sinkName = "primary";
+  s.file = dir.path() / "analytics" / "primary.jsonl";
+  std::filesystem::create_directories(s.file.parent_path());
+  const auto outside = dir.path() / "outside.txt";
+  ASSERT_TRUE(platform::Files::WriteText(outside, "outside\n"));
+  for (bool atStart : {true, false}) {
+    SCOPED_TRACE(atStart ? "planted before the start" : "planted during the run");
+    std::filesystem::remove(s.file);
+    if (atStart) std::filesystem::create_symlink(outside, s.file);
+    LogCapture log;
+    services::EventLog events(*engine, s);
+    if (!atStart) std::filesystem::create_symlink(outside, s.file);
+    events.Append({{"name", "one"}});
+    events.Append({{"name", "two"}});
+    EXPECT_EQ(platform::Files::ReadText(outside), "outside\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(s.file));
+    EXPECT_NE(Lines("primary").size(), 0u);
+    EXPECT_EQ(Lines("primary").back()["name"], "two");
+  }
+}
+
+// On a full disk every event fails to be written: that is said once per cause,
+// and again only after a write has worked in between.
+TEST_F(AnalyticsTest, AWriteFailureIsToldOncePerCause) {
+  services::EventLogSettings s;
+  s.sinkName = "primary";
+  s.file = dir.path() / "analytics" / "primary.jsonl";
+  bool full = true;
+  platform::Files::SetFaultHook(
+      [&](platform::FileStep, const std::filesystem::path& p) { return full && p.filename() == "primary.jsonl"; });
+  LogCapture log;
+  services::EventLog events(*engine, s);
+  for (int i = 0; i < 126; ++i) events.Append({{"name", "e" + std::to_string(i)}});
+  EXPECT_EQ(log.Count(LogLevel::Warning, "cannot write"), 1);
+  full = false;
+  events.Append({{"name", "room again"}});
+  full = true;
+  events.Append({{"name", "full again"}});
+  platform::Files::SetFaultHook(nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "cannot write"), 2);
+  EXPECT_EQ(events.LineCount(), 128u) << "kept in memory meanwhile";
+}
+
+// A log far over its cap (left by another build, or by hand) keeps its newest
+// lines up to the cap, from a whole line on.
+TEST_F(AnalyticsTest, AnOversizedLogKeepsItsNewestLines) {
+  services::EventLogSettings s;
+  s.sinkName = "primary";
+  s.file = dir.path() / "analytics" / "primary.jsonl";
+  s.maxBytes = 1u << 20;
+  std::string big;
+  for (int i = 0; big.size() < (5u << 20); ++i) big += "{\"name\":\"old_" + std::to_string(i) + "\"}\n";
+  std::filesystem::create_directories(s.file.parent_path());
+  ASSERT_TRUE(platform::Files::WriteText(s.file, big));
+  const std::string last = big.substr(big.rfind('{', big.size() - 2));
+  {
+    services::EventLog events(*engine, s);
+    EXPECT_GT(events.LineCount(), 10000u);
+  }
+  auto text = platform::Files::ReadText(s.file);
+  ASSERT_TRUE(text);
+  EXPECT_LE(text->size(), s.maxBytes);
+  EXPECT_GT(text->size(), s.maxBytes / 2);
+  EXPECT_EQ(text->substr(0, 9), "{\"name\":\"");
+  EXPECT_EQ(text->substr(text->size() - last.size()), last);
 }
 
 TEST_F(AnalyticsTest, UploadedBatchesLeaveTheFileOnlyAfterA2xx) {

@@ -192,6 +192,34 @@ TEST_F(CatalogueTest, OldVersionFileMeansDownloadAgainAndOneSearchRunsAtATime) {
   EXPECT_EQ(Hits("/v/a"), 1);
 }
 
+// The cached videos stay under the cap: the oldest go first when a download
+// passes it, never the video just fetched.
+TEST_F(CatalogueTest, TheVideoCacheKeepsUnderItsCapOldestFirst) {
+  namespace fs = std::filesystem;
+  Files::CreateDirectories(Cache(""));
+  const auto now = fs::file_time_type::clock::now();
+  const char* old[] = {"oldest.mp4", "older.mp4", "old.mp4"};
+  for (int i = 0; i < 3; ++i) {
+    // Sparse: the size counts, not the disk it takes.
+    Files::WriteText(Cache(old[i]), "");
+    fs::resize_file(Cache(old[i]), 25u << 20);
+    Files::WriteText(Cache(std::string(old[i]) + ".version"), "1");
+    fs::last_write_time(Cache(old[i]), now - std::chrono::hours(10 - i));
+  }
+  Serve("/v/new", clipBytes);
+  Serve("/catalogue", XPromoCatalogue({XPromoItem("new", "new.mp4", Url("/v/new"), 1, 1),
+                                       XPromoItem("oldest", "oldest.mp4", Url("/v/oldest"), 1, 2)}));
+  Manager().Init(Url("/catalogue"), 2);
+  ASSERT_TRUE(TickUntil(*engine, [&] { return Manager().state == State::Found; }));
+  EXPECT_EQ(Manager().showableOne->id, "new");
+  EXPECT_FALSE(Files::Exists(Cache("oldest.mp4")));
+  EXPECT_FALSE(Files::Exists(Cache("oldest.mp4.version")));
+  EXPECT_FALSE(Manager().xpromoList->items[1]->Available) << "an evicted video is downloaded again when needed";
+  EXPECT_TRUE(Files::Exists(Cache("older.mp4")));
+  EXPECT_TRUE(Files::Exists(Cache("old.mp4")));
+  EXPECT_TRUE(Files::Exists(Cache("new.mp4")));
+}
+
 TEST_F(CatalogueTest, DocumentReaderTakesMissingAndMistypedMembersAsEmpty) {
   auto list = ReadMiniXPromoList(R"({"items":[{"id":5,"version":"3","priority":2,"extra":[1]}, 7], "more":1})");
   ASSERT_TRUE(list);

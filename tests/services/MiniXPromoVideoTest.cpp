@@ -167,6 +167,8 @@ TEST_F(XPromoVideoTest, DamagedDownloadedVideoIsDroppedAndTheNextItemShows) {
   MiniXPromoView* view = MakeView();
   ASSERT_TRUE(TickUntil(*engine, [&] { return Manager().videoState == VideoState::None; }));
   EXPECT_EQ(Manager().ShowingOne, nullptr);
+  EXPECT_FALSE(Files::Exists(Cache("broken.mp4"))) << "a video that does not play is deleted";
+  EXPECT_FALSE(Files::Exists(Cache("broken.mp4.version")));
   Frames(1);
   EXPECT_FALSE(view->Play());
   EXPECT_FALSE(view->gameObject()->activeSelf());

@@ -1,9 +1,13 @@
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/device/Device.h"
+#include "platform/io/Files.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/log/Debug.h"
 #include "player/Preference.h"
@@ -135,6 +139,35 @@ TEST_F(ServicesTest, ALaterStartWithoutNetworkUsesTheLastGoodValues) {
   EXPECT_TRUE(Config::Instance()->NewLevelDesign);
   EXPECT_EQ(Config::Instance()->GamesForRating(), 10);
   EXPECT_EQ(log.Count(LogLevel::Warning, "the last fetched values are used"), 1);
+}
+
+// The kept values serve for twelve hours after their fetch, not a minute longer.
+TEST_F(ServicesTest, TheKeptValuesServeForTwelveHours) {
+  std::atomic<int> hits{0};
+  LoopbackServer server(Serve(kDocument, &hits));
+  auto o = FastOptions();
+  o.remoteConfig = server.Url("/config.json");
+  Boot(o);
+  ASSERT_TRUE(WaitForConfigs());
+  ASSERT_EQ(hits.load(), 1);
+  const auto cache = services::ServiceHost::RemoteConfigCache(*engine);
+  auto fetchedAgo = [&](double seconds) {
+    nlohmann::json j = nlohmann::json::parse(platform::Files::ReadText(cache).value_or("{}"));
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    j["fetched_at"] = now - seconds;
+    platform::Files::WriteText(cache, j.dump());
+  };
+  struct Case {
+    double ago;
+    int hits;
+  };
+  for (const Case c : {Case{12 * 3600.0 - 60.0, 1}, Case{12 * 3600.0 + 60.0, 2}}) {
+    fetchedAgo(c.ago);
+    Boot(o, true);
+    ASSERT_TRUE(WaitForConfigs());
+    EXPECT_EQ(hits.load(), c.hits) << "fetched " << c.ago << " s ago";
+  }
 }
 
 TEST_F(ServicesTest, UnavailableServicesStillGoOnWithTheBuiltInTuning) {

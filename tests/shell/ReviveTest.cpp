@@ -2,6 +2,8 @@
 // scripted event by event, in the booted game after a lost run.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "content/GameplayScene.h"
 #include "content/ShellScenes.h"
 #include "core/Ball.h"
@@ -16,36 +18,12 @@
 #include "shell/SceneManager.h"
 #include "shell/screens/UIRevive.h"
 #include "support/EngineFixture.h"
+#include "support/ScriptedAds.h"
 
 namespace ringfall::testing {
 namespace {
 
 using namespace platform;
-
-// An ad SDK whose every event the test sends.
-class ScriptedAds : public services::AdMediation {
- public:
-  services::RewardedVideoEvents rv;
-  services::InterstitialEvents is;
-  bool available = true;
-  int shows = 0;
-  void Subscribe(services::RewardedVideoEvents r, services::InterstitialEvents i) override {
-    rv = std::move(r);
-    is = std::move(i);
-  }
-  std::string AdvertiserId() override { return "test-advertiser"; }
-  void SetUserId(const std::string&) override {}
-  void Init(const std::string&) override {}
-  void ValidateIntegration() override {}
-  bool IsRewardedVideoAvailable() override { return available; }
-  void ShowRewardedVideo(const std::string&) override { ++shows; }
-  void LoadInterstitial() override {
-    if (is.loadFailed) is.loadFailed({1, "no fill"});
-  }
-  bool IsInterstitialReady() override { return false; }
-  void ShowInterstitial() override {}
-  void OnApplicationPause(bool) override {}
-};
 
 class ReviveTest : public EngineTest {
  protected:
@@ -55,9 +33,7 @@ class ReviveTest : public EngineTest {
     o.remoteConfig.clear();
     o.analyticsUrl.clear();
     services::Configure(*engine, o);
-    auto sdk = std::make_unique<ScriptedAds>();
-    ads = sdk.get();
-    services::ServiceHost::Of(*engine).SetAdMediation(std::move(sdk));
+    ads = &ScriptedAds::Install(*engine);
     content::RegisterGameContent(*engine);
     content::LoadBootScene(*engine);
     for (int i = 0; i < 300 && !(Gameplay::Instance() && Screens().GetLoadedScene(SceneID::Home)); ++i) Frames(1);
@@ -75,7 +51,7 @@ class ReviveTest : public EngineTest {
     lost = Gameplay::Instance();
     lostId = lost ? lost->InstanceId() : 0;
     for (int i = 0; i < 60 && !Revive(); ++i) Frames(1);
-    ASSERT_NE(Revive(), nullptr);
+    ASSERT_NE(Revive(), nullptr) << "the revive screen opens after the loss";
     Frames(5);
   }
   SceneManager& Screens() { return *SceneManager::Instance(); }
@@ -96,7 +72,21 @@ class ReviveTest : public EngineTest {
     }
     return done();
   }
-  float Fill() { return Revive()->fillImage->fillAmount(); }
+  // The shown revive screen; a test that finds none fails with this message
+  // (gtest reports the exception) instead of crashing the program.
+  UIRevive& Screen() {
+    UIRevive* r = Revive();
+    if (!r) throw std::runtime_error("the revive screen is not shown");
+    return *r;
+  }
+  float Fill() { return Screen().fillImage->fillAmount(); }
+  int Shows() const { return ads->Count("ShowRewardedVideo revive"); }
+  void Back() {
+    engine->input().KeyDown(KeyCode::Escape);
+    Frames(1);
+    engine->input().KeyUp(KeyCode::Escape);
+    Frames(1);
+  }
 
   ScriptedAds* ads = nullptr;
   Gameplay* lost = nullptr;
@@ -104,10 +94,10 @@ class ReviveTest : public EngineTest {
 };
 
 TEST_F(ReviveTest, AWatchedVideoGoesOnWithTheSameScore) {
-  Revive()->Revive();
+  Screen().Revive();
   Frames(2);
-  ASSERT_EQ(ads->shows, 1);
-  EXPECT_FALSE(Revive()->Counting()) << "the countdown waits for the video";
+  ASSERT_EQ(Shows(), 1);
+  EXPECT_FALSE(Screen().Counting()) << "the countdown waits for the video";
   ads->rv.opened();
   ads->rv.started();
   Frames(60 * 10);  // an open ad has no time-out, however long it plays
@@ -141,30 +131,30 @@ TEST_F(ReviveTest, EveryOtherOutcomeResumesTheCountdown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (!Revive()) SetUp();
-    ads->available = std::string(c.what) != "not ready";
+    ads->rewardedAvailable = std::string(c.what) != "not ready";
     Frames(30);
     float before = Fill();
-    Revive()->Revive();
+    Screen().Revive();
     Frames(2);
     c.answer(*ads);
     // An SDK that never answers is given up after its time-out.
-    ASSERT_TRUE(RunUntil([&] { return Revive()->Counting(); }, std::string(c.what) == "never answers" ? 60 * 9 : 10));
+    ASSERT_TRUE(RunUntil([&] { return Screen().Counting(); }, std::string(c.what) == "never answers" ? 60 * 9 : 10));
     EXPECT_NEAR(Fill(), before, 0.05f) << "the time left is kept";
     EXPECT_TRUE(RunUntil([&] { return Restarted(); }, 60 * 7));
   }
 }
 
 TEST_F(ReviveTest, ASecondPressWhileAVideoIsAskedForDoesNothing) {
-  Revive()->Revive();
+  Screen().Revive();
   Frames(1);
-  Revive()->Revive();
+  Screen().Revive();
   Frames(30);
-  EXPECT_EQ(ads->shows, 1);
-  EXPECT_FALSE(Revive()->Counting()) << "still waiting for the first video";
+  EXPECT_EQ(Shows(), 1);
+  EXPECT_FALSE(Screen().Counting()) << "still waiting for the first video";
 }
 
 TEST_F(ReviveTest, TheCountdownRunsOutIntoARestart) {
-  EXPECT_EQ(Revive()->txtTime->text(), "4");
+  EXPECT_EQ(Screen().txtTime->text(), "4");
   EXPECT_TRUE(RunUntil([&] { return Revive() && Revive()->txtTime->text() == "0"; }, 60 * 5));
   EXPECT_TRUE(RunUntil([&] { return Restarted(); }, 60 * 3));
   EXPECT_EQ(Gameplay::Instance()->Score(), 0) << "a lost run starts again from nothing";
@@ -173,12 +163,46 @@ TEST_F(ReviveTest, TheCountdownRunsOutIntoARestart) {
 // A failed video followed at once by "no thanks": the cover that hid for the
 // failure must come back for the restart (it used to swallow the restart).
 TEST_F(ReviveTest, AFailureThenDecliningRestartsTheLevel) {
-  Revive()->Revive();
+  Screen().Revive();
   Frames(2);
   ads->rv.showFailed({3, "no fill"});
   Frames(3);
-  Revive()->Close();
+  Screen().Close();
   EXPECT_TRUE(RunUntil([&] { return Restarted(); }, 60 * 3));
+}
+
+// The back key while a video is asked for waits for the video's answer: a
+// watched one revives, any other restarts the level.
+TEST_F(ReviveTest, BackWhileAVideoIsAskedForWaitsForItsAnswer) {
+  struct Case {
+    const char* what;
+    bool watched;
+  };
+  for (const Case c : {Case{"watched", true}, Case{"closed early", false}}) {
+    SCOPED_TRACE(c.what);
+    if (!Revive()) SetUp();
+    ASSERT_NE(Revive(), nullptr);
+    Screen().Revive();
+    Frames(2);
+    Back();
+    Frames(60);
+    ASSERT_NE(Revive(), nullptr) << "the screen waits for the answer";
+    EXPECT_FALSE(Restarted());
+    ads->rv.opened();
+    if (c.watched) {
+      ads->rv.ended();
+      ads->rv.rewarded({"revive", "life", 1});
+    }
+    ads->rv.closed();
+    if (c.watched) {
+      ASSERT_TRUE(RunUntil([&] { return lost->IsPlaying(); }, 30)) << "the run goes on";
+      EXPECT_TRUE(RunUntil([&] { return Revive() == nullptr; }, 30));
+      Frames(60 * 6);
+      EXPECT_EQ(Gameplay::Instance()->InstanceId(), lostId) << "no restart follows";
+    } else {
+      EXPECT_TRUE(RunUntil([&] { return Restarted(); }, 60)) << "the back key's restart comes after the answer";
+    }
+  }
 }
 
 }  // namespace

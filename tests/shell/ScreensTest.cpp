@@ -146,6 +146,24 @@ TEST_F(ScreensTest, RatingLogsTheStarsAndOnlyFourOrFiveOpenTheStore) {
 
 // The delayed close belongs to the rating popup: closed early, it must not close
 // the popup that is on top a second later.
+// Only the five stars count: an index outside 0 to 4 changes nothing.
+TEST_F(ScreensTest, TheRatingPopupTakesOnlyTheFiveStars) {
+  Boot();
+  Screens().OpenPopup(SceneID::Rate);
+  Settle();
+  UIRate* rate = Rate();
+  for (int index : {-1, 5}) {
+    rate->ClickStar(index);
+    EXPECT_FALSE(rate->rateButton->interactable()) << index;
+    EXPECT_EQ(rate->stars[4]->color(), rate->gray) << index;
+  }
+  rate->ClickStar(4);
+  EXPECT_TRUE(rate->rateButton->interactable());
+  EXPECT_EQ(rate->stars[4]->color(), rate->yellow);
+  rate->ClickStar(5);
+  EXPECT_EQ(rate->Count(), 5) << "the last valid star stays chosen";
+}
+
 TEST_F(ScreensTest, TheRatingPopupsDelayedCloseLeavesOtherPopupsAlone) {
   Boot();
   Screens().OpenPopup(SceneID::Rate);

@@ -284,6 +284,20 @@ TEST_F(ShopTest, ChoosingASkinRestartsTheLevelWithIt) {
   EXPECT_EQ(BallModel(), "Tennis");
 }
 
+// A second choice made while the shop is already going (a late callback, say,
+// rather than a tap, which the fading shop no longer takes) changes nothing.
+TEST_F(ShopTest, ASecondChoiceWhileTheShopClosesIsIgnored) {
+  Start();
+  Profile::Instance()->SetLevel(3);
+  OpenShop();
+  int starts = LevelStarts();
+  Slot(kLevelSkin).Select();
+  Slot(kStarter).Select();
+  AwaitReload(starts);
+  EXPECT_EQ(Profile::Instance()->BallSkinName(), kLevelSkin);
+  EXPECT_EQ(LevelStarts(), starts + 1) << "one reload";
+}
+
 TEST_F(ShopTest, TheShopPausesTheGameAndItsBackKeyResumesIt) {
   Start();
   Tap({540, 900});  // home closes, the level plays

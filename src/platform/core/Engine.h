@@ -51,6 +51,8 @@ class Backend {
   // Draw and present the frame; mix sound.
   virtual void Present(Engine&) {}
   virtual bool QuitRequested() const { return false; }
+  // Whether the app can end itself: a page in a browser cannot (there is no app to quit).
+  virtual bool CanQuit() const { return true; }
   virtual bool IsHeadless() const { return true; }
   // Whether the engine smooths this backend's frame times for smoothDeltaTime
   // (a window's clock jitters; headless frame times are exact).
@@ -63,6 +65,9 @@ class HeadlessBackend : public Backend {
   explicit HeadlessBackend(double frameTime = 1.0 / 60.0) : frameTime_(frameTime) {}
   void PollInput(InputState& input) override;
   double FrameDelta(double) override { return frameTime_; }
+  bool CanQuit() const override { return canQuit; }
+  // False: the run stands in for a page in a browser, which cannot quit.
+  bool canQuit = true;
 
   // Scripted input: each call takes effect at the start of frame `frame` (0-based).
   HeadlessBackend& TouchDown(int frame, int finger, Vector2 pos);
@@ -404,6 +409,7 @@ class Application {
   static void SetTargetFrameRate(int fps) { Engine::Current().SetTargetFrameRate(fps); }
   static std::string persistentDataPath() { return Engine::Current().dataDir().string(); }
   static void Quit() { Engine::Current().RequestQuit(); }
+  static bool canQuit() { return Engine::Current().backend().CanQuit(); }
   static bool isHeadless() { return Engine::Current().backend().IsHeadless(); }
   // Device::OpenURL: http, https and market addresses only.
   static bool OpenURL(const std::string& address);

@@ -105,22 +105,47 @@ const std::vector<std::string>& Device::OpenedURLs() { return g_opened; }
 void Device::ClearOpenedURLs() { g_opened.clear(); }
 void Device::SetOpenURLHandler(std::function<bool(const std::string&)> handler) { g_openUrl = std::move(handler); }
 
+std::optional<std::vector<std::string>> Device::ReadInstalledAppsList(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string_view::npos) nl = text.size();
+    std::string line(text.substr(pos, nl - pos));
+    pos = nl + 1;
+    if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    line = Trimmed(line);
+    // A package name: letters, digits, '_' and '.', as the platform allows them.
+    const bool name = !line.empty() && line.size() <= kMaxPackageName &&
+                      std::all_of(line.begin(), line.end(), [](char c) {
+                        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                               c == '_' || c == '.';
+                      });
+    if (name) out.push_back(std::move(line));
+  }
+  return out;
+}
+
 bool Device::IsAppInstalled(const std::string& packageName) {
   if (packageName.empty()) return false;
   if (g_installed) return std::find(g_installed->begin(), g_installed->end(), packageName) != g_installed->end();
   if (!Engine::HasCurrent()) return false;
-  std::optional<std::string> text = Files::ReadText(Engine::Current().dataDir() / kInstalledAppsFile, 1u << 20);
-  if (!text) return false;
-  size_t pos = 0;
-  while (pos <= text->size()) {
-    size_t nl = text->find('\n', pos);
-    if (nl == std::string::npos) nl = text->size();
-    std::string line = text->substr(pos, nl - pos);
-    if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-    if (Trimmed(line) == packageName) return true;
-    pos = nl + 1;
+  const auto file = Engine::Current().dataDir() / kInstalledAppsFile;
+  FileRead read = Files::Read(file, kMaxInstalledAppsBytes);
+  if (read.status == ReadStatus::Missing) return false;
+  std::optional<std::vector<std::string>> listed;
+  if (read.status == ReadStatus::Ok) listed = ReadInstalledAppsList(read.data);
+  if (!listed) {
+    // Said once a run: the search asks for every item.
+    static uint64_t warnedRun = 0;
+    if (warnedRun != Engine::Current().RunId()) {
+      warnedRun = Engine::Current().RunId();
+      Debug::LogWarning("device: " + file.string() + " is not a list of package names; no app counts as installed");
+    }
+    return false;
   }
-  return false;
+  return std::find(listed->begin(), listed->end(), packageName) != listed->end();
 }
 
 void Device::SetInstalledApps(std::optional<std::vector<std::string>> packages) { g_installed = std::move(packages); }

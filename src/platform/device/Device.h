@@ -1,9 +1,12 @@
 #pragma once
 // The phone the game runs on, as far as the game asks anything of it.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ringfall::platform {
@@ -39,10 +42,17 @@ class Device {
   // Whether an app of that package name is installed. On this desktop build
   // the installed apps are the list set by SetInstalledApps (--installed-apps),
   // else the package names in the data folder's kInstalledAppsFile, one a line
-  // ('#' starts a comment). An empty name, a missing or unreadable file: false.
+  // ('#' starts a comment). An empty name, a missing or unreadable file: false
+  // (a file there that is not such a list is said once a run).
   static bool IsAppInstalled(const std::string& packageName);
   static void SetInstalledApps(std::optional<std::vector<std::string>> packages);
   static constexpr const char* kInstalledAppsFile = "installed-apps.txt";
+  static constexpr size_t kMaxInstalledAppsBytes = 1u << 20;
+  static constexpr size_t kMaxPackageName = 256;
+  // The package names of an installed-apps file: one a line, '#' starts a
+  // comment, and a line that is not a package name is left out. Nothing when the
+  // text is not such a list at all (binary).
+  static std::optional<std::vector<std::string>> ReadInstalledAppsList(std::string_view text);
 
   // The extras the app was launched with (a notification's intent extras; on
   // the desktop, --extra NAME=VALUE). Nothing for a name it was not given.

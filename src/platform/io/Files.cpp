@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 Files::FaultHook g_fault;
 bool Fail(FileStep step, const fs::path& p) { return g_fault && g_fault(step, p); }
+Files::SyncCall g_sync;
+int SyncFile(int fd) { return g_sync ? g_sync(fd) : ::fsync(fd); }
 
 constexpr const char kTemporaryMark[] = ".tmp-";
 
@@ -61,6 +63,7 @@ bool Failure(int* error, int code) {
 }  // namespace
 
 void Files::SetFaultHook(FaultHook hook) { g_fault = std::move(hook); }
+void Files::SetSyncCall(SyncCall call) { g_sync = std::move(call); }
 
 std::string FileRead::ErrorText() const { return std::strerror(error); }
 
@@ -132,12 +135,99 @@ bool Files::WriteText(const fs::path& p, const std::string& text, int* error) {
   return WriteBytes(p, text.data(), text.size(), error);
 }
 
-bool Files::AppendText(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary | std::ios::app);
-  if (!out) return false;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.flush();
-  return static_cast<bool>(out);
+bool Files::AppendText(const fs::path& p, const std::string& text, int* error) {
+  if (Fail(FileStep::Open, p)) return Failure(error, EIO);
+  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) return Failure(error, errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return Failure(error, code);
+  }
+  if (!S_ISREG(st.st_mode)) {  // a pipe or a device planted at the path
+    ::close(fd);
+    return Failure(error, EINVAL);
+  }
+  size_t done = 0;
+  while (done < text.size()) {
+    if (Fail(FileStep::Write, p)) {
+      ::close(fd);
+      return Failure(error, EIO);
+    }
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int code = errno;
+      ::close(fd);
+      return Failure(error, code);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) return Failure(error, errno);
+  return true;
+}
+
+FileRead Files::ReadTail(const fs::path& p, size_t maxBytes) {
+  FileRead r;
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) {
+    r.error = errno;
+    r.status = r.error == ENOENT || r.error == ENOTDIR ? ReadStatus::Missing
+               : r.error == EISDIR                     ? ReadStatus::NotAFile
+                                                       : ReadStatus::Failed;
+    return r;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    r.error = errno;
+    r.status = ReadStatus::Failed;
+  } else if (!S_ISREG(st.st_mode)) {
+    r.status = ReadStatus::NotAFile;
+  } else if (Fail(FileStep::Read, p)) {
+    r.error = EIO;
+    r.status = ReadStatus::Failed;
+  } else {
+    const auto size = static_cast<uint64_t>(st.st_size);
+    r.size = size;
+    const uint64_t from = size > maxBytes ? size - maxBytes : 0;
+    r.status = ReadStatus::Ok;
+    r.data.resize(static_cast<size_t>(size - from));
+    size_t got = 0;
+    while (got < r.data.size()) {
+      ssize_t n = ::pread(fd, r.data.data() + got, r.data.size() - got, static_cast<off_t>(from + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        r.error = errno;
+        r.status = ReadStatus::Failed;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    r.data.resize(r.status == ReadStatus::Ok ? got : 0);
+  }
+  ::close(fd);
+  return r;
+}
+
+fs::path Files::SetAsideName(const fs::path& p, int older) {
+  fs::path out = p;
+  out += ".damaged";
+  if (older > 0) out += "." + std::to_string(older);
+  return out;
+}
+
+bool Files::SetAside(const fs::path& p, int* error) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(p, ec))) return true;
+  // The oldest kept copy goes; the others move one place back.
+  fs::remove_all(SetAsideName(p, kSetAsideKept - 1), ec);
+  for (int i = kSetAsideKept - 2; i >= 0; --i) {
+    fs::path from = SetAsideName(p, i);
+    if (fs::exists(fs::symlink_status(from, ec))) std::rename(from.c_str(), SetAsideName(p, i + 1).c_str());
+  }
+  return Rename(p, SetAsideName(p), error);
 }
 
 bool Files::WriteBytes(const fs::path& p, const void* data, size_t size, int* error) {
@@ -169,7 +259,7 @@ bool Files::WriteBytes(const fs::path& p, const void* data, size_t size, int* er
     done += static_cast<size_t>(n);
   }
   if (Fail(FileStep::Flush, p) || Fail(FileStep::Sync, p)) return abandon(EIO, true);
-  if (::fsync(fd) != 0) return abandon(errno, true);
+  if (SyncFile(fd) != 0) return abandon(errno, true);
   if (Fail(FileStep::Close, p)) return abandon(EIO, true);
   if (::close(fd) != 0) return abandon(errno, false);
   if (Fail(FileStep::Rename, p)) return abandon(EIO, false);
@@ -179,6 +269,7 @@ bool Files::WriteBytes(const fs::path& p, const void* data, size_t size, int* er
 }
 
 bool Files::Rename(const fs::path& from, const fs::path& to, int* error) {
+  if (Fail(FileStep::Rename, from)) return Failure(error, EACCES);
   if (std::rename(from.c_str(), to.c_str()) != 0) return Failure(error, errno);
   SyncFolder(to);
   return true;

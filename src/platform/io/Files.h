@@ -28,6 +28,7 @@ enum class ReadStatus {
 struct FileRead {
   ReadStatus status = ReadStatus::Missing;
   std::string data;  // the file's bytes when Ok
+  uint64_t size = 0;  // the file's size as seen when it was opened (ReadTail)
   int error = 0;     // errno of a failed read
   // The system's words for `error`.
   std::string ErrorText() const;
@@ -47,7 +48,18 @@ class Files {
   static bool Rename(const std::filesystem::path& from, const std::filesystem::path& to, int* error = nullptr);
   // Appends to the end of the file (made when missing), not atomically: a crash
   // may leave the last piece cut short. For logs read back line by line.
-  static bool AppendText(const std::filesystem::path& p, const std::string& text);
+  // Never through a link planted at the path (ELOOP in `error`).
+  static bool AppendText(const std::filesystem::path& p, const std::string& text, int* error = nullptr);
+  // The last `maxBytes` bytes of a regular file (all of a smaller one); a link
+  // at the path is not followed (Failed, ELOOP).
+  static FileRead ReadTail(const std::filesystem::path& p, size_t maxBytes);
+  // Moves a file that does not read out of the way, keeping the last three set
+  // aside: it becomes <name>.damaged, an older <name>.damaged becomes
+  // <name>.damaged.1, and that one <name>.damaged.2. False (with `error`) when
+  // the file itself cannot be moved; nothing at the path is not an error.
+  static bool SetAside(const std::filesystem::path& p, int* error = nullptr);
+  static std::filesystem::path SetAsideName(const std::filesystem::path& p, int older = 0);
+  static constexpr int kSetAsideKept = 3;
   static bool Exists(const std::filesystem::path& p);
   static bool IsDirectory(const std::filesystem::path& p);
   static bool Delete(const std::filesystem::path& p);
@@ -60,6 +72,11 @@ class Files {
   // returns true (a failed read reports EIO).
   using FaultHook = std::function<bool(FileStep, const std::filesystem::path&)>;
   static void SetFaultHook(FaultHook hook);
+  // Tests: the call that flushes an atomic write's file to the disk (fsync by
+  // default; null restores it). A stand-in sees the real call, on the real file
+  // descriptor, and may make it fail (return -1 with errno set).
+  using SyncCall = std::function<int(int fd)>;
+  static void SetSyncCall(SyncCall call);
 };
 
 // This process's claim to be the one writer of a data folder: an exclusive lock

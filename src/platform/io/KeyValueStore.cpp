@@ -165,31 +165,37 @@ void KeyValueStore::Load() {
       writable_ = false;
       return;
     case ReadStatus::TooLarge:
-      Debug::LogWarning(name + " is too large to be settings; starting with defaults");
+      Debug::LogWarning(name + " is too large to be settings; " + SetAsideDamaged());
       return;
     case ReadStatus::Ok:
       break;
   }
-  SettingsReader::Values loaded;
-  SettingsReader reader(loaded);
-  const bool parsed = json::sax_parse(read.data, &reader, json::input_format_t::json, true, false);
-  if (!parsed) {
-    Debug::LogWarning(name + (reader.tooDeep ? " is nested too deeply to be settings" : " is unreadable") +
-                      "; starting with defaults");
+  Parsed parsed = Parse(read.data);
+  if (!parsed.ok) {
+    Debug::LogWarning(name + (parsed.tooDeep ? " is nested too deeply to be settings" : " is unreadable") + "; " +
+                      SetAsideDamaged());
     return;
   }
-  values_ = std::move(loaded);
-  if (!reader.dropped.empty())
-    Debug::LogWarning(name + " has " + std::to_string(reader.dropped.size()) + " bad " +
-                      (reader.dropped.size() == 1 ? "entry" : "entries") + " (" + Listed(reader.dropped) +
+  values_ = std::move(parsed.values);
+  if (!parsed.dropped.empty())
+    Debug::LogWarning(name + " has " + std::to_string(parsed.dropped.size()) + " bad " +
+                      (parsed.dropped.size() == 1 ? "entry" : "entries") + " (" + Listed(parsed.dropped) +
                       "); they are dropped and the other settings kept");
 }
 
-bool KeyValueStore::Save() {
-  if (file_.empty()) return true;
-  if (!writable_) return false;
+KeyValueStore::Parsed KeyValueStore::Parse(std::string_view text) {
+  Parsed out;
+  SettingsReader reader(out.values);
+  out.ok = json::sax_parse(text, &reader, json::input_format_t::json, true, false);
+  out.tooDeep = reader.tooDeep;
+  out.dropped = std::move(reader.dropped);
+  if (!out.ok) out.values.clear();
+  return out;
+}
+
+std::optional<std::string> KeyValueStore::Text(const Values& values) {
   json doc = {{"ints", json::object()}, {"floats", json::object()}, {"strings", json::object()}};
-  for (auto& [k, v] : values_) {
+  for (auto& [k, v] : values) {
     if (auto* i = std::get_if<int>(&v))
       doc["ints"][k] = *i;
     else if (auto* f = std::get_if<float>(&v))
@@ -198,15 +204,35 @@ bool KeyValueStore::Save() {
       doc["strings"][k] = std::get<std::string>(v);
   }
   // Bytes that are not UTF-8 become U+FFFD rather than failing the write.
-  const std::string text = doc.dump(1, ' ', false, json::error_handler_t::replace);
+  std::string text = doc.dump(1, ' ', false, json::error_handler_t::replace);
+  if (text.size() > kMaxFileBytes) return std::nullopt;
+  return text;
+}
+
+std::string KeyValueStore::SetAsideDamaged() {
+  // Kept beside the settings that replace it, as the save file keeps a damaged save.
+  int error = 0;
+  if (writable_ && Files::SetAside(file_, &error))
+    return "it is kept as " + Files::SetAsideName(file_).filename().string() + " and settings start from their defaults";
+  if (!writable_) return "settings start from their defaults";
+  writable_ = false;
+  return std::string("it cannot be set aside (") + std::strerror(error) +
+         "): settings start from their defaults and will not be kept";
+}
+
+bool KeyValueStore::Save() {
+  if (file_.empty()) return true;
+  if (!writable_) return false;
+  const std::optional<std::string> written = Text(values_);
   // The reader refuses a larger file whole: keep the last one that fits instead.
-  if (text.size() > kMaxFileBytes) {
+  if (!written) {
     if (!failureReported_)
       Debug::LogWarning("The settings have outgrown the settings file's limit of " + std::to_string(kMaxFileBytes) +
                         " bytes: they are not written, and " + file_.string() + " keeps the last ones that fitted");
     failureReported_ = true;
     return false;
   }
+  const std::string& text = *written;
   int error = 0;
   if (!Files::WriteText(file_, text, &error)) {
     if (!failureReported_)

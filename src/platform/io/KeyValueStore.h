@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 namespace ringfall::platform {
 
@@ -22,7 +25,9 @@ class KeyValueStore {
   // An empty path keeps the store in memory only. A store on a file claims the
   // file's folder and writes only while this process is its one writer. Reading
   // keeps every well-formed entry and drops the others with one warning; a file
-  // that cannot be read at all is left as it is and never written by this run.
+  // that is not settings at all (not JSON, too large) is kept as <name>.damaged
+  // (see Files::SetAside); one that cannot be read at all (permissions, a folder)
+  // is left as it is and never written by this run.
   explicit KeyValueStore(std::filesystem::path file);
   ~KeyValueStore();
 
@@ -45,11 +50,26 @@ class KeyValueStore {
   bool Writable() const { return writable_; }
   const std::filesystem::path& file() const { return file_; }
 
- private:
+  // The file's text and its reading, without a file (the loader and the writer
+  // use these; so does the settings fuzz target).
   using Value = std::variant<int, float, std::string>;
+  using Values = std::map<std::string, Value>;
+  struct Parsed {
+    bool ok = false;        // the text is a settings file
+    bool tooDeep = false;   // ... or not, being nested past kMaxDepth
+    Values values;          // its well-formed entries
+    std::vector<std::string> dropped;  // "section.key" of every bad entry
+  };
+  static Parsed Parse(std::string_view text);
+  // The text Save writes for `values`; nothing when it would be larger than kMaxFileBytes.
+  static std::optional<std::string> Text(const Values& values);
+
+ private:
   void Load();
+  // Sets an unreadable file aside; says what became of it and of the settings.
+  std::string SetAsideDamaged();
   std::filesystem::path file_;
-  std::map<std::string, Value> values_;
+  Values values_;
   std::shared_ptr<const FolderClaim> claim_;
   bool writable_ = false;
   bool failureReported_ = false;

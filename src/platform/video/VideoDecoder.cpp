@@ -62,6 +62,20 @@ struct DecoderState {
 };
 }  // namespace detail
 
+namespace {
+// Why a stream's picture size or frame rate is past what a clip may have; empty
+// when within. A size or rate the file does not give (0) is not refused here.
+std::string OverTheCaps(int width, int height, AVRational rate) {
+  if (width > VideoDecoder::kMaxSourceSide || height > VideoDecoder::kMaxSourceSide ||
+      static_cast<int64_t>(width) * height > VideoDecoder::kMaxSourcePixels)
+    return "its pictures of " + std::to_string(width) + " x " + std::to_string(height) +
+           " are larger than a clip may be";
+  if (rate.num > 0 && rate.den > 0 && av_q2d(rate) > VideoDecoder::kMaxFrameRate)
+    return "its " + std::to_string(static_cast<int64_t>(av_q2d(rate))) + " frames a second are more than a clip may have";
+  return {};
+}
+}  // namespace
+
 VideoDecoder::VideoDecoder() : s_(std::make_unique<detail::DecoderState>()) {}
 VideoDecoder::~VideoDecoder() = default;
 
@@ -79,6 +93,16 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::filesystem::path& fi
     Set(error, "cannot open " + file.string() + ": " + AvError(rc));
     return nullptr;
   }
+  // Refused before anything is decoded: probing the streams decodes pictures at
+  // their full size, and a small file can claim a huge one.
+  for (unsigned i = 0; i < s.format->nb_streams; ++i) {
+    const AVStream* any = s.format->streams[i];
+    if (any->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+    if (std::string why = OverTheCaps(any->codecpar->width, any->codecpar->height, any->avg_frame_rate); !why.empty()) {
+      Set(error, file.string() + ": " + why);
+      return nullptr;
+    }
+  }
   if ((rc = avformat_find_stream_info(s.format, nullptr)) < 0) {
     Set(error, "cannot read " + file.string() + ": " + AvError(rc));
     return nullptr;
@@ -90,6 +114,11 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::filesystem::path& fi
     return nullptr;
   }
   AVStream* st = s.format->streams[s.stream];
+  if (std::string why = OverTheCaps(st->codecpar->width, st->codecpar->height, av_guess_frame_rate(s.format, st, nullptr));
+      !why.empty()) {
+    Set(error, file.string() + ": " + why);
+    return nullptr;
+  }
   s.codec = avcodec_alloc_context3(codec);
   if (!s.codec || avcodec_parameters_to_context(s.codec, st->codecpar) < 0) {
     Set(error, "cannot set up the decoder for " + file.string());

@@ -34,9 +34,14 @@ class VideoDecoder {
   // Pictures larger than this on either side are scaled down to fit (keeping
   // their proportions): a promotion clip never needs more.
   static constexpr int kMaxSide = 1024;
+  // What a clip may be at the source: a file past these is refused before any
+  // picture is decoded (a few megabytes can claim pictures of gigabytes).
+  static constexpr int kMaxSourceSide = 4096;
+  static constexpr int64_t kMaxSourcePixels = 3840 * 2160;
+  static constexpr double kMaxFrameRate = 120.0;
 
-  // Null, with the reason in `error`, when the file is missing, is not a video
-  // or has no picture stream that can be decoded.
+  // Null, with the reason in `error`, when the file is missing, is not a video,
+  // has no picture stream that can be decoded, or its pictures are past the caps.
   static std::unique_ptr<VideoDecoder> Open(const std::filesystem::path& file, std::string* error = nullptr);
   ~VideoDecoder();
   VideoDecoder(const VideoDecoder&) = delete;

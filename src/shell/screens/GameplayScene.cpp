@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 
+#include "core/Gameplay.h"
 #include "foundation/EventManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/Selectable.h"
 #include "player/Profile.h"
 #include "player/ShopManager.h"
 #include "services/SoundManager.h"
@@ -30,14 +32,36 @@ void GameplayScene::OnDisable() {
     events->Unsubscribe(EventType::AvaibleItem, EventCallback(this, &GameplayScene::ShowItem));
 }
 
-void GameplayScene::Update() {
-  // The restart button belongs to play: not while the home screen lies over the level.
-  GameObject* restart = restartButton.Get();
+bool GameplayScene::ButtonsAct() const {
+  // The in-game buttons belong to play (or to the pause of the HUD's own popup,
+  // which covers them): not under the splash or the home screen, nor under any
+  // full screen, nor once the run is won or lost.
   SceneManager* screens = SceneManager::Instance();
-  if (!restart || !screens) return;
-  SceneBase* home = screens->GetLoadedScene(SceneID::Home);
-  bool show = !(home && home->gameObject()->activeInHierarchy());
-  if (restart->activeSelf() != show) restart->SetActive(show);
+  Gameplay* game = Gameplay::Instance();
+  if (!screens || !game || !(game->IsPlaying() || game->IsPaused())) return false;
+  if (screens->SplashShown() || screens->OpenPending(SceneID::Home)) return false;
+  const auto& scenes = screens->VisibleScenes();
+  return !scenes.empty() && scenes.back().Get() == this;
+}
+
+void GameplayScene::Update() {
+  const bool act = ButtonsAct();
+  if (GameObject* restart = restartButton.Get(); restart && restart->activeSelf() != act) restart->SetActive(act);
+  if (RectTransform* rt = avaibleItemRT.Get())
+    if (auto* badge = rt->gameObject()->GetComponent<Button>(); badge && badge->interactable() != act)
+      badge->SetInteractable(act);
+  // The levels left count down as levels are won (the badge stays up under the
+  // level-complete screen); the skin reached, the badge has nothing to offer.
+  Profile* profile = Profile::Instance();
+  if (!showingItem || !avaibleItem || !profile) return;
+  const int left = avaibleItem->levelToUnlock - profile->Level();
+  if (left == levelsLeftShown) return;
+  levelsLeftShown = left;
+  if (left > 0) {
+    if (auto* t = avaibleItemText.Get()) t->SetText(std::to_string(left));
+  } else if (RectTransform* rt = avaibleItemRT.Get()) {
+    Tween::AnchorPosX(rt, kBadgeHidden.x, 0.5f);
+  }
 }
 
 void GameplayScene::ShowItem(const std::any&) {
@@ -52,7 +76,8 @@ void GameplayScene::ShowItem(const std::any&) {
   if (showingItem) return;
   avaibleItem = *item;
   showingItem = true;
-  if (auto* t = avaibleItemText.Get()) t->SetText(std::to_string(std::abs(item->levelToUnlock - profile->Level())));
+  levelsLeftShown = std::abs(item->levelToUnlock - profile->Level());
+  if (auto* t = avaibleItemText.Get()) t->SetText(std::to_string(levelsLeftShown));
   if (auto* img = avaibleItemImage.Get()) {
     auto picture = Engine::Current().resources().LoadShared<Sprite>("Sprites/" + item->image);
     img->SetSprite(picture);

@@ -26,6 +26,7 @@ class GameplayScene : public Scene {
   ringfall::platform::Ref<ringfall::platform::GameObject> restartButton;
   std::optional<ringfall::ShopItemData> avaibleItem;
   bool showingItem = false;
+  int levelsLeftShown = 0;
 
   static constexpr ringfall::platform::Vector2 kBadgeHidden{120.f, -300.f};
   static constexpr float kBadgeShownX = -120.f;
@@ -37,6 +38,8 @@ class GameplayScene : public Scene {
   void OnAvaibleItemClicked();
   void Restart();
   void OnBackButtonPressed() override {}
+  // The restart button and the badge take touches: in play, with this screen on top.
+  bool ButtonsAct() const;
   void RemapReferences(const ringfall::platform::Remapper& r) override;
 };
 

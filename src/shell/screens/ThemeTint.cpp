@@ -47,8 +47,21 @@ Color ThemeTint::ReadableUnderWhite(Color c, float ratio) {
   return {ToSrgb(ToLinear(c.r) * k), ToSrgb(ToLinear(c.g) * k), ToSrgb(ToLinear(c.b) * k), c.a};
 }
 
-void ThemeTint::OnEnable() {
-  if (auto* g = gameObject()->GetComponent<Graphic>()) g->SetColor(Pick(source, shade, alpha, g->color()));
+void ThemeTint::Apply() {
+  auto* g = gameObject()->GetComponent<Graphic>();
+  if (!g) return;
+  Color c = Pick(source, shade, alpha, g->color());
+  if (hasPicked && c == picked) return;
+  picked = c;
+  hasPicked = true;
+  g->SetColor(c);
 }
+
+void ThemeTint::OnEnable() {
+  hasPicked = false;
+  Apply();
+}
+
+void ThemeTint::LateUpdate() { Apply(); }
 
 }  // namespace Velmar

@@ -1,7 +1,9 @@
 #pragma once
 // Colours a screen's graphic with the running level's theme, so every screen
-// matches the tower behind it. Applied each time the graphic is shown; without
-// a level (no colour themes loaded) the authored colour stays.
+// matches the tower behind it. Applied each time the graphic is shown, and again
+// whenever the level under a shown screen changes its theme (a new level loads
+// under the home screen); without a level (no colour themes loaded) the
+// authored colour stays.
 #include "platform/ui/Graphic.h"
 
 namespace Velmar {
@@ -15,6 +17,7 @@ class ThemeTint : public ringfall::platform::MonoBehaviour {
   float alpha = 1.f;
 
   void OnEnable() override;
+  void LateUpdate() override;
   // The themed colour, or `fallback` when no theme is loaded. A theme colour too
   // light for the white labels and icons drawn on it is darkened, keeping its
   // hue, until white reads on it at kTextContrast.
@@ -29,6 +32,13 @@ class ThemeTint : public ringfall::platform::MonoBehaviour {
   static float Contrast(ringfall::platform::Color a, ringfall::platform::Color b);
   // `c`, darkened as little as needed for white to reach `ratio` on it.
   static ringfall::platform::Color ReadableUnderWhite(ringfall::platform::Color c, float ratio = kTextContrast);
+
+ private:
+  void Apply();
+  // The colour last picked: the graphic is coloured again only when the pick
+  // changes, so a control's own look (pressed, disabled) is left alone.
+  ringfall::platform::Color picked;
+  bool hasPicked = false;
 };
 
 }  // namespace Velmar

@@ -7,6 +7,7 @@
 #include "platform/scene/GameObject.h"
 #include "player/Profile.h"
 #include "player/ShopManager.h"
+#include "player/Statistics.h"
 #include "shell/SceneManager.h"
 #include "services/SoundManager.h"
 
@@ -46,6 +47,10 @@ void UIComplete::Init(const std::any&) {
   newBallSkin = fresh ? std::optional<BallSkin>(*fresh) : std::nullopt;
   if (auto* p = nextBall.Get()) p->gameObject()->SetActive(false);
   if (auto* p = newBall.Get()) p->gameObject()->SetActive(false);
+  if (auto* p = resultRT.Get()) p->gameObject()->SetActive(false);
+  // The run's score so far is a candidate for the best one.
+  Statistics* stats = Statistics::Instance();
+  if (stats && game) stats->OfferScore(game->Score());
   // A video shown by an earlier showing of this screen is hidden until case C shows one.
   if (auto* v = miniXPromoView.Get()) v->gameObject()->SetActive(false);
   // A panel shrink or a shine from an earlier showing must not carry on into this one.
@@ -75,8 +80,17 @@ void UIComplete::Init(const std::any&) {
       MoveComplete(-435.f);
       return;
     }
-    if (!ShowScore()) return;
     MoveComplete(-435.f);
+    if (!ShowScore()) {
+      // Nothing to present and no score to pop: the level's result, plainly, under the title.
+      if (RectTransform* result = resultRT.Get()) {
+        result->gameObject()->SetActive(true);
+        const Level* lv = game ? game->GetLevel() : nullptr;
+        if (auto* t = ringsText.Get()) t->SetText(std::to_string(lv ? lv->Layers.size() : 0));
+        if (auto* t = bestText.Get()) t->SetText(std::to_string(stats ? stats->BestScore() : 0));
+      }
+      return;
+    }
     if (auto* rt = scoreRT.Get()) {
       rt->SetLocalScale({1, 1, 1});
       rt->SetAnchoredPosition({0, 100});
@@ -180,6 +194,9 @@ void UIComplete::RemapReferences(const Remapper& r) {
   r(newBallImage);
   r(shineRT);
   r(miniXPromoView);
+  r(resultRT);
+  r(ringsText);
+  r(bestText);
   r(coinCounter);
   r(coinText);
   r(coinFly);

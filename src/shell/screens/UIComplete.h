@@ -2,9 +2,9 @@
 // Shown over the finished level after a win: the level just completed, the
 // run's score, and below it the ball skin the next level unlocks or one that
 // has just been unlocked (which can be taken into use at once), or else the
-// cross-promotion's video when one is prepared. The coins the win earned fly
-// as "+N" into the coin counter at the top. Its buttons lead to the next level.
-// The back key does nothing here.
+// cross-promotion's video when one is prepared, or else the level's result. The
+// coins the win earned fly as "+N" into the coin counter at the top. Its buttons
+// lead to the next level, and so does the back key (the screen has no other way out).
 #include <any>
 #include <optional>
 
@@ -34,6 +34,10 @@ class UIComplete : public Scene {
   ringfall::platform::Ref<ringfall::platform::Image> newBallImage;
   ringfall::platform::Ref<ringfall::platform::RectTransform> shineRT;
   ringfall::platform::Ref<MiniXPromoView> miniXPromoView;
+  // With neither a skin nor a video: the level's result (its rings, the best run).
+  ringfall::platform::Ref<ringfall::platform::RectTransform> resultRT;
+  ringfall::platform::Ref<ringfall::platform::Text> ringsText;
+  ringfall::platform::Ref<ringfall::platform::Text> bestText;
   // The wallet: counter and its number; the "+N" that flies into it.
   ringfall::platform::Ref<ringfall::platform::RectTransform> coinCounter;
   ringfall::platform::Ref<ringfall::platform::Text> coinText;
@@ -49,6 +53,7 @@ class UIComplete : public Scene {
   void Init(const std::any& data) override;
   void UseNow();
   void Next();
+  void OnBackButtonPressed() override { Next(); }
   void RemapReferences(const ringfall::platform::Remapper& r) override;
 
  private:

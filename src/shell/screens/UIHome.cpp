@@ -1,5 +1,6 @@
 #include "shell/screens/UIHome.h"
 
+#include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/EventSystem.h"
@@ -52,6 +53,8 @@ void UIHome::Rate() {
 }
 
 void UIHome::OnBackButtonPressed() {
+  // Where the game cannot quit (a page in a browser) there is nothing to ask.
+  if (!Application::canQuit()) return;
   if (auto* m = SceneManager::Instance()) m->OpenPopup(SceneID::Exit);
 }
 

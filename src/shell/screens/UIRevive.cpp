@@ -15,6 +15,7 @@ using namespace ringfall::platform;
 void UIRevive::Init(const std::any&) {
   requesting = false;
   closing = false;
+  closeOnAnswer = false;
   tween.Kill();
   Image* fill = fillImage.Get();
   if (!fill) return;
@@ -51,10 +52,15 @@ void UIRevive::OnVideo(RewardedVideoState state) {
   requesting = false;
   if (closing) return;
   if (state == RewardedVideoState::Watched) {
+    // A video watched to its end always revives, whatever was pressed meanwhile.
     closing = true;
     tween.Kill();
     if (auto* m = SceneManager::Instance()) m->CloseScene(SceneID::Revive);
     if (Gameplay* g = Gameplay::Instance()) g->Revive();
+    return;
+  }
+  if (closeOnAnswer) {
+    Close();
     return;
   }
   tween.Play();
@@ -62,6 +68,11 @@ void UIRevive::OnVideo(RewardedVideoState state) {
 
 void UIRevive::Close() {
   if (closing) return;
+  // While a video is asked for, its answer decides: the close waits for it.
+  if (requesting) {
+    closeOnAnswer = true;
+    return;
+  }
   closing = true;
   tween.Kill();
   SceneManager* m = SceneManager::Instance();
@@ -72,9 +83,18 @@ void UIRevive::Close() {
   });
 }
 
+void UIRevive::Update() {
+  CanvasGroup* look = reviveLook.Get();
+  if (!look) return;
+  Ads* ads = Ads::Instance();
+  const bool available = requesting || (ads && ads->CanShowRewardedVideo());
+  look->SetAlpha(available ? 1.f : kUnavailableAlpha);
+}
+
 void UIRevive::RemapReferences(const Remapper& r) {
   r(fillImage);
   r(txtTime);
+  r(reviveLook);
 }
 
 }  // namespace Velmar

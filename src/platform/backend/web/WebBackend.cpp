@@ -95,6 +95,8 @@ class WebBackend final : public Backend {
   double FrameDelta(double targetFrameTime) override;
   void Present(Engine& engine) override;
   bool IsHeadless() const override { return false; }
+  // A page has no app to quit: leaving is the browser's own business.
+  bool CanQuit() const override { return false; }
 
   const WebStats& stats() const { return stats_; }
 

@@ -1,0 +1,43 @@
+// The random-touch soak of the whole shell, a few minutes of game time: every
+// invariant holds after every frame, and the runs go through the screens and
+// the ads' outcomes they are meant to try.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "app/Monkey.h"
+
+namespace {
+
+using ringfall::app::DescribeMonkey;
+using ringfall::app::MonkeyOptions;
+using ringfall::app::MonkeyReport;
+using ringfall::app::RunMonkey;
+
+TEST(Monkey, RandomTouchesOnTwoSeedsLeaveEveryScreenSound) {
+  std::map<std::string, int> states, outcomes;
+  std::string reports;
+  for (uint32_t seed : {7u, 8u}) {
+    MonkeyOptions o;
+    o.minutes = 3;
+    o.seed = seed;
+    const MonkeyReport r = RunMonkey(o);
+    const std::string report = DescribeMonkey(o, r);
+    ASSERT_TRUE(r.clean) << report;
+    EXPECT_EQ(r.frames, 3 * 60 * 60);
+    EXPECT_GT(r.probes, 3) << report;
+    for (const auto& [name, n] : r.entries) states[name] += n;
+    for (const auto& [name, n] : r.adOutcomes) outcomes[name] += n;
+    reports += report;
+  }
+  for (const char* state : {"gameplay: in play", "screen: Home", "screen: Revive", "screen: Complete", "screen: Shop",
+                            "popup: Exit", "popup: Rate", "popup: ShowItemPopup", "ad: rewarded video",
+                            "ad: interstitial"})
+    EXPECT_GT(states[state], 0) << state << "\n" << reports;
+  for (const char* outcome : {"answered watched", "answered closed", "answered failed", "answered not available",
+                              "ad closed early", "ad opened after the time-out", "revived"})
+    EXPECT_GT(outcomes[outcome], 0) << outcome << "\n" << reports;
+}
+
+}  // namespace
