@@ -26,7 +26,10 @@ const char* Usage() {
          "  --seed S            seed of the game's random source (same seed, same game)\n"
          "  --data-dir D        folder for the save file and settings\n"
          "                      (default: $XDG_DATA_HOME/ringfall or ~/.local/share/ringfall)\n"
-         "  --window WxH        size of the window (default 540x960; the picture stays portrait)\n"
+         "  --window WxH        size of the window (default 540x960); the picture fills it, the game\n"
+         "                      stays portrait (a wide window shows it in a centred column)\n"
+         "  --safe-area T,R,B,L the screen's edges (pixels from the top, right, bottom, left) that a\n"
+         "                      phone's notch or rounded corners cover: buttons and text keep clear\n"
          "  --render-scale S    'auto' (default) or a number from 0.25 to 1: the fraction of the screen's\n"
          "                      pixels the 3D scene is drawn at (auto follows the frame time; the\n"
          "                      interface is always drawn at full size)\n"
@@ -81,6 +84,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       if (!v) return std::nullopt;
       if (!platform::ParseWindowSize(*v, cl.windowWidth, cl.windowHeight)) {
         error = "--window takes WIDTHxHEIGHT, for example 540x960, not '" + *v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--safe-area") {
+      const std::string* v = value("--safe-area");
+      if (!v) return std::nullopt;
+      if (!platform::ParseSafeInsets(*v, cl.safeInsets)) {
+        error = "--safe-area takes TOP,RIGHT,BOTTOM,LEFT in pixels, for example 88,0,68,0, not '" + *v + "'";
         return std::nullopt;
       }
     } else if (a == "--render-scale") {

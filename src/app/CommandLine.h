@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/Input.h"
 #include "services/ServiceOptions.h"
 
 namespace ringfall::app {
@@ -17,6 +18,7 @@ struct CommandLine {
   std::string dataDir;
   bool autoplay = false;
   int windowWidth = 540, windowHeight = 960;
+  platform::SafeInsets safeInsets;  // --safe-area T,R,B,L
   float renderScale = 0.f;        // --render-scale: 0 adapts (auto), else the 3D scene's fixed scale
   std::string screenshot;         // write the last of --frames frames as a PNG here
   bool stats = false;             // measure drawing and print the figures at the end

@@ -87,6 +87,7 @@ int RunHeadless(const app::CommandLine& cl) {
   opt.headless = true;
   app::RunRecorder recorder;
   Engine engine(opt, Recorded(recorder, cl, std::make_unique<HeadlessBackend>(opt.fixedFrameTime)));
+  engine.input().SetSafeInsets(cl.safeInsets);
   services::Configure(engine, app::ServiceOptionsFor(cl));
   content::RegisterGameContent(engine);
   if (!BeginRecording(recorder, cl, engine)) return 1;
@@ -147,6 +148,7 @@ int RunScreenshot(const app::CommandLine& cl) {
   SdlOptions win;
   win.width = cl.windowWidth;
   win.height = cl.windowHeight;
+  win.safeInsets = cl.safeInsets;
   win.hidden = true;
   win.fixedFrameTime = 1.0 / 60.0;  // the same picture on every machine
   win.renderScale = cl.renderScale;
@@ -219,6 +221,7 @@ int RunWindow(const app::CommandLine& cl) {
   SdlOptions win;
   win.width = cl.windowWidth;
   win.height = cl.windowHeight;
+  win.safeInsets = cl.safeInsets;
   win.renderScale = cl.renderScale;
   std::string error;
   auto backend = MakeSdlBackend(win, &error);

@@ -6,6 +6,7 @@
 
 #include "BuildSettings.h"
 #include "content/AdCreatives.h"
+#include "content/ComboGauge.h"
 #include "content/Icons.h"
 #include "content/ShellScenes.h"
 #include "content/ShopScenes.h"
@@ -34,6 +35,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Sprite.h"
@@ -51,6 +53,8 @@ namespace {
 constexpr int kShardCount = 12;
 // The combo gauge's ring, painted once per engine and shared by every level.
 const char* const kComboRingSprite = "Sprites/ComboRing";
+constexpr int kGaugeRingPixels = 256;
+constexpr float kGaugeRingThickness = 44.f, kGaugeSize = 170.f;
 
 // A small irregular chunk: an octahedron with its corners pulled in and out.
 std::shared_ptr<Mesh> ShardMesh(int variant) {
@@ -84,10 +88,19 @@ GameObject* MakeUI(const char* name, Transform* parent) {
   return o;
 }
 
-Text* MakeLabel(const char* name, Transform* canvas, Vector2 pos, int size) {
+// The top buttons' reach from either side (the widest, a home switch: 140 in, 75
+// across) and the gap kept between a label and a button.
+constexpr float kTopButtonReach = 215.f, kTargetGap = 32.f;
+
+// A label across the top between the corner buttons, `y` below the top; a long
+// value shrinks to fit between them instead of running under them.
+Text* MakeLabel(const char* name, Transform* canvas, float y, int size) {
   GameObject* o = MakeUI(name, canvas);
   auto* rt = o->GetComponent<RectTransform>();
-  rt->Place({0.5f, 1.f}, {0.5f, 0.5f}, pos, {1000, 220});
+  rt->SetAnchors({0.f, 1.f}, {1.f, 1.f});
+  rt->SetPivot({0.5f, 0.5f});
+  rt->SetAnchoredPosition({0.f, y});
+  rt->SetSizeDelta({-2.f * (kTopButtonReach + kTargetGap), static_cast<float>(size) * 1.4f});
   auto* text = o->AddComponent<Text>();
   text->SetFontSize(size);
   text->SetFontStyle(FontStyle::Bold);
@@ -95,6 +108,8 @@ Text* MakeLabel(const char* name, Transform* canvas, Vector2 pos, int size) {
   text->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
   text->SetColor(Color::White());
   text->SetShadow({0, 0, 0, 0.35f}, {5, -6});
+  text->SetBestFit(true, size / 3);
+  ui::OverTheGame(text);
   text->SetRaycastTarget(false);
   return text;
 }
@@ -270,6 +285,10 @@ void BuildGameplayScene() {
   cam->transform()->SetLocalEulerAngles({kCameraPitch, 0, 0});
   auto* camera = cam->AddComponent<Camera>();
   camera->fieldOfView = 52.f;
+  // Framed for a 9:16 phone by width: a taller phone shows more sky above and more
+  // tower below, a wider screen (a tablet, a window on its side) the whole tower
+  // at full height with the backdrop beside it.
+  camera->keepWidthBelowAspect = 9.f / 16.f;
   camera->nearClipPlane = 0.5f;
   camera->farClipPlane = 120.f;
   camera->cullingMask = Layers::GameplayMask | Layers::DefaultMask;
@@ -317,15 +336,19 @@ void BuildGameplayScene() {
   GameObject* canvasObj = MakeUI("Canvas", top);
   canvasObj->AddComponent<Canvas>();
   canvasObj->GetComponent<RectTransform>()->Stretch();
-  gameplay->levelText = MakeLabel("LevelText", canvasObj->transform(), {0, -200}, 120);
-  gameplay->scoreText = MakeLabel("ScoreText", canvasObj->transform(), {0, -260}, 96);
+  // Nothing of the HUD shows beside the layout column (the badge waits off its edge).
+  canvasObj->AddComponent<RectMask2D>();
+  gameplay->levelText = MakeLabel("LevelText", canvasObj->transform(), -200, 120);
+  gameplay->scoreText = MakeLabel("ScoreText", canvasObj->transform(), -260, 96);
 
+  // The combo gauge: a dark track, the arc the ball fills with a round cap at
+  // either end, and a flash when it closes.
   GameObject* gauge = MakeUI("ComboProgress", canvasObj->transform());
-  gauge->GetComponent<RectTransform>()->Place({0.5f, 1.f}, {0.5f, 0.5f}, {0, -470}, {150, 150});
+  gauge->GetComponent<RectTransform>()->Place({0.5f, 1.f}, {0.5f, 0.5f}, {0, -470}, {kGaugeSize, kGaugeSize});
   const std::shared_ptr<Sprite> ring = Engine::Current().resources().LoadShared<Sprite>(kComboRingSprite);
   auto* back = gauge->AddComponent<Image>();
   back->SetSprite(ring);
-  back->SetColor({1, 1, 1, 0.25f});
+  back->SetColor({0.f, 0.f, 0.05f, 0.35f});
   back->SetRaycastTarget(false);
   GameObject* fill = MakeUI("Fill", gauge->transform());
   fill->GetComponent<RectTransform>()->Stretch();
@@ -337,6 +360,16 @@ void BuildGameplayScene() {
   indicator->SetFillClockwise(true);
   indicator->SetFillAmount(0.f);
   indicator->SetRaycastTarget(false);
+  const float band = kGaugeSize * kGaugeRingThickness / static_cast<float>(kGaugeRingPixels);
+  auto* look = gauge->AddComponent<ComboGauge>();
+  look->indicator = indicator;
+  look->radius = kGaugeSize * 0.5f - band * 0.5f;
+  look->startCap = ui::Picture(gauge->transform(), "StartCap", Sprites::Circle(64), Color::White(), ui::kCentre,
+                               ComboGauge::EndOf(0.f, look->radius), {band, band});
+  look->endCap =
+      ui::Picture(gauge->transform(), "EndCap", Sprites::Circle(64), Color::White(), ui::kCentre, {0, 0}, {band, band});
+  look->flash = ui::Picture(gauge->transform(), "Flash", ring, Color::White(), ui::kCentre, {0, 0},
+                            {kGaugeSize, kGaugeSize});
   ball->comboProgress = gauge;
   ball->progressIndicator = indicator;
   gauge->SetActive(false);
@@ -355,6 +388,7 @@ void BuildGameplayScene() {
       ui::Picture(badge->transform(), "Skin", nullptr, Color::White(), ui::kCentre, {0, 0}, {150, 150});
   Image* tag = ui::Picture(badge->transform(), "LevelsLeft", HudDisc(), ui::kGold, {0.f, 0.f}, {22, 22}, {76, 76});
   hud->avaibleItemText = ui::Label(tag->transform(), "Count", "", 44, ui::kCentre, {0, 2}, {76, 76});
+  ui::UseDarkInk(hud->avaibleItemText.Get());
   ui::OnClick(badge, hud, &Velmar::GameplayScene::OnAvaibleItemClicked);
 
   BuildLevelProgress(canvasObj->transform());
@@ -369,7 +403,7 @@ void BuildGameplayScene() {
 }  // namespace
 
 void RegisterGameplayScene(Engine& engine) {
-  engine.resources().AddFactory<Sprite>(kComboRingSprite, [] { return Sprites::Ring(256, 34); });
+  engine.resources().AddFactory<Sprite>(kComboRingSprite, [] { return Sprites::Ring(kGaugeRingPixels, kGaugeRingThickness); });
   RegisterTuningPanel(engine.resources());
   engine.RegisterScene("Gameplay", BuildGameplayScene);
 }

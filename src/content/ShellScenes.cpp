@@ -106,15 +106,20 @@ void BuildHome() {
   Image* hand =
       Picture(root->transform(), "Hand", Icons::Get(Icons::Kind::Hand), Color::White(), kBottom, {0, 720}, {150, 150});
   Text* tap = Label(root->transform(), "TapToPlay", "TAP TO PLAY", 52, kBottom, {0, 580}, {900, 100});
+  OverTheGame(tap);
   Tween::Scale(hand->transform(), 0.85f, 0.6f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
   Tween::Fade(tap, 0.6f, 0.6f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
 
   // The captions under the icons are part of their buttons: a tap on the word presses it.
   Button* shop = IconButton(root->transform(), "ShopButton", Icons::Get(Icons::Kind::Shop), kBottom, {-130, 300}, 160);
-  Label(shop->transform(), "Caption", "SHOP", 38, kBottom, {0, -40}, {220, 60})->SetRaycastTarget(true);
-  Button* rate = IconButton(root->transform(), "RateButton", Icons::Get(Icons::Kind::Star), kBottom, {130, 300}, 160,
-                            {kGold, false});
-  Label(rate->transform(), "Caption", "RATE", 38, kBottom, {0, -40}, {220, 60})->SetRaycastTarget(true);
+  Text* shopCaption = Label(shop->transform(), "Caption", "SHOP", 38, kBottom, {0, -40}, {220, 60});
+  shopCaption->SetRaycastTarget(true);
+  OverTheGame(shopCaption);
+  // Gold is for rewards: the rating button wears the theme like the shop's.
+  Button* rate = IconButton(root->transform(), "RateButton", Icons::Get(Icons::Kind::Star), kBottom, {130, 300}, 160);
+  Text* rateCaption = Label(rate->transform(), "Caption", "RATE", 38, kBottom, {0, -40}, {220, 60});
+  rateCaption->SetRaycastTarget(true);
+  OverTheGame(rateCaption);
   OnClick(shop, home, &UIHome::Shop);
   OnClick(rate, home, &UIHome::Rate);
   home->rateButton = rate->gameObject()->GetComponent<RectTransform>();

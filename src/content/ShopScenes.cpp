@@ -18,10 +18,14 @@ namespace {
 const Color kBackdrop{0.05f, 0.06f, 0.1f, 0.98f};
 const Color kSlotFill{0.16f, 0.17f, 0.23f, 0.95f};
 
-// The grid: 3 columns, 7 rows of cells under the header.
-constexpr int kColumns = 3;
+// The grid: 3 columns, 7 rows of cells, centred in the room under the header (on
+// a taller screen the block sits in the middle rather than up against the header).
+constexpr int kColumns = 3, kRows = 7;
 constexpr Vector2 kCell{320, 208};
-constexpr float kColumnStep = 340, kRowStep = 226, kFirstRowY = -332;
+constexpr float kColumnStep = 340, kRowStep = 226;
+// The grid's room: below the header, above the bottom margin (on the 1080 x 1920
+// design it fits the seven rows exactly).
+constexpr float kGridTop = 228, kGridBottom = 128;
 // Inside a cell: the plate above, the caption row below.
 constexpr Vector2 kPlateAt{0, 22};
 constexpr float kPlate = 156, kPicture = 144, kCaptionY = -74;
@@ -84,10 +88,13 @@ Button* CellButton(Transform* slot, const std::string& name, Vector2 pillSize, B
   return button;
 }
 
-// An icon and a caption side by side, centred in a pill.
-Text* IconCaption(Transform* pill, Icons::Kind icon, const std::string& caption, float width) {
-  Picture(pill, "Icon", Icons::Get(icon), Color::White(), kCentre, {-width * 0.5f + 34.f, 1}, {44, 44});
-  return Label(pill, "Caption", caption, 38, kCentre, {22, 2}, {width - 60.f, 60});
+// An icon and a caption side by side, centred in a pill of `fill`, in the ink that reads on it.
+Text* IconCaption(Transform* pill, Icons::Kind icon, const std::string& caption, float width, Color fill) {
+  const Color ink = InkOn(fill);
+  Picture(pill, "Icon", Icons::Get(icon), ink, kCentre, {-width * 0.5f + 34.f, 1}, {44, 44});
+  Text* text = Label(pill, "Caption", caption, 38, kCentre, {22, 2}, {width - 60.f, 60});
+  if (ink != Color::White()) UseDarkInk(text);
+  return text;
 }
 
 template <class F>
@@ -101,8 +108,9 @@ void Bind(Button* button, ShopItemView* view, F method) {
 BallShopItemView* BuildSlot(Transform* grid, int index) {
   const int col = index % kColumns, row = index / kColumns;
   GameObject* slot = MakeUI("Slot" + std::to_string(index), grid);
-  Place(slot, kTop, {static_cast<float>(col - 1) * kColumnStep, kFirstRowY - static_cast<float>(row) * kRowStep},
-        kCell);
+  const float middleRow = static_cast<float>(kRows - 1) * 0.5f;
+  Place(slot, kCentre,
+        {static_cast<float>(col - 1) * kColumnStep, (middleRow - static_cast<float>(row)) * kRowStep}, kCell);
   auto* view = slot->AddComponent<BallShopItemView>();
   Transform* s = slot->transform();
 
@@ -131,12 +139,12 @@ BallShopItemView* BuildSlot(Transform* grid, int index) {
   view->selectButton = select->gameObject();
 
   Button* buy = CellButton(s, "BuyButton", {210, 60}, {kGold, false}, &pill);
-  view->priceText = IconCaption(pill, Icons::Kind::Coin, "", 210);
+  view->priceText = IconCaption(pill, Icons::Kind::Coin, "", 210, kGold);
   Bind(buy, view, &ShopItemView::Buy);
   view->buyButton = buy;
 
   Button* ad = CellButton(s, "AdButton", {210, 60}, {kGold, false}, &pill);
-  IconCaption(pill, Icons::Kind::Video, "FREE", 210);
+  IconCaption(pill, Icons::Kind::Video, "FREE", 210, kGold);
   Bind(ad, view, &ShopItemView::WatchAd);
   view->adButton = ad->gameObject();
 
@@ -166,7 +174,7 @@ void BuildShop() {
   shop->coinText = Label(r, "CoinText", "0", 56, kTopRight, {-155, -148}, {170, 90});
 
   GameObject* grid = MakeUI("Grid", r);
-  grid->GetComponent<RectTransform>()->Stretch();
+  grid->GetComponent<RectTransform>()->Stretch(0, kGridBottom, 0, kGridTop);
   for (int i = 0; i < static_cast<int>(UIShop::kSlots); ++i)
     shop->targetItems.push_back(BuildSlot(grid->transform(), i));
   root->SetActive(true);

@@ -34,6 +34,18 @@ void Theme(GameObject* o, const ButtonLook& look, float extraShade) {
 Color Darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 }  // namespace
 
+Color InkOn(Color fill) {
+  return Velmar::ThemeTint::Contrast(Color::White(), fill) >= Velmar::ThemeTint::kTextContrast ? Color::White()
+                                                                                                 : kObstacleDark;
+}
+
+void UseDarkInk(Text* label) {
+  label->SetColor(kObstacleDark);
+  label->SetShadow(Color::Clear());
+}
+
+void OverTheGame(Text* label) { label->SetOutline(kOutline, std::max(3.f, static_cast<float>(label->fontSize()) / 14.f)); }
+
 GameObject* MakeUI(const std::string& name, Transform* parent) {
   GameObject* o = CreateObject(name, parent);
   o->SetLayer(Layers::UI);
@@ -66,6 +78,8 @@ Text* Label(Transform* parent, const std::string& name, const std::string& text,
   t->SetHorizontalOverflow(HorizontalWrapMode::Wrap);
   t->SetColor(Color::White());
   t->SetShadow(kShadow, {3, -4});
+  // Whatever value it shows (a long number, a long word), a label keeps to its box.
+  t->SetBestFit(true, std::max(12, size / 3));
   t->SetRaycastTarget(false);
   return t;
 }
@@ -84,7 +98,9 @@ Image* Picture(Transform* parent, const std::string& name, std::shared_ptr<Sprit
 
 Image* Cover(Transform* parent, const std::string& name, Color color) {
   GameObject* o = MakeUI(name, parent);
-  o->GetComponent<RectTransform>()->Stretch();
+  auto* rt = o->GetComponent<RectTransform>();
+  rt->Stretch();
+  rt->SetAnchorsToScreen(true);
   auto* img = o->AddComponent<Image>();
   img->SetColor(color);
   img->SetRaycastTarget(true);
@@ -141,7 +157,9 @@ Button* TextButton(Transform* parent, const std::string& name, const std::string
   Place(o, anchor, position, size);
   int radius = static_cast<int>(std::min(size.x, size.y) / 3.f);
   Image* face = Body(o, Rounded(3 * radius, 3 * radius, radius), ImageType::Sliced, look);
-  Label(o->transform(), "Label", label, 60, kCentre, {0, 4}, {size.x - 40, size.y});
+  Text* text = Label(o->transform(), "Label", label, 60, kCentre, {0, 4}, {size.x - 40, size.y});
+  // A themed fill is kept dark enough for white; a fixed light one (gold) takes dark ink.
+  if (!look.themed && InkOn(look.fill) != Color::White()) UseDarkInk(text);
   return Finish(o, face);
 }
 
@@ -151,8 +169,8 @@ Button* IconButton(Transform* parent, const std::string& name, std::shared_ptr<S
   Place(o, anchor, position, {diameter, diameter});
   Image* face = Body(o, Disc(), ImageType::Simple, look);
   if (icon)
-    Picture(o->transform(), "Icon", std::move(icon), Color::White(), kCentre, {0, 0},
-            {diameter * 0.62f, diameter * 0.62f});
+    Picture(o->transform(), "Icon", std::move(icon), look.themed ? Color::White() : InkOn(look.fill), kCentre,
+            {0, 0}, {diameter * 0.62f, diameter * 0.62f});
   return Finish(o, face);
 }
 

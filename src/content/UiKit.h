@@ -25,6 +25,16 @@ inline const platform::Color kShadow{0, 0, 0, 0.4f};
 inline constexpr platform::Vector2 kTop{0.5f, 1.f}, kBottom{0.5f, 0.f}, kCentre{0.5f, 0.5f};
 inline constexpr platform::Vector2 kTopLeft{0.f, 1.f}, kTopRight{1.f, 1.f};
 
+// The colour for labels and icons on `fill`: white where it reads (the game's
+// own), else the obstacles' near-black (on gold and other light fills).
+platform::Color InkOn(platform::Color fill);
+// Makes a label dark ink: no shadow under it.
+void UseDarkInk(platform::Text* label);
+// Gives a white label drawn straight over the game (whose backdrop may be any
+// colour, white too) a dark outline, so it reads on every theme.
+void OverTheGame(platform::Text* label);
+inline const platform::Color kOutline{0.06f, 0.06f, 0.1f, 0.85f};
+
 platform::GameObject* MakeUI(const std::string& name, platform::Transform* parent);
 // A root canvas stretched over the screen.
 platform::GameObject* MakeCanvas(const std::string& name, platform::Transform* parent = nullptr);
@@ -38,7 +48,8 @@ platform::Text* Label(platform::Transform* parent, const std::string& name, cons
 platform::Image* Picture(platform::Transform* parent, const std::string& name, std::shared_ptr<platform::Sprite> sprite,
                          platform::Color color, platform::Vector2 anchor, platform::Vector2 position,
                          platform::Vector2 size);
-// A full-screen rectangle that takes every touch (dims and blocks what is under it).
+// A rectangle over the whole screen, edge to edge whatever the layout's safe
+// column, that takes every touch (dims and blocks what is under it).
 platform::Image* Cover(platform::Transform* parent, const std::string& name, platform::Color color);
 
 struct ButtonLook {

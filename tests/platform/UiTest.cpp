@@ -66,6 +66,53 @@ TEST(CanvasScale, FollowsTheScreenAgainstTheReference) {
     EXPECT_NEAR(Canvas::ScaleFor(c.screen, {1080, 1920}, c.match), c.scale, 1e-5f) << c.screen.x << "x" << c.screen.y;
 }
 
+// The layout rectangle of every screen shape: the safe area, at most 3:4 wide,
+// and the scale by the side that is shorter against 1080 x 1920.
+TEST_F(UiTest, TheLayoutKeepsToTheSafeAreaInAPortraitColumn) {
+  struct Case {
+    int w, h;
+    SafeInsets insets;
+    Rect area;
+    float scale;
+  } cases[] = {
+      {1080, 2400, {}, {0, 0, 1080, 2400}, 1.f},                          // 20:9: taller, same scale
+      {1080, 2400, {132, 0, 96, 0}, {0, 96, 1080, 2172}, 1.f},            // a notch and a gesture bar
+      {768, 1024, {}, {0, 0, 768, 1024}, 1024.f / 1920.f},                // 4:3: by its height
+      {1280, 720, {}, {370, 0, 540, 720}, 0.375f},                        // on its side: a column
+      {2532, 1170, {0, 132, 63, 132}, {850.875f, 63, 830.25f, 1107}, 1107.f / 1920.f},  // a phone sideways
+  };
+  for (const Case& c : cases) {
+    engine->input().SetScreenSize(c.w, c.h);
+    engine->input().SetSafeInsets(c.insets);
+    Rect a = canvas->layoutArea();
+    EXPECT_NEAR(a.x, c.area.x, 0.01f) << c.w << "x" << c.h;
+    EXPECT_NEAR(a.y, c.area.y, 0.01f) << c.w << "x" << c.h;
+    EXPECT_NEAR(a.width, c.area.width, 0.01f) << c.w << "x" << c.h;
+    EXPECT_NEAR(a.height, c.area.height, 0.01f) << c.w << "x" << c.h;
+    EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-5f) << c.w << "x" << c.h;
+    // The reference layout always fits.
+    EXPECT_GE(canvas->size().x, 1080.f - 0.01f);
+    EXPECT_GE(canvas->size().y, 1920.f - 0.01f);
+  }
+}
+
+TEST_F(UiTest, ABackdropAnchoredToTheScreenCoversItBesideTheColumnAndBehindTheNotch) {
+  engine->input().SetScreenSize(1280, 720);
+  engine->input().SetSafeInsets({40, 0, 0, 0});
+  RectTransform* dim = Box("Dim", canvasObj->transform(), {}, {0.5f, 0.5f}, {}, {});
+  dim->Stretch();
+  dim->SetAnchorsToScreen(true);
+  RectTransform* panel = Box("Panel", canvasObj->transform(), {}, {0.5f, 0.5f}, {}, {});
+  panel->Stretch();
+  Vector3 d[4], p[4];
+  dim->GetScreenCorners(d);
+  panel->GetScreenCorners(p);
+  ExpectNear(d[0], {0, 0});
+  ExpectNear(d[2], {1280, 720});
+  ExpectNear(p[0], {(1280 - 510) / 2.f, 0});  // 680 high, 3:4: 510 wide
+  ExpectNear(p[2], {(1280 + 510) / 2.f, 680});
+}
+
 TEST_F(UiTest, RectanglesFollowAnchorsPivotsAndTheScreen) {
   // A label hung from the top centre, 100 units down, on a half-size screen.
   engine->input().SetScreenSize(540, 960);

@@ -397,30 +397,33 @@ TEST_F(RenderTest, OpenGlEsDrawsTheSamePicture) {
   EXPECT_LT(worst, 40);
 }
 
-TEST_F(RenderTest, PictureKeepsPortraitInAWideWindow) {
+TEST_F(RenderTest, PictureFillsAWideWindowAndTheSafeAreaReachesTheGame) {
   SdlOptions o;
   o.width = 800;
   o.height = 800;
+  o.safeInsets = {40, 10, 20, 30};
   Start(o);
   BuildScene();
   engine->RunFrames(2);
   Picture p = ReadPicture(engine->backend());
   EXPECT_EQ(p.height, 800);
-  EXPECT_EQ(p.width, 450);
-  EXPECT_EQ(engine->input().screenWidth(), 450);
-  EXPECT_LT(Distance(p.At(10, 2), kTop), 0.06f);
+  EXPECT_EQ(p.width, 800);
+  EXPECT_EQ(engine->input().screenWidth(), 800);
+  EXPECT_EQ(engine->input().screenHeight(), 800);
+  EXPECT_EQ(engine->input().safeArea(), (Rect{30, 20, 760, 740}));
+  EXPECT_LT(Distance(p.At(400, 2), kTop), 0.06f);
 }
 
 TEST_F(RenderTest, MouseTouchesAndKeysBecomeEngineInput) {
   SdlOptions o;
-  o.width = 800;  // the picture is 450 wide, from x 175
+  o.width = 800;  // the picture is the whole window
   o.height = 800;
   Start(o);
   auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
   SDL_Event e{};
   e.type = SDL_MOUSEBUTTONDOWN;
   e.button.button = SDL_BUTTON_LEFT;
-  e.button.x = 175 + 100;
+  e.button.x = 100;
   e.button.y = 200;
   push(e);
   SDL_Event f{};
@@ -444,7 +447,7 @@ TEST_F(RenderTest, MouseTouchesAndKeysBecomeEngineInput) {
   EXPECT_NEAR(mouse.position.y, 800.f - 200.5f, 1.f);  // from the bottom
   const Touch& touch = in.GetTouch(1);
   EXPECT_EQ(touch.fingerId, 1);  // 0 is the mouse's
-  EXPECT_NEAR(touch.position.x, 400.f - 175.f, 1.f);
+  EXPECT_NEAR(touch.position.x, 400.f, 1.f);
   EXPECT_NEAR(touch.position.y, 200.f, 1.f);
   EXPECT_TRUE(in.GetKeyDown(KeyCode::Escape));
   EXPECT_TRUE(in.GetKeyDown(KeyCode::Space));
@@ -452,7 +455,7 @@ TEST_F(RenderTest, MouseTouchesAndKeysBecomeEngineInput) {
   SDL_Event up{};
   up.type = SDL_MOUSEBUTTONUP;
   up.button.button = SDL_BUTTON_LEFT;
-  up.button.x = 175 + 120;
+  up.button.x = 120;
   up.button.y = 200;
   push(up);
   SDL_Event fu{};
@@ -480,6 +483,26 @@ TEST(WindowSize, ParsesWidthByHeight) {
   EXPECT_TRUE(ParseWindowSize("1080X1920", w, h));
   for (const char* bad : {"540", "x960", "540x", "54ox960", "10x10", "540x960x2", "-540x960", ""})
     EXPECT_FALSE(ParseWindowSize(bad, w, h)) << bad;
+}
+
+TEST(SafeInsets, ParsesTopRightBottomLeft) {
+  SafeInsets s;
+  EXPECT_TRUE(ParseSafeInsets("88,0,68,12", s));
+  EXPECT_EQ(s, (SafeInsets{88, 0, 68, 12}));
+  for (const char* bad : {"", "1,2,3", "1,2,3,4,5", "1,,3,4", "-1,0,0,0", "a,0,0,0", "1,2,3,4 ", "5000,0,0,0"})
+    EXPECT_FALSE(ParseSafeInsets(bad, s)) << bad;
+}
+
+TEST(SafeInsets, LeaveAtLeastAPixelOfTheScreen) {
+  InputState in;
+  in.SetScreenSize(100, 200);
+  in.SetSafeInsets({150, 0, 150, 0});
+  Rect r = in.safeArea();
+  EXPECT_GE(r.height, 1.f);
+  EXPECT_GE(r.y, 0.f);
+  EXPECT_LE(r.yMax(), 200.f);
+  in.SetSafeInsets({});
+  EXPECT_EQ(in.safeArea(), (Rect{0, 0, 100, 200}));
 }
 
 }  // namespace

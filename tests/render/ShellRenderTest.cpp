@@ -204,11 +204,14 @@ TEST_F(ShellRender, EveryScreenDrawsOverTheLevel) {
   Ads::Instance()->ShowRewardedVideo("revive", [](RewardedVideoState) {});
   engine->RunFrames(150);
   Picture ad = Shot("ad.png");
-  // The ad covers everything: its backdrop is not the revive screen's picture.
+  // The ad covers everything: its backdrop is not the revive screen's picture
+  // (both are dark; the level's colours show through the revive screen's dim).
   int differ = 0;
   for (int y = 100; y < 900; y += 40)
-    for (int x = 20; x < 520; x += 40)
-      if (std::abs(Brightness(ad.At(x, y)) - Brightness(revive.At(x, y))) > 0.1f) ++differ;
+    for (int x = 20; x < 520; x += 40) {
+      Color a = ad.At(x, y), r = revive.At(x, y);
+      if (std::abs(a.r - r.r) + std::abs(a.g - r.g) + std::abs(a.b - r.b) > 0.15f) ++differ;
+    }
   EXPECT_GT(differ, 100);
 
   // With no skin near, level complete shows the level's result.

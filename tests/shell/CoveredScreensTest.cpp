@@ -257,7 +257,11 @@ TEST_F(CoveredScreensTest, TheToastSitsClearOfTheButtonsAndReviveShowsNoVideo) {
   // Declined at once: home comes while the message is still up.
   TapOn(engine->Find("NoThanksButton")->transform());
   ASSERT_TRUE(RunUntil([&] { return Home() && !Screens().Busy(); }, 120));
-  Frames(15);
+  // The cover the reload came behind takes touches until it has faded out.
+  GameObject* shield = engine->Find("LoadingShield");
+  ASSERT_NE(shield, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return !shield->activeInHierarchy(); }, 60));
+  Frames(15);  // the message looks again at what lies under it every 0.2 s
   ExpectToastClear(*engine, "over home");
 
   Tap(540, 1100);

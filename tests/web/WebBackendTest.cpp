@@ -6,23 +6,19 @@
 
 using namespace ringfall::platform;
 
-TEST(WebBackend, PictureKeepsPortraitNineBySixteenInAnyCanvas) {
+TEST(WebBackend, SafeAreaInsetsBecomeCanvasPixels) {
   struct Case {
+    SafeInsets css;
+    double cssW, cssH;
     int dw, dh;
-    PictureRect want;
+    SafeInsets want;
   } cases[] = {
-      {540, 960, {0, 0, 540, 960}},        // exactly portrait
-      {1920, 1080, {656, 0, 608, 1080}},   // landscape desktop: bars left and right
-      {1080, 2400, {0, 240, 1080, 1920}},  // a tall phone: bars above and below
-      {0, 0, {0, 0, 1, 1}},                // a canvas not laid out yet
+      {{47, 0, 34, 0}, 390, 844, 1170, 2532, {141, 0, 102, 0}},  // a notched phone at density 3
+      {{0, 44, 21, 44}, 844, 390, 2532, 1170, {0, 132, 63, 132}},  // the same phone on its side
+      {{0, 0, 0, 0}, 540, 960, 540, 960, {0, 0, 0, 0}},            // a desktop browser
+      {{-5, 0, 0, 0}, 0, 0, 1, 1, {0, 0, 0, 0}},                   // nonsense and a canvas not laid out
   };
-  for (const Case& c : cases) {
-    PictureRect r = FitPortrait(c.dw, c.dh);
-    EXPECT_EQ(r.x, c.want.x) << c.dw << "x" << c.dh;
-    EXPECT_EQ(r.y, c.want.y) << c.dw << "x" << c.dh;
-    EXPECT_EQ(r.width, c.want.width) << c.dw << "x" << c.dh;
-    EXPECT_EQ(r.height, c.want.height) << c.dw << "x" << c.dh;
-  }
+  for (const Case& c : cases) EXPECT_EQ(SafeInsetsInPixels(c.css, c.cssW, c.cssH, c.dw, c.dh), c.want) << c.dw;
 }
 
 TEST(WebBackend, TouchesTakeTheLowestFreeFingerAndTheMouseIsFingerZero) {

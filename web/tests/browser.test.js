@@ -289,3 +289,74 @@ test("at 6 frames a second the game keeps the wall clock's pace: the revive coun
     }
   });
 });
+
+// A common phone: 390 x 844 CSS pixels at three device pixels each.
+const PHONE = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true};
+
+test("a 390x844 phone at density 3: the game covers the screen edge to edge, and a tap at its corner plays",
+     async () => {
+  await withProfile(async (dir) => {
+    const {context, page, problems} = await openProfile(dir, PHONE);
+    try {
+      const cdp = await context.newCDPSession(page);
+      await page.goto(`${origin}/?seed=${SEED}`);
+      await helpers.waitForModule(page);
+      const s = await waitFor(page, "the home screen over the level",
+                              (st) => st.state === "playing" && /Home/.test(st.screens) && !st.busy && st.frame > 30);
+      const box = await page.evaluate(() => {
+        const c = document.getElementById("canvas"), r = c.getBoundingClientRect();
+        return {x: r.left, y: r.top, w: r.width, h: r.height, pw: c.width, ph: c.height, vw: innerWidth, vh: innerHeight};
+      });
+      assert.deepEqual([box.x, box.y, box.w, box.h], [0, 0, box.vw, box.vh], `the canvas covers the viewport: ${JSON.stringify(box)}`);
+      assert.deepEqual([box.vw, box.vh], [390, 844]);
+      assert.deepEqual([box.pw, box.ph], [1170, 2532], "the canvas is drawn at the screen's own density");
+      assert.deepEqual([s.width, s.height], [1170, 2532], "the game's picture is the whole canvas");
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("upright")).display), "none",
+                   "upright, the game shows no card");
+
+      // No bars: not one pixel of the picture's edges is the black of a bar.
+      await page.evaluate(() => Module.pauseMainLoop());
+      const shot = PNG.sync.read(await page.screenshot());
+      await page.evaluate(() => Module.resumeMainLoop());
+      assert.deepEqual([shot.width, shot.height], [1170, 2532]);
+      let black = 0;
+      const isBar = (x, y) => {
+        const i = (y * shot.width + x) * 4;
+        return shot.data[i] === 0 && shot.data[i + 1] === 0 && shot.data[i + 2] === 0;
+      };
+      for (let y = 0; y < shot.height; ++y) black += isBar(0, y) + isBar(shot.width - 1, y);
+      for (let x = 0; x < shot.width; ++x) black += isBar(x, 0) + isBar(x, shot.height - 1);
+      assert.equal(black, 0, "black pixels on the picture's edges");
+
+      // A tap at the bottom corner, where a 9:16 picture left a bar, reaches the game: home closes.
+      await touch(cdp, "touchStart", 3, 841);
+      await touch(cdp, "touchEnd");
+      await waitFor(page, "home closed by the corner tap", (st) => !/Home/.test(st.screens) && !st.busy, 10000);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+test("a phone held sideways shows the card asking to turn it upright", async () => {
+  await withProfile(async (dir) => {
+    const {context, page} = await openProfile(dir, {...PHONE, viewport: {width: 844, height: 390}});
+    try {
+      await page.goto(`${origin}/?seed=${SEED}`);
+      await helpers.waitForModule(page);
+      const card = await page.evaluate(() => {
+        const el = document.getElementById("upright"), r = el.getBoundingClientRect();
+        return {display: getComputedStyle(el).display, w: r.width, h: r.height, text: el.textContent};
+      });
+      assert.equal(card.display, "flex");
+      assert.deepEqual([card.w, card.h], [844, 390], "the card covers the screen");
+      assert.match(card.text, /Turn your phone upright/);
+      // Turned upright, the card goes and the game is there.
+      await page.setViewportSize({width: 390, height: 844});
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("upright")).display), "none");
+    } finally {
+      await context.close();
+    }
+  });
+});

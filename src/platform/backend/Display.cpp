@@ -1,5 +1,5 @@
 // What the window needs before it exists, and which a run without one may ask
-// too: the window's size on the command line, and whether there is a display.
+// too: the window's size and safe-area insets on the command line, and whether there is a display.
 #include <charconv>
 #include <cstdlib>
 
@@ -19,6 +19,22 @@ bool ParseWindowSize(std::string_view text, int& width, int& height) {
   if (!num(text.substr(0, x), w) || !num(text.substr(x + 1), h)) return false;
   width = w;
   height = h;
+  return true;
+}
+
+bool ParseSafeInsets(std::string_view text, SafeInsets& insets) {
+  float v[4];
+  for (int i = 0; i < 4; ++i) {
+    size_t comma = i < 3 ? text.find(',') : text.size();
+    if (comma == std::string_view::npos) return false;
+    std::string_view part = text.substr(0, comma);
+    int n = -1;
+    auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), n);
+    if (part.empty() || ec != std::errc{} || p != part.data() + part.size() || n < 0 || n > 4096) return false;
+    v[i] = static_cast<float>(n);
+    text = i < 3 ? text.substr(comma + 1) : std::string_view{};
+  }
+  insets = {v[0], v[1], v[2], v[3]};
   return true;
 }
 

@@ -46,6 +46,14 @@ void InputState::SetScreenSize(int w, int h) {
   screenH_ = h;
 }
 
+Rect InputState::safeArea() const {
+  const float w = static_cast<float>(std::max(1, screenW_)), h = static_cast<float>(std::max(1, screenH_));
+  const float left = std::clamp(safeInsets_.left, 0.f, w - 1.f), bottom = std::clamp(safeInsets_.bottom, 0.f, h - 1.f);
+  const float right = std::clamp(safeInsets_.right, 0.f, w - 1.f - left);
+  const float top = std::clamp(safeInsets_.top, 0.f, h - 1.f - bottom);
+  return Rect{left, bottom, w - left - right, h - bottom - top};
+}
+
 void InputState::Apply(const InputEvent& e) {
   switch (e.kind) {
     case InputEvent::Kind::FingerDown:
@@ -119,5 +127,6 @@ bool Input::GetKeyDown(KeyCode k) { return Engine::Current().input().GetKeyDown(
 bool Input::GetKeyUp(KeyCode k) { return Engine::Current().input().GetKeyUp(k); }
 int Screen::width() { return Engine::Current().input().screenWidth(); }
 int Screen::height() { return Engine::Current().input().screenHeight(); }
+Rect Screen::safeArea() { return Engine::Current().input().safeArea(); }
 
 }  // namespace ringfall::platform

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/math/Math.h"
+#include "platform/math/Rect.h"
 
 namespace ringfall::platform {
 
@@ -17,6 +18,13 @@ struct Touch {
 };
 
 enum class KeyCode { Space, Escape };
+
+// The screen's edges that hardware or the system covers (a notch, rounded
+// corners, a gesture bar), in screen pixels from each edge.
+struct SafeInsets {
+  float top = 0, right = 0, bottom = 0, left = 0;
+  bool operator==(const SafeInsets&) const = default;
+};
 
 // One raw input event as it is fed to the input state (replays keep these).
 struct InputEvent {
@@ -39,6 +47,9 @@ class InputState {
   void KeyDown(KeyCode key);
   void KeyUp(KeyCode key);
   void SetScreenSize(int w, int h);
+  // The screen's covered edges (zero on a desktop); safeArea() keeps at least a
+  // pixel of the screen whatever they are.
+  void SetSafeInsets(SafeInsets insets) { safeInsets_ = insets; }
   // Feeds one event, as the calls above do.
   void Apply(const InputEvent& e);
   // Called with every event fed (the screen size only when it changes), before it
@@ -67,6 +78,9 @@ class InputState {
   bool TakenKeyDown(KeyCode k) const { return down_[Index(k)]; }
   int screenWidth() const { return screenW_; }
   int screenHeight() const { return screenH_; }
+  SafeInsets safeInsets() const { return safeInsets_; }
+  // The part of the screen clear of the insets, in pixels, origin bottom-left.
+  Rect safeArea() const;
 
  private:
   static int Index(KeyCode k) { return static_cast<int>(k); }
@@ -84,6 +98,7 @@ class InputState {
   bool pendingDown_[2] = {}, pendingUp_[2] = {};
   int taken_[2] = {};
   int screenW_ = 1080, screenH_ = 1920;
+  SafeInsets safeInsets_;
   std::function<void(const InputEvent&)> observer_;
 };
 
@@ -101,6 +116,8 @@ class Screen {
  public:
   static int width();
   static int height();
+  // The part of the screen where buttons and text belong (see InputState::safeArea).
+  static Rect safeArea();
 };
 
 }  // namespace ringfall::platform

@@ -1,5 +1,7 @@
 #include "platform/render/Camera.h"
 
+#include <cmath>
+
 #include "platform/core/Engine.h"
 #include "platform/scene/GameObject.h"
 
@@ -11,12 +13,27 @@ float Camera::aspect() const {
   return h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.f;
 }
 
+float Camera::drawnFieldOfView() const {
+  float a = aspect();
+  if (keepWidthBelowAspect <= 0.f || a <= 0.f || a >= keepWidthBelowAspect) return fieldOfView;
+  // The same horizontal half-angle tangent as at the kept aspect.
+  float t = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad) * keepWidthBelowAspect / a;
+  return 2.f * std::atan(t) * Mathf::Rad2Deg;
+}
+
+float Camera::drawnOrthographicSize() const {
+  float a = aspect();
+  if (keepWidthBelowAspect <= 0.f || a <= 0.f || a >= keepWidthBelowAspect) return orthographicSize;
+  return orthographicSize * keepWidthBelowAspect / a;
+}
+
 Matrix4x4 Camera::projectionMatrix() const {
   float a = aspect();
-  if (orthographic)
-    return Matrix4x4::Ortho(-orthographicSize * a, orthographicSize * a, -orthographicSize, orthographicSize,
-                            nearClipPlane, farClipPlane);
-  return Matrix4x4::Perspective(fieldOfView, a, nearClipPlane, farClipPlane);
+  if (orthographic) {
+    float size = drawnOrthographicSize();
+    return Matrix4x4::Ortho(-size * a, size * a, -size, size, nearClipPlane, farClipPlane);
+  }
+  return Matrix4x4::Perspective(drawnFieldOfView(), a, nearClipPlane, farClipPlane);
 }
 
 Matrix4x4 Camera::worldToCameraMatrix() const {

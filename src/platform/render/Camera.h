@@ -28,6 +28,19 @@ class Camera : public Behaviour, public detail::Instances<Camera> {
   CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1.f};
   float depth = 0.f;
+  // > 0: below this aspect (width over height) the view keeps the width it has
+  // at this aspect: on a taller screen the vertical field of view (or the
+  // orthographic size) grows, showing more above and below; at this aspect and
+  // wider the vertical field stays as set, so what it frames stays whole.
+  // 0: the vertical field always stays as set.
+  float keepWidthBelowAspect = 0.f;
+
+  // The vertical field of view in degrees and the orthographic half height drawn
+  // on the current screen (fieldOfView and orthographicSize, widened on a
+  // narrow screen, see keepWidthBelowAspect).
+  float drawnFieldOfView() const;
+  float drawnOrthographicSize() const;
+
   // Moves the picture, not the camera: an offset along the camera's own axes
   // added only when the view is drawn (a shake). Nothing that reads the
   // camera's transform sees it.

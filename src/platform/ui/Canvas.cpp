@@ -14,10 +14,9 @@ namespace ringfall::platform {
 namespace {
 uint64_t g_canvasCreation = 0;
 
-Vector2 ScreenSize() {
-  if (!Engine::HasCurrent()) return {1080.f, 1920.f};
-  auto& in = Engine::Current().input();
-  return {static_cast<float>(std::max(1, in.screenWidth())), static_cast<float>(std::max(1, in.screenHeight()))};
+Rect SafeArea() {
+  if (!Engine::HasCurrent()) return {0.f, 0.f, 1080.f, 1920.f};
+  return Engine::Current().input().safeArea();
 }
 
 // A mask on the node narrows its clip (and its children's) to the node's box on screen.
@@ -48,7 +47,7 @@ void WalkNode(GameObject* obj, const Rect& parentRect, const Matrix4x4& parentMa
   node.object = obj;
   Matrix4x4 local;
   if (auto* rt = obj->GetComponent<RectTransform>()) {
-    rt->ComputeLocal(parentRect, node.rect, local);
+    rt->ComputeLocal(parentRect, parentMatrix, node.rect, local);
   } else {
     const Transform* t = obj->transform();
     node.rect = parentRect;
@@ -79,6 +78,8 @@ Canvas::Canvas(const Canvas& o)
       detail::Instances<Canvas>(o),
       referenceResolution_(o.referenceResolution_),
       match_(o.match_),
+      scaleMode_(o.scaleMode_),
+      maxAspect_(o.maxAspect_),
       sortingOrder_(o.sortingOrder_),
       creation_(++g_canvasCreation) {}
 
@@ -89,10 +90,29 @@ float Canvas::ScaleFor(Vector2 screen, Vector2 reference, float match) {
   return std::exp2(logW + (logH - logW) * Mathf::Clamp01(match));
 }
 
-float Canvas::scaleFactor() const { return ScaleFor(ScreenSize(), referenceResolution_, match_); }
+float Canvas::ExpandScaleFor(Vector2 screen, Vector2 reference) {
+  if (reference.x <= 0.f || reference.y <= 0.f || screen.x <= 0.f || screen.y <= 0.f) return 1.f;
+  return std::min(screen.x / reference.x, screen.y / reference.y);
+}
+
+Rect Canvas::LayoutAreaFor(const Rect& safe, float maxAspect) {
+  if (maxAspect <= 0.f || safe.width <= safe.height * maxAspect) return safe;
+  const float w = safe.height * maxAspect;
+  return Rect{safe.x + (safe.width - w) * 0.5f, safe.y, w, safe.height};
+}
+
+Rect Canvas::layoutArea() const { return LayoutAreaFor(SafeArea(), maxAspect_); }
+
+float Canvas::scaleFactor() const {
+  if (scaleMode_ == ScaleMode::MatchWidthOrHeight) {
+    Vector2 s = SafeArea().size();
+    return ScaleFor(s, referenceResolution_, match_);
+  }
+  return ExpandScaleFor(layoutArea().size(), referenceResolution_);
+}
 
 Vector2 Canvas::size() const {
-  Vector2 s = ScreenSize();
+  Vector2 s = layoutArea().size();
   float k = scaleFactor();
   return {s.x / k, s.y / k};
 }

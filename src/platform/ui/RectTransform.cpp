@@ -1,5 +1,8 @@
 #include "platform/ui/RectTransform.h"
 
+#include <algorithm>
+
+#include "platform/core/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
 
@@ -35,6 +38,23 @@ void RectTransform::ComputeLocal(const Rect& parentRect, Rect& rect, Matrix4x4& 
   local = Matrix4x4::TRS({pivotPos.x, pivotPos.y, 0.f}, t->localRotation(), t->localScale());
 }
 
+void RectTransform::ComputeLocal(const Rect& parentRect, const Matrix4x4& parentToScreen, Rect& rect,
+                                 Matrix4x4& local) const {
+  if (!anchorsToScreen_) {
+    ComputeLocal(parentRect, rect, local);
+    return;
+  }
+  // The screen's corners in the parent's space (UI matrices only scale, turn and move).
+  Vector2 screen{1080.f, 1920.f};
+  if (Engine::HasCurrent())
+    screen = {static_cast<float>(std::max(1, Engine::Current().input().screenWidth())),
+              static_cast<float>(std::max(1, Engine::Current().input().screenHeight()))};
+  Matrix4x4 inv = parentToScreen.Inverse();
+  Vector3 a = inv.MultiplyPoint({0.f, 0.f, 0.f}), b = inv.MultiplyPoint({screen.x, screen.y, 0.f});
+  ComputeLocal(Rect::MinMax(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)), rect,
+               local);
+}
+
 namespace {
 // The canvas that lays out `t` when `t` itself is a root canvas.
 const Canvas* RootCanvasOn(const Transform* t) {
@@ -48,8 +68,9 @@ bool ResolveUILayout(const Transform* t, Rect& rect, Matrix4x4& toScreen) {
   if (const Canvas* c = RootCanvasOn(t)) {
     Vector2 s = c->size();
     float k = c->scaleFactor();
+    Vector2 centre = c->layoutArea().center();
     rect = Rect{-s.x * 0.5f, -s.y * 0.5f, s.x, s.y};
-    toScreen = Matrix4x4::TRS({s.x * k * 0.5f, s.y * k * 0.5f, 0.f}, Quaternion::Identity(), {k, k, 1.f});
+    toScreen = Matrix4x4::TRS({centre.x, centre.y, 0.f}, Quaternion::Identity(), {k, k, 1.f});
     return true;
   }
   Rect parentRect;
@@ -57,7 +78,7 @@ bool ResolveUILayout(const Transform* t, Rect& rect, Matrix4x4& toScreen) {
   if (!ResolveUILayout(t->parent(), parentRect, parentMatrix)) return false;
   Matrix4x4 local;
   if (const auto* rt = t->gameObject()->GetComponent<RectTransform>()) {
-    rt->ComputeLocal(parentRect, rect, local);
+    rt->ComputeLocal(parentRect, parentMatrix, rect, local);
   } else {
     // A plain object in a UI tree passes its parent's rectangle on.
     rect = parentRect;

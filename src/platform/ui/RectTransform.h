@@ -27,6 +27,11 @@ class RectTransform : public Component {
   void SetPivot(Vector2 v) { pivot_ = v; }
   void SetAnchoredPosition(Vector2 v) { anchoredPosition_ = v; }
   void SetSizeDelta(Vector2 v) { sizeDelta_ = v; }
+  // When set, the anchors refer to the whole screen instead of the parent's
+  // rectangle: a dim or a backdrop stretched this way covers the screen edge to
+  // edge, behind the notch and beside the layout column too.
+  bool anchorsToScreen() const { return anchorsToScreen_; }
+  void SetAnchorsToScreen(bool on) { anchorsToScreen_ = on; }
   Vector3 localScale() const;
   void SetLocalScale(Vector3 s);
 
@@ -50,10 +55,13 @@ class RectTransform : public Component {
   // Layout step: from the parent's rectangle, this object's rectangle and its
   // matrix within the parent's space (the parent's pivot is the origin).
   void ComputeLocal(const Rect& parentRect, Rect& rect, Matrix4x4& local) const;
+  // The same, given also the parent's matrix to the screen (for anchors to the screen).
+  void ComputeLocal(const Rect& parentRect, const Matrix4x4& parentToScreen, Rect& rect, Matrix4x4& local) const;
 
  private:
   Vector2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
   Vector2 anchoredPosition_{}, sizeDelta_{100.f, 100.f};
+  bool anchorsToScreen_ = false;
 };
 
 // The screen-space rectangle and matrix of any object under a canvas; false

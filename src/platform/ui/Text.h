@@ -43,6 +43,20 @@ class Text : public Graphic {
   Color shadowColor() const { return shadowColor_; }
   Vector2 shadowOffset() const { return shadowOffset_; }
   void SetShadow(Color c, Vector2 offset = {4.f, -4.f}) { shadowColor_ = c, shadowOffset_ = offset; }
+  // An outline around every glyph (off while its alpha is 0), `width` canvas
+  // units thick: keeps white text readable on light colours behind it.
+  Color outlineColor() const { return outlineColor_; }
+  float outlineWidth() const { return outlineWidth_; }
+  void SetOutline(Color c, float width = 4.f) { outlineColor_ = c, outlineWidth_ = width; }
+  // Shrink to fit: when the text at fontSize does not fit its rectangle (a line
+  // wider than it, or the lines taller), it is drawn at the largest size that
+  // fits, but not below `minSize`.
+  bool bestFit() const { return bestFit_; }
+  int bestFitMinSize() const { return bestFitMinSize_; }
+  void SetBestFit(bool on, int minSize = 12) {
+    bestFit_ = on;
+    bestFitMinSize_ = minSize < 1 ? 1 : minSize;
+  }
 
  private:
   std::string text_;
@@ -53,6 +67,10 @@ class Text : public Graphic {
   float lineSpacing_ = 1.f;
   Color shadowColor_ = Color::Clear();
   Vector2 shadowOffset_{4.f, -4.f};
+  Color outlineColor_ = Color::Clear();
+  float outlineWidth_ = 0.f;
+  bool bestFit_ = false;
+  int bestFitMinSize_ = 12;
 };
 
 }  // namespace ringfall::platform

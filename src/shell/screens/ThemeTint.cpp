@@ -1,6 +1,7 @@
 #include "shell/screens/ThemeTint.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "levelgen/ColorManager.h"
 #include "platform/scene/GameObject.h"
@@ -18,10 +19,32 @@ Color ThemeTint::Pick(Source source, float shade, float alpha, Color fallback) {
             : source == Source::TowerSecond ? tower.color2
             : source == Source::Backdrop    ? back.color1
                                             : back.color2;
-  // White labels must stay legible on the fill: keep it from getting too light.
-  float lum = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
-  float k = shade * (lum > 0.62f ? 0.62f / lum : 1.f);
-  return {std::min(1.f, c.r * k), std::min(1.f, c.g * k), std::min(1.f, c.b * k), alpha};
+  Color shaded{std::min(1.f, c.r * shade), std::min(1.f, c.g * shade), std::min(1.f, c.b * shade), alpha};
+  return ReadableUnderWhite(shaded);
+}
+
+namespace {
+float ToLinear(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
+float ToSrgb(float v) { return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.f / 2.4f) - 0.055f; }
+}  // namespace
+
+float ThemeTint::Luminance(Color c) {
+  return 0.2126f * ToLinear(c.r) + 0.7152f * ToLinear(c.g) + 0.0722f * ToLinear(c.b);
+}
+
+float ThemeTint::Contrast(Color a, Color b) {
+  float la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+Color ThemeTint::ReadableUnderWhite(Color c, float ratio) {
+  // White's luminance is 1: the fill may be at most this light.
+  const float most = 1.05f / ratio - 0.05f;
+  const float lum = Luminance(c);
+  if (lum <= most) return c;
+  // Scaling the linear channels scales the luminance; a hair under, for rounding.
+  const float k = most / lum * 0.995f;
+  return {ToSrgb(ToLinear(c.r) * k), ToSrgb(ToLinear(c.g) * k), ToSrgb(ToLinear(c.b) * k), c.a};
 }
 
 void ThemeTint::Apply() {

@@ -18,8 +18,20 @@ class ThemeTint : public ringfall::platform::MonoBehaviour {
 
   void OnEnable() override;
   void LateUpdate() override;
-  // The themed colour, or `fallback` when no theme is loaded.
+  // The themed colour, or `fallback` when no theme is loaded. A theme colour too
+  // light for the white labels and icons drawn on it is darkened, keeping its
+  // hue, until white reads on it at kTextContrast.
   static ringfall::platform::Color Pick(Source source, float shade, float alpha, ringfall::platform::Color fallback);
+
+  // Contrast white labels keep against what lies behind them (display text of
+  // 96 and up: kDisplayContrast).
+  static constexpr float kTextContrast = 4.5f, kDisplayContrast = 3.f;
+  // Relative luminance of a colour (sRGB, alpha ignored), 0 for black, 1 for white.
+  static float Luminance(ringfall::platform::Color c);
+  // Contrast ratio of two opaque colours, from 1 (the same) to 21 (black on white).
+  static float Contrast(ringfall::platform::Color a, ringfall::platform::Color b);
+  // `c`, darkened as little as needed for white to reach `ratio` on it.
+  static ringfall::platform::Color ReadableUnderWhite(ringfall::platform::Color c, float ratio = kTextContrast);
 
  private:
   void Apply();

@@ -16,13 +16,14 @@
 #include "platform/device/Device.h"
 #include "platform/log/Debug.h"
 #include "platform/render/RenderScale.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 namespace ringfall::platform {
 
 namespace {
-
-// The picture's shape: portrait 9:16.
-constexpr int kAspectW = 9, kAspectH = 16;
 
 struct ContextAttempt {
   bool gles;
@@ -41,6 +42,7 @@ class SdlBackend final : public Backend {
   void Attach(Engine& engine) override {
     engine_ = &engine;
     engine.input().SetScreenSize(vw_, vh_);
+    engine.input().SetSafeInsets(options_.safeInsets);
     // A shown window opens addresses in the system's browser (SDL starts the
     // opener itself, no shell); hidden ones, for pictures, only record them.
     if (!options_.hidden)
@@ -57,6 +59,7 @@ class SdlBackend final : public Backend {
   bool IsHeadless() const override { return false; }
 
   bool Screenshot(const std::filesystem::path& png, std::string& error);
+  detail::TextAtlas& atlas() { return atlas_; }
   Picture Read();
   const RenderStats& stats() const { return stats_; }
   void SetMeasure(bool on) { measure_ = on; }
@@ -286,15 +289,11 @@ void SdlBackend::UpdateViewport() {
   SDL_GL_GetDrawableSize(window_, &dw_, &dh_);
   dw_ = std::max(1, dw_);
   dh_ = std::max(1, dh_);
-  if (static_cast<int64_t>(dw_) * kAspectH > static_cast<int64_t>(dh_) * kAspectW) {
-    vh_ = dh_;
-    vw_ = std::max(1, static_cast<int>(std::lround(static_cast<double>(dh_) * kAspectW / kAspectH)));
-  } else {
-    vw_ = dw_;
-    vh_ = std::max(1, static_cast<int>(std::lround(static_cast<double>(dw_) * kAspectH / kAspectW)));
-  }
-  vx_ = (dw_ - vw_) / 2;
-  vy_ = (dh_ - vh_) / 2;
+  // The picture is the whole drawable: the game fills any shape of window.
+  vw_ = dw_;
+  vh_ = dh_;
+  vx_ = 0;
+  vy_ = 0;
   int ww = 1, wh = 1;
   SDL_GetWindowSize(window_, &ww, &wh);
   scaler_.SetLimits(RenderScaleLimitsFor(vw_, vh_, static_cast<double>(dh_) / std::max(1, wh)));
@@ -467,7 +466,7 @@ void SdlBackend::Present(Engine&) {
   uint64_t t0 = SDL_GetPerformanceCounter();
   builder_.Build(vw_, vh_, lists_);
   uint64_t t1 = SDL_GetPerformanceCounter();
-  // Without black bars the picture is drawn straight into the window: no copy.
+  // A picture the size of the window is drawn straight into it: no copy.
   const bool intoWindow = windowDrawable_ && vx_ == 0 && vy_ == 0 && vw_ == dw_ && vh_ == dh_;
   renderer_->Draw(lists_, atlas_, intoWindow, scaler_.scale());
   if (!renderer_->drewIntoWindow()) {
@@ -519,7 +518,6 @@ Color Picture::At(int x, int y) const {
   return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
 }
 
-
 void UseOffscreenVideo() {
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   if (!chosen || !*chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -548,6 +546,20 @@ bool SaveScreenshot(Backend& backend, const std::filesystem::path& png, std::str
   bool ok = b && b->Screenshot(png, why);
   if (!ok && error) *error = why;
   return ok;
+}
+
+bool MeasureDrawnText(Backend& backend, const Text& text, DrawnText& out) {
+  auto* b = dynamic_cast<SdlBackend*>(&backend);
+  if (!b || !b->atlas().ready()) return false;
+  auto* rt = text.gameObject()->GetComponent<RectTransform>();
+  Canvas* canvas = rt ? rt->canvas() : nullptr;
+  if (!canvas) return false;
+  Rect r = rt->rect();
+  detail::TextLayout t = detail::LayoutText(b->atlas(), text, r, canvas->scaleFactor());
+  out.fontSize = t.fontSize;
+  out.size = {t.widest, t.blockHeight};
+  out.box = r.size();
+  return true;
 }
 
 Picture ReadPicture(Backend& backend) {

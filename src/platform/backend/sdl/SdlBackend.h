@@ -20,9 +20,12 @@
 namespace ringfall::platform {
 
 struct SdlOptions {
-  // Window size in screen points; the picture keeps a portrait 9:16 shape inside
-  // it (bars fill the rest when the window is resized to another shape).
+  // Window size in screen points; the picture fills the whole window, whatever
+  // its shape (the game lays itself out for it).
   int width = 540, height = 960;
+  // The screen's edges to keep buttons and text clear of (a phone's notch and
+  // rounded corners), in the picture's pixels; the picture still fills them.
+  SafeInsets safeInsets;
   std::string title = "Ringfall";
   bool resizable = true;
   bool hidden = false;  // make the window but never show it (screenshots)
@@ -44,6 +47,9 @@ struct SdlOptions {
 
 // Parses "540x960" (also "540X960"); false unless both are whole numbers in [64, 8192].
 bool ParseWindowSize(std::string_view text, int& width, int& height);
+// Parses "T,R,B,L" (pixels from the top, right, bottom and left edges, e.g.
+// "88,0,68,0"); false unless all four are whole numbers in [0, 4096].
+bool ParseSafeInsets(std::string_view text, SafeInsets& insets);
 // True when a display server is named in the environment (X11 or Wayland).
 bool HasDisplay();
 // Chooses SDL's offscreen video driver (EGL, no display), unless a driver is already
@@ -72,11 +78,23 @@ bool GetRenderStats(const Backend& backend, RenderStats& stats);
 // the real cost of a frame (off by default: it costs the overlap of CPU and GPU).
 void SetMeasureDrawing(Backend& backend, bool on);
 
-// Writes the last drawn picture (without the bars) as a PNG file.
+// Writes the last drawn picture as a PNG file.
 bool SaveScreenshot(Backend& backend, const std::filesystem::path& png, std::string* error = nullptr);
 // Runs `frames` frames (at least one) of an engine that runs on an SDL backend,
 // then writes the last picture as a PNG file.
 bool RenderFramesToPng(Engine& engine, int frames, const std::filesystem::path& png, std::string* error = nullptr);
+
+// How a label is drawn on the current screen: the font size it is drawn at (in
+// canvas units, after shrinking to fit), the width of its widest line and the
+// height of its lines, against its rectangle's size. False when `backend` is not
+// an SDL backend, the label is on no canvas, or no font could be opened.
+struct DrawnText {
+  float fontSize = 0;
+  Vector2 size;  // the text's, canvas units
+  Vector2 box;   // its rectangle's, canvas units
+};
+class Text;
+bool MeasureDrawnText(Backend& backend, const Text& text, DrawnText& out);
 
 // Reads the last drawn picture: RGBA rows from the top down. Empty on failure.
 struct Picture {

@@ -38,6 +38,20 @@ EM_JS(void, ringfall_canvas_origin, (const char* selector, double* x, double* y)
   HEAPF64[y >> 3] = r.top;
 });
 
+// The page's safe-area insets in CSS pixels, read from an element whose padding
+// is env(safe-area-inset-*) (the page's "safe-area" probe); zeros without one.
+EM_JS(void, ringfall_safe_insets, (double* out), {
+  var el = document.getElementById("safe-area");
+  var v = [ 0, 0, 0, 0 ];
+  if (el) {
+    var st = getComputedStyle(el);
+    v = [ st.paddingTop, st.paddingRight, st.paddingBottom, st.paddingLeft ].map(function(p) {
+      return parseFloat(p) || 0;
+    });
+  }
+  for (var i = 0; i < 4; ++i) HEAPF64[(out >> 3) + i] = v[i];
+});
+
 // Opens an address in a new tab, the game's page staying open behind it.
 EM_JS(int, ringfall_open_tab, (const char* url), {
   window.open(UTF8ToString(url), "_blank", "noopener");
@@ -72,7 +86,8 @@ class WebBackend final : public Backend {
 
   void Attach(Engine& engine) override {
     engine_ = &engine;
-    engine.input().SetScreenSize(rect_.width, rect_.height);
+    engine.input().SetScreenSize(dw_, dh_);
+    engine.input().SetSafeInsets(insets_);
     Device::SetOpenURLHandler([](const std::string& url) { return ringfall_open_tab(url.c_str()) != 0; });
     Device::SetVibrateHandler([](Haptic kind) { ringfall_vibrate(kind == Haptic::Tick ? kTickMs : kStrongMs); });
   }
@@ -113,7 +128,7 @@ class WebBackend final : public Backend {
 
   double cssW_ = 1, cssH_ = 1, originX_ = 0, originY_ = 0;
   int dw_ = 1, dh_ = 1;  // canvas pixels
-  PictureRect rect_;
+  SafeInsets insets_;  // canvas pixels
   FingerNumbers fingers_;
   FingerEvents events_;
   std::deque<KeyEvent> keys_;
@@ -221,22 +236,26 @@ void WebBackend::UpdateSize() {
     dh_ = dh;
     emscripten_set_canvas_element_size(options_.canvas.c_str(), dw_, dh_);
   }
-  PictureRect r = FitPortrait(dw_, dh_);
-  if (r.width != rect_.width || r.height != rect_.height) {
-    rect_ = r;
-    if (engine_) engine_->input().SetScreenSize(rect_.width, rect_.height);
+  // The picture is the whole canvas: the game lays itself out for any shape, and
+  // keeps its buttons clear of the screen's notch and corners.
+  double css[4] = {0, 0, 0, 0};
+  ringfall_safe_insets(css);
+  insets_ = SafeInsetsInPixels({static_cast<float>(css[0]), static_cast<float>(css[1]), static_cast<float>(css[2]),
+                                static_cast<float>(css[3])},
+                               cssW_, cssH_, dw_, dh_);
+  if (engine_) {
+    engine_->input().SetScreenSize(dw_, dh_);
+    engine_->input().SetSafeInsets(insets_);
   }
-  rect_ = r;
   stats_.pixelRatio = ratio;
-  scaler_.SetLimits(RenderScaleLimitsFor(rect_.width, rect_.height, ratio));
+  scaler_.SetLimits(RenderScaleLimitsFor(dw_, dh_, ratio));
 }
 
 Vector2 WebBackend::ToPicture(double cssX, double cssY) const {
   // CSS pixels from the canvas's top-left to picture pixels from the bottom-left.
   double x = cssX * static_cast<double>(dw_) / cssW_;
   double y = cssY * static_cast<double>(dh_) / cssH_;
-  return {static_cast<float>(x) - static_cast<float>(rect_.x),
-          static_cast<float>(dh_) - static_cast<float>(y) - static_cast<float>(rect_.y)};
+  return {static_cast<float>(x), static_cast<float>(dh_) - static_cast<float>(y)};
 }
 
 void WebBackend::ReleaseAll() {
@@ -355,14 +374,14 @@ double WebBackend::FrameDelta(double target) {
 
 void WebBackend::Present(Engine&) {
   emscripten_webgl_make_context_current(context_);
-  builder_.Build(rect_.width, rect_.height, lists_);
+  builder_.Build(dw_, dh_, lists_);
   // A scaled scene and the UI are drawn straight into the canvas (which has no
   // depth buffer for an unscaled scene): a software renderer is spared a copy of
   // every pixel.
-  renderer_->Draw(lists_, atlas_, /*intoWindow=*/true, scaler_.scale(), {rect_.x, rect_.y, dw_, dh_});
-  renderer_->Present(dw_, dh_, rect_.x, rect_.y);
-  stats_.width = rect_.width;
-  stats_.height = rect_.height;
+  renderer_->Draw(lists_, atlas_, /*intoWindow=*/true, scaler_.scale(), {0, 0, dw_, dh_});
+  renderer_->Present(dw_, dh_, 0, 0);
+  stats_.width = dw_;
+  stats_.height = dh_;
   stats_.sceneScale = scaler_.scale();
   stats_.sceneWidth = renderer_->sceneWidth();
   stats_.sceneHeight = renderer_->sceneHeight();
@@ -405,21 +424,11 @@ void FingerEvents::Deliver(InputState& input) {
   }
 }
 
-PictureRect FitPortrait(int dw, int dh) {
-  constexpr int kAspectW = 9, kAspectH = 16;
-  dw = std::max(1, dw);
-  dh = std::max(1, dh);
-  PictureRect r;
-  if (static_cast<int64_t>(dw) * kAspectH > static_cast<int64_t>(dh) * kAspectW) {
-    r.height = dh;
-    r.width = std::max(1, static_cast<int>(std::lround(static_cast<double>(dh) * kAspectW / kAspectH)));
-  } else {
-    r.width = dw;
-    r.height = std::max(1, static_cast<int>(std::lround(static_cast<double>(dw) * kAspectH / kAspectW)));
-  }
-  r.x = (dw - r.width) / 2;
-  r.y = (dh - r.height) / 2;
-  return r;
+SafeInsets SafeInsetsInPixels(const SafeInsets& css, double cssW, double cssH, int dw, int dh) {
+  const double kx = cssW > 0.0 ? static_cast<double>(dw) / cssW : 1.0;
+  const double ky = cssH > 0.0 ? static_cast<double>(dh) / cssH : 1.0;
+  auto px = [](float v, double k) { return static_cast<float>(std::round(std::max(0.0, static_cast<double>(v)) * k)); };
+  return {px(css.top, ky), px(css.right, kx), px(css.bottom, ky), px(css.left, kx)};
 }
 
 int FingerNumbers::For(long touch, bool allocate) {

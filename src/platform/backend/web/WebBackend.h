@@ -45,12 +45,9 @@ struct WebStats {
 };
 bool GetWebStats(const Backend& backend, WebStats& stats);
 
-// The picture's rectangle inside a drawable of dw x dh pixels: portrait 9:16,
-// as large as fits, centred (bars fill the rest).
-struct PictureRect {
-  int x = 0, y = 0, width = 1, height = 1;
-};
-PictureRect FitPortrait(int dw, int dh);
+// The page's safe-area insets (CSS pixels, the browser's env(safe-area-inset-*))
+// in the pixels of a canvas shown at cssW x cssH CSS pixels and drawn at dw x dh.
+SafeInsets SafeInsetsInPixels(const SafeInsets& css, double cssW, double cssH, int dw, int dh);
 
 // The finger events that arrived between two frames, handed to the game at the
 // next. A finger's release and its next press never land in the same frame: the

@@ -585,30 +585,19 @@ void DrawListBuilder::AddRawImage(const RawImage& image, const UINode& node, Fra
   Quad(node.toScreen, node.rect.min(), node.rect.max(), uv.min(), uv.max(), color, out);
 }
 
-void DrawListBuilder::AddText(const Text& text, const UINode& node, float canvasScale, FrameLists& out) {
-  if (text.text().empty() || !atlas_.ready()) return;
-  Color color = text.drawColor();
-  color.a *= node.alpha;
-  if (color.a <= 0.f) return;
-  bool bold = text.fontStyle() == FontStyle::Bold;
-  float wantPx = static_cast<float>(text.fontSize()) * canvasScale;
-  int px = std::clamp(static_cast<int>(std::lround(wantPx)), 1, TextAtlas::kMaxPixelSize);
-  // Canvas units per glyph pixel.
-  float k = static_cast<float>(text.fontSize()) / static_cast<float>(px);
-  FontMetrics fm = atlas_.Metrics(bold, px);
-  std::u32string s = DecodeUtf8(text.text());
-  const Rect& r = node.rect;
-  bool wrap = text.horizontalOverflow() == HorizontalWrapMode::Wrap && r.width > 0.f;
-
-  // Break into lines: at '\n', and at the last space before the width runs out.
-  struct Line {
-    size_t begin, end;
-    float width;
-  };
-  std::vector<Line> lines;
+namespace {
+TextLayout LayoutAt(TextAtlas& atlas, const std::u32string& s, bool bold, bool wrap, float size, float lineSpacing,
+                    const Rect& r, float canvasScale) {
+  TextLayout out;
+  out.fontSize = size;
+  out.px = std::clamp(static_cast<int>(std::lround(size * canvasScale)), 1, TextAtlas::kMaxPixelSize);
+  const int px = out.px;
+  const float k = size / static_cast<float>(px);
+  out.k = k;
+  FontMetrics fm = atlas.Metrics(bold, px);
   auto advanceOf = [&](char32_t prev, char32_t ch) {
-    const Glyph* g = atlas_.GetGlyph(bold, px, ch);
-    return ((g ? g->advance : 0.f) + atlas_.Kerning(bold, px, prev, ch)) * k;
+    const Glyph* g = atlas.GetGlyph(bold, px, ch);
+    return ((g ? g->advance : 0.f) + atlas.Kerning(bold, px, prev, ch)) * k;
   };
   auto measure = [&](size_t b, size_t e) {
     float w = 0.f;
@@ -619,6 +608,8 @@ void DrawListBuilder::AddText(const Text& text, const UINode& node, float canvas
     }
     return w;
   };
+  // Break into lines: at '\n', and at the last space before the width runs out.
+  auto& lines = out.lines;
   size_t lineStart = 0;
   while (lineStart <= s.size()) {
     size_t end = s.find(U'\n', lineStart);
@@ -655,18 +646,74 @@ void DrawListBuilder::AddText(const Text& text, const UINode& node, float canvas
     if (end >= s.size()) break;
     lineStart = end + 1;
   }
+  out.lineHeight = fm.lineSkip * k * lineSpacing;
+  out.ascent = fm.ascent * k;
+  out.blockHeight = static_cast<float>(lines.size() - 1) * out.lineHeight + (fm.ascent - fm.descent) * k;
+  for (const auto& l : lines) out.widest = std::max(out.widest, l.width);
+  return out;
+}
 
-  float lineH = fm.lineSkip * k * text.lineSpacing();
-  float blockH = static_cast<float>(lines.size() - 1) * lineH + (fm.ascent - fm.descent) * k;
+// A wrapped line that had to break inside a word does not fit either.
+bool Fits(const TextLayout& t, const Rect& r, bool wrap) {
+  if (t.widest > r.width + 0.5f || t.blockHeight > r.height + 0.5f) return false;
+  if (!wrap) return true;
+  for (size_t i = 0; i + 1 < t.lines.size(); ++i) {
+    size_t e = t.lines[i].end;
+    if (e < t.chars.size() && t.chars[e] != U' ' && t.chars[e] != U'\n') return false;
+  }
+  return true;
+}
+}  // namespace
+
+TextLayout LayoutText(TextAtlas& atlas, const Text& text, const Rect& r, float canvasScale) {
+  const bool bold = text.fontStyle() == FontStyle::Bold;
+  const bool wrap = text.horizontalOverflow() == HorizontalWrapMode::Wrap && r.width > 0.f;
+  std::u32string s = DecodeUtf8(text.text());
+  auto at = [&](float size) {
+    TextLayout t = LayoutAt(atlas, s, bold, wrap, size, text.lineSpacing(), r, canvasScale);
+    t.chars = s;
+    return t;
+  };
+  const float full = static_cast<float>(text.fontSize());
+  TextLayout t = at(full);
+  if (!text.bestFit() || Fits(t, r, wrap)) return t;
+  // Glyphs grow nearly in proportion with the size: start from the proportional
+  // guess, then step down until the hinted glyphs fit too.
+  const float least = std::min(full, static_cast<float>(text.bestFitMinSize()));
+  float guess = full;
+  if (t.widest > 0.f) guess = std::min(guess, full * r.width / t.widest);
+  if (t.blockHeight > 0.f) guess = std::min(guess, full * r.height / t.blockHeight);
+  float size = std::max(least, std::floor(guess));
+  for (int step = 0; step < 40; ++step) {
+    t = at(size);
+    if (size <= least || Fits(t, r, wrap)) return t;
+    size = std::max(least, std::floor(size * 0.96f));
+  }
+  return t;
+}
+
+void DrawListBuilder::AddText(const Text& text, const UINode& node, float canvasScale, FrameLists& out) {
+  if (text.text().empty() || !atlas_.ready()) return;
+  Color color = text.drawColor();
+  color.a *= node.alpha;
+  if (color.a <= 0.f) return;
+  bool bold = text.fontStyle() == FontStyle::Bold;
+  const Rect& r = node.rect;
+  TextLayout layout = LayoutText(atlas_, text, r, canvasScale);
+  const int px = layout.px;
+  const float k = layout.k;
+  const std::u32string& s = layout.chars;
+  const auto& lines = layout.lines;
+  const float lineH = layout.lineHeight, blockH = layout.blockHeight;
   int anchor = static_cast<int>(text.alignment());
   int column = anchor % 3, row = anchor / 3;
   float top = row == 0 ? r.yMax() : row == 1 ? r.center().y + blockH * 0.5f : r.yMin() + blockH;
 
   auto emit = [&](Vector2 offset, Color c) {
     for (size_t li = 0; li < lines.size(); ++li) {
-      const Line& line = lines[li];
+      const TextLayout::Line& line = lines[li];
       float x = column == 0 ? r.xMin() : column == 1 ? r.center().x - line.width * 0.5f : r.xMax() - line.width;
-      float baseline = top - fm.ascent * k - static_cast<float>(li) * lineH;
+      float baseline = top - layout.ascent - static_cast<float>(li) * lineH;
       x += offset.x;
       baseline += offset.y;
       char32_t prev = 0;
@@ -687,6 +734,16 @@ void DrawListBuilder::AddText(const Text& text, const UINode& node, float canvas
   Color shadow = text.shadowColor();
   shadow.a *= node.alpha;
   if (shadow.a > 0.f) emit(text.shadowOffset(), shadow);
+  Color outline = text.outlineColor();
+  outline.a *= node.alpha;
+  if (outline.a > 0.f && text.outlineWidth() > 0.f) {
+    // The glyphs stamped around a circle: eight directions read as a solid rim.
+    const float w = text.outlineWidth() * (layout.fontSize / std::max(1.f, static_cast<float>(text.fontSize())));
+    for (int i = 0; i < 8; ++i) {
+      float a = static_cast<float>(i) * Mathf::PI * 0.25f;
+      emit({std::cos(a) * w, std::sin(a) * w}, outline);
+    }
+  }
   emit({0, 0}, color);
 }
 

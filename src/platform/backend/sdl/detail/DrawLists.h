@@ -11,6 +11,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/math/Math.h"
+#include "platform/math/Rect.h"
 
 namespace ringfall::platform {
 class Engine;
@@ -112,6 +113,26 @@ Surface SurfaceFor(const std::string& shader, bool* known = nullptr);
 // The view-projection of a camera for a picture of `aspect`: the camera looks
 // along its +z, y up, in the engine's left-handed frame.
 Matrix4x4 CameraViewProjection(const Camera& camera);
+
+// A label laid out in its rectangle: the size it is drawn at (after shrinking
+// to fit) and its lines, in canvas units.
+struct TextLayout {
+  struct Line {
+    size_t begin, end;
+    float width;
+  };
+  std::u32string chars;
+  std::vector<Line> lines;
+  float fontSize = 0;    // canvas units
+  int px = 1;            // glyph pixel size
+  float k = 1;           // canvas units per glyph pixel
+  float blockHeight = 0;
+  float lineHeight = 0;
+  float ascent = 0;      // canvas units
+  float widest = 0;
+};
+// Lays `text` out in `rect` on a canvas drawn at `canvasScale` pixels per unit.
+TextLayout LayoutText(TextAtlas& atlas, const Text& text, const Rect& rect, float canvasScale);
 
 class DrawListBuilder {
  public:

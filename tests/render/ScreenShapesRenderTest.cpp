@@ -1,0 +1,204 @@
+// The game on phones of every shape, from a 4:3 tablet to a 21:9 phone, with a
+// notch, and on its side: the backdrop reaches every edge (no black bars), every
+// button and label lies inside the screen's safe area, and a tap where a bar
+// used to be plays like any other. With RINGFALL_RENDER_OUT set, each picture is
+// written there as <screen>-<width>x<height>.png.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+#include "content/GameplayScene.h"
+#include "content/ShellScenes.h"
+#include "core/Ball.h"
+#include "core/Gameplay.h"
+#include "platform/backend/sdl/SdlBackend.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+#include "player/Profile.h"
+#include "player/ShopManager.h"
+#include "shell/SceneManager.h"
+#include "support/EngineFixture.h"
+
+namespace ringfall {
+namespace {
+
+using namespace platform;
+
+struct Shape {
+  int width, height;
+  SafeInsets insets;
+  const char* what;
+};
+
+std::string Name(const Shape& s) {
+  std::string n = std::to_string(s.width) + "x" + std::to_string(s.height);
+  if (!(s.insets == SafeInsets{})) n += "-notched";
+  return n;
+}
+void PrintTo(const Shape& s, std::ostream* os) { *os << Name(s) << " (" << s.what << ")"; }
+
+class ScreenShapes : public ::testing::TestWithParam<Shape> {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SdlOptions o;
+    o.width = GetParam().width;
+    o.height = GetParam().height;
+    o.safeInsets = GetParam().insets;
+    o.hidden = true;
+    o.fixedFrameTime = 1.0 / 60.0;
+    std::string error;
+    auto backend = MakeSdlBackend(o, &error);
+    ASSERT_NE(backend, nullptr) << error;
+    EngineOptions eo;
+    eo.seed = 3;
+    eo.dataDir = dir.path();
+    eo.headless = false;
+    engine = std::make_unique<Engine>(eo, std::move(backend));
+    content::RegisterGameContent(*engine);
+    content::LoadBootScene(*engine);
+  }
+
+  Picture Shot(const std::string& screen) {
+    if (const char* out = std::getenv("RINGFALL_RENDER_OUT"))
+      SaveScreenshot(engine->backend(), std::filesystem::path(out) / (screen + "-" + Name(GetParam()) + ".png"));
+    return ReadPicture(engine->backend());
+  }
+
+  // Bars are the clear colour, pure black: no pixel of an edge may be.
+  static void BackdropReachesEveryEdge(const Picture& p, const std::string& screen) {
+    ASSERT_EQ(p.width, GetParam().width);
+    ASSERT_EQ(p.height, GetParam().height);
+    auto bar = [&](int x, int y) {
+      Color c = p.At(x, y);
+      return c.r == 0.f && c.g == 0.f && c.b == 0.f;
+    };
+    int black = 0;
+    for (int y = 0; y < p.height; ++y) black += bar(0, y) + bar(p.width - 1, y);
+    for (int x = 0; x < p.width; ++x) black += bar(x, 0) + bar(x, p.height - 1);
+    EXPECT_EQ(black, 0) << screen << ": black pixels on the picture's edges";
+  }
+
+  // Every button and label shown lies inside the safe area; one waiting off the
+  // layout's edge (the skin badge) is clipped away entirely.
+  void EverythingInsideTheSafeArea(const std::string& screen) {
+    const Rect safe = engine->input().safeArea();
+    int buttons = 0;
+    for (Canvas* canvas : Canvas::RootCanvases())
+      canvas->Walk([&](const UINode& node) {
+        if (node.alpha <= 0.01f) return;
+        auto* button = node.object->GetComponent<Selectable>();
+        auto* text = node.object->GetComponent<Text>();
+        if (!(button && button->enabled()) && !(text && text->enabled() && !text->text().empty())) return;
+        Vector3 a = node.toScreen.MultiplyPoint({node.rect.xMin(), node.rect.yMin(), 0});
+        Vector3 b = node.toScreen.MultiplyPoint({node.rect.xMax(), node.rect.yMax(), 0});
+        Rect r = Rect::MinMax(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+        if (node.clipped &&
+            (r.xMin() >= node.clip.xMax() || r.xMax() <= node.clip.xMin() || r.yMin() >= node.clip.yMax() ||
+             r.yMax() <= node.clip.yMin()))
+          return;  // wholly clipped away: not shown
+        buttons += button != nullptr;
+        const float slack = 1.f;
+        EXPECT_TRUE(r.xMin() >= safe.xMin() - slack && r.yMin() >= safe.yMin() - slack &&
+                    r.xMax() <= safe.xMax() + slack && r.yMax() <= safe.yMax() + slack)
+            << screen << ": " << node.object->name() << " at " << r.xMin() << "," << r.yMin() << " - " << r.xMax()
+            << "," << r.yMax() << " outside the safe area " << safe.xMin() << "," << safe.yMin() << " - "
+            << safe.xMax() << "," << safe.yMax();
+      });
+    EXPECT_GT(buttons, 0) << screen;
+  }
+
+  void Check(const std::string& screen) {
+    Picture p = Shot(screen);
+    BackdropReachesEveryEdge(p, screen);
+    EverythingInsideTheSafeArea(screen);
+  }
+
+  void Settle() {
+    SceneManager* screens = SceneManager::Instance();
+    for (int i = 0; i < 120 && (screens->Busy() || screens->QueuedActions() > 0); ++i) engine->RunFrames(1);
+    engine->RunFrames(30);
+  }
+
+  testing::TempDir dir;
+  std::unique_ptr<Engine> engine;
+};
+
+TEST_P(ScreenShapes, FillEdgeToEdgeWithEverythingInsideTheSafeArea) {
+  engine->RunFrames(62);
+  SceneManager* screens = SceneManager::Instance();
+  ASSERT_NE(screens, nullptr);
+  ASSERT_NE(screens->GetLoadedScene(SceneID::Home), nullptr);
+  Check("home");
+
+  // A tap near the bottom corner, where a tall phone used to show a bar, closes
+  // home and plays like a tap on the tower.
+  const Vector2 corner{4.f, 4.f};
+  Gameplay* game = Gameplay::Instance();
+  ASSERT_NE(game, nullptr);
+  engine->input().FingerDown(0, corner);
+  engine->RunFrames(1);
+  EXPECT_TRUE(game->Touched()) << "a touch at the very corner reaches the game";
+  engine->input().FingerUp(0, corner);
+  engine->RunFrames(30);
+  EXPECT_EQ(screens->GetLoadedScene(SceneID::Home), nullptr) << "the corner tap closed home";
+  Check("play");
+
+  Profile::Instance()->SetLevel(5);
+  screens->OpenScene(SceneID::Complete);
+  Settle();
+  Check("complete");
+  screens->CloseScene(SceneID::Complete);
+  screens->OpenScene(SceneID::Revive);
+  Settle();
+  Check("revive");
+  screens->CloseScene(SceneID::Revive);
+  screens->OpenScene(SceneID::Shop);
+  Settle();
+  Check("shop");
+  screens->CloseScene(SceneID::Shop);
+  screens->OpenPopup(SceneID::Rate);
+  Settle();
+  Check("rate");
+}
+
+// The game camera keeps the tower's framing by width: a taller phone shows more
+// around the same tower, a wider screen the whole tower at full height.
+TEST_P(ScreenShapes, TheTowerKeepsItsWidthOnTallScreensAndItsHeightOnWideOnes) {
+  engine->RunFrames(62);
+  Camera* cam = Camera::main();
+  ASSERT_NE(cam, nullptr);
+  const float aspect = static_cast<float>(GetParam().width) / static_cast<float>(GetParam().height);
+  const float kept = 9.f / 16.f;
+  const float halfWidthTan = std::tan(cam->drawnFieldOfView() * 0.5f * Mathf::Deg2Rad) * aspect;
+  const float halfHeightTan = std::tan(cam->drawnFieldOfView() * 0.5f * Mathf::Deg2Rad);
+  const float authored = std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);
+  if (aspect < kept) {
+    EXPECT_NEAR(halfWidthTan, authored * kept, 1e-4f) << "the width seen at 9:16";
+    EXPECT_GT(halfHeightTan, authored) << "and more above and below";
+  } else {
+    EXPECT_NEAR(halfHeightTan, authored, 1e-4f) << "the height seen at 9:16";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phones, ScreenShapes,
+    ::testing::Values(Shape{540, 960, {}, "the 9:16 window"}, Shape{720, 1280, {}, "a 9:16 phone"},
+                      Shape{1080, 2400, {}, "a 20:9 phone"}, Shape{1080, 2520, {}, "a 21:9 phone"},
+                      Shape{768, 1024, {}, "a 4:3 tablet"},
+                      Shape{1080, 2400, {132, 0, 96, 0}, "a 20:9 phone with a notch and a gesture bar"},
+                      Shape{1280, 720, {}, "a window on its side"}),
+    [](const ::testing::TestParamInfo<Shape>& info) {
+      std::string n = Name(info.param);
+      for (char& c : n)
+        if (c == '-') c = '_';
+      return n;
+    });
+
+}  // namespace
+}  // namespace ringfall
