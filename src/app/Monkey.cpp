@@ -30,6 +30,7 @@
 #include "services/Analytics.h"
 #include "services/LocalAdNetwork.h"
 #include "services/ServiceHost.h"
+#include "services/UITuning.h"
 #include "shell/SceneManager.h"
 #include "shell/screens/GameplayScene.h"
 
@@ -491,6 +492,9 @@ class Monkey {
     // Overlays above every screen take it first.
     if (services::AdOverlay* ad = network_ ? network_->Shown() : nullptr)
       return ht && Under(ht, ad->gameObject()) ? true : fail("the ad");
+    // A studio build's tuning panel lies above every screen on purpose.
+    if (Velmar::UITuning* tuning = Find<Velmar::UITuning>(); tuning && ht && Under(ht, tuning->gameObject()))
+      return true;
     if (LoadingShield* l = m->loadingShield.Get(); l && l->gameObject()->activeSelf())
       return ht && Under(ht, l->gameObject()) ? true : fail("the loading shield");
     if (m->SplashShown()) return true;  // the splash takes nothing; nothing is up to take it

@@ -294,6 +294,8 @@ TEST_F(CoveredScreensTest, LevelCompleteLaysItsCasesOutApartAndShowsTheResultWhe
   };
   for (const Case c : {Case{5, "the next skin"}, Case{3, "a new skin"}, Case{31, "neither"}}) {
     SCOPED_TRACE(c.what);
+    // A studio build promotes another app's video where the shipped game has nothing else.
+    if (build::kXPromo && c.level == 31) continue;
     BootScripted(c.level - 1);
     game->SetScore(41);
     ASSERT_NO_FATAL_FAILURE(WinToComplete());
