@@ -60,6 +60,30 @@ bool Failure(int* error, int code) {
   if (error) *error = code;
   return false;
 }
+
+// Opens `p` to read (with `flags` beside the usual ones) when it is a regular
+// file; otherwise `r` says why and -1 comes back. Non-blocking, so a pipe or
+// device at the path cannot hang the open.
+int OpenRegularFile(const fs::path& p, int flags, FileRead& r, struct stat& st) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
+  if (fd < 0) {
+    r.error = errno;
+    r.status = r.error == ENOENT || r.error == ENOTDIR ? ReadStatus::Missing
+               : r.error == EISDIR                     ? ReadStatus::NotAFile
+                                                       : ReadStatus::Failed;
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0) {
+    r.error = errno;
+    r.status = ReadStatus::Failed;
+  } else if (!S_ISREG(st.st_mode)) {
+    r.status = ReadStatus::NotAFile;
+  } else {
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
 }  // namespace
 
 void Files::SetFaultHook(FaultHook hook) { g_fault = std::move(hook); }
@@ -69,22 +93,10 @@ std::string FileRead::ErrorText() const { return std::strerror(error); }
 
 FileRead Files::Read(const fs::path& p, size_t maxBytes) {
   FileRead r;
-  // Non-blocking, so a pipe or device at the path cannot hang the open.
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    r.error = errno;
-    r.status = r.error == ENOENT || r.error == ENOTDIR ? ReadStatus::Missing
-               : r.error == EISDIR                     ? ReadStatus::NotAFile
-                                                       : ReadStatus::Failed;
-    return r;
-  }
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    r.error = errno;
-    r.status = ReadStatus::Failed;
-  } else if (!S_ISREG(st.st_mode)) {
-    r.status = ReadStatus::NotAFile;
-  } else if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+  const int fd = OpenRegularFile(p, 0, r, st);
+  if (fd < 0) return r;
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
     r.status = ReadStatus::TooLarge;
   } else if (Fail(FileStep::Read, p)) {
     r.error = EIO;
@@ -170,21 +182,10 @@ bool Files::AppendText(const fs::path& p, const std::string& text, int* error) {
 
 FileRead Files::ReadTail(const fs::path& p, size_t maxBytes) {
   FileRead r;
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-  if (fd < 0) {
-    r.error = errno;
-    r.status = r.error == ENOENT || r.error == ENOTDIR ? ReadStatus::Missing
-               : r.error == EISDIR                     ? ReadStatus::NotAFile
-                                                       : ReadStatus::Failed;
-    return r;
-  }
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    r.error = errno;
-    r.status = ReadStatus::Failed;
-  } else if (!S_ISREG(st.st_mode)) {
-    r.status = ReadStatus::NotAFile;
-  } else if (Fail(FileStep::Read, p)) {
+  const int fd = OpenRegularFile(p, O_NOFOLLOW, r, st);
+  if (fd < 0) return r;
+  if (Fail(FileStep::Read, p)) {
     r.error = EIO;
     r.status = ReadStatus::Failed;
   } else {
