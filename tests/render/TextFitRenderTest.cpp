@@ -35,9 +35,6 @@ Rect ScreenRect(const Component* c) {
   c->gameObject()->GetComponent<RectTransform>()->GetScreenCorners(k);
   return Rect::MinMax(k[0].x, k[0].y, k[2].x, k[2].y);
 }
-bool Overlap(const Rect& a, const Rect& b) {
-  return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
-}
 
 class TextFit : public ::testing::Test {
  protected:
@@ -93,7 +90,7 @@ TEST_F(TextFit, TheLevelTitleShrinksBetweenTheTopButtonsNeverUnderThem) {
                              static_cast<const Component*>(home->vibrateToggle.Get()),
                              static_cast<const Component*>(hud->restartButton->GetComponent<RectTransform>())}) {
     Rect r = ScreenRect(b);
-    EXPECT_FALSE(Overlap(box, r)) << b->gameObject()->name() << " lies under the title";
+    EXPECT_FALSE(box.Overlaps(r)) << b->gameObject()->name() << " lies under the title";
   }
 }
 

@@ -217,9 +217,6 @@ Rect Box(const Component* c) {
   return Rect::MinMax(std::min(k[0].x, k[2].x), std::min(k[0].y, k[2].y), std::max(k[0].x, k[2].x),
                       std::max(k[0].y, k[2].y));
 }
-bool Overlaps(const Rect& a, const Rect& b) {
-  return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
-}
 // No control that can be pressed (a touch at its middle reaches it) lies under the message.
 void ExpectToastClear(Engine& engine, const std::string& when) {
   services::Toast* toast = services::Toast::Current();
@@ -230,7 +227,7 @@ void ExpectToastClear(Engine& engine, const std::string& when) {
     const Rect box = Box(s);
     if (EventSystem::RaycastSelectable(box.center()) != s) continue;
     ++pressable;
-    EXPECT_FALSE(Overlaps(pill, box)) << when << ": the message covers " << s->gameObject()->name();
+    EXPECT_FALSE(pill.Overlaps(box)) << when << ": the message covers " << s->gameObject()->name();
   }
   EXPECT_GT(pressable, 0) << when;
 }
@@ -306,9 +303,9 @@ TEST_F(CoveredScreensTest, LevelCompleteLaysItsCasesOutApartAndShowsTheResultWhe
     ASSERT_TRUE(shown->activeInHierarchy());
     const Rect title = Drawn(s->completeRT->gameObject()), middle = Drawn(shown),
                next = Drawn(engine->Find("NextButton"));
-    EXPECT_FALSE(Overlaps(title, middle)) << "the title and the middle";
-    EXPECT_FALSE(Overlaps(middle, next)) << "the middle and NEXT";
-    EXPECT_FALSE(Overlaps(title, next));
+    EXPECT_FALSE(title.Overlaps(middle)) << "the title and the middle";
+    EXPECT_FALSE(middle.Overlaps(next)) << "the middle and NEXT";
+    EXPECT_FALSE(title.Overlaps(next));
     if (c.level == 31) {
       EXPECT_EQ(s->ringsText->text(), std::to_string(game->GetLevel()->Layers.size()));
       EXPECT_EQ(s->bestText->text(), std::to_string(Statistics::Instance()->BestScore()));

@@ -21,6 +21,10 @@ struct Rect {
   constexpr Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
   // Edges included.
   constexpr bool Contains(Vector2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+  // Edges excluded: rectangles that only touch do not overlap.
+  constexpr bool Overlaps(const Rect& o) const {
+    return xMin() < o.xMax() && o.xMin() < xMax() && yMin() < o.yMax() && o.yMin() < yMax();
+  }
   constexpr bool operator==(const Rect&) const = default;
 };
 
