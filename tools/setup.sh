@@ -16,21 +16,8 @@ mkdir -p build
 : >"$log"
 export RINGFALL_SETUP_LOG="$log"
 
-# step TITLE COMMAND...: runs the command with its output in the log.
-step() {
-  local title="$1" start=$SECONDS code=0
-  shift
-  printf 'setup: %s... ' "$title"
-  "$@" >>"$log" 2>&1 || code=$?
-  if [ "$code" -eq 0 ]; then
-    echo "done ($((SECONDS - start)) s)"
-    return 0
-  fi
-  echo "failed"
-  echo "setup: the end of $log:" >&2
-  tail -n 40 "$log" >&2
-  exit "$code"
-}
+step_prefix=setup
+. ./tools/step.sh
 
 ./tools/install-deps.sh
 jobs="$(nproc 2>/dev/null || echo 2)"

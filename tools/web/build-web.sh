@@ -26,21 +26,8 @@ export RINGFALL_SETUP_LOG="$log"
 jobs="$(nproc 2>/dev/null || echo 2)"
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
-# step TITLE COMMAND...: runs the command with its output in the log.
-step() {
-  local title="$1" start=$SECONDS code=0
-  shift
-  printf 'web: %s... ' "$title"
-  "$@" >>"$log" 2>&1 || code=$?
-  if [ "$code" -eq 0 ]; then
-    echo "done ($((SECONDS - start)) s)"
-    return 0
-  fi
-  echo "failed"
-  echo "web: the end of $log:" >&2
-  tail -n 40 "$log" >&2
-  exit "$code"
-}
+step_prefix=web
+. ./tools/step.sh
 
 ./tools/install-deps.sh web
 ./tools/web/build-web-deps.sh
