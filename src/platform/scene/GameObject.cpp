@@ -35,8 +35,9 @@ Transform* Component::transform() const { return gameObject_ ? gameObject_->tran
 
 Object* Remapper::Find(ObjectHandle h) const {
   if (h.IsNull() || !map_) return nullptr;
-  auto it = map_->find((static_cast<uint64_t>(h.generation) << 32) | h.index);
-  return it == map_->end() ? nullptr : it->second;
+  const uint64_t id = (static_cast<uint64_t>(h.generation) << 32) | h.index;
+  auto it = std::lower_bound(map_->begin(), map_->end(), id, [](const auto& e, uint64_t k) { return e.first < k; });
+  return it == map_->end() || it->first != id ? nullptr : it->second;
 }
 
 void Behaviour::SetEnabled(bool e) {
