@@ -123,6 +123,7 @@ TEST_F(TransformTest, KeptWorldValuesFollowEveryChangeAboveThem) {
       }
       ASSERT_TRUE(SameBits(r->localToWorldMatrix(), FreshMatrix(r))) << "step " << step;
       ASSERT_TRUE(SameBits(r->rotation(), FreshRotation(r))) << "step " << step;
+      ASSERT_TRUE(SameBits(r->eulerAngles(), FreshRotation(r).EulerAngles())) << "step " << step;
       const Vector3 fresh = r->parent() ? FreshMatrix(r->parent()).MultiplyPoint(r->localPosition()) : r->localPosition();
       ASSERT_TRUE(SameBits(r->position(), fresh)) << "step " << step;
     }

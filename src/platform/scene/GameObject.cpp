@@ -210,8 +210,18 @@ Quaternion Transform::rotation() const {
   if (rotationStale_) {
     worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
     rotationStale_ = false;
+    eulerStale_ = true;
   }
   return worldRotation_;
+}
+
+Vector3 Transform::eulerAngles() const {
+  const Quaternion q = rotation();
+  if (eulerStale_) {
+    worldEuler_ = q.EulerAngles();
+    eulerStale_ = false;
+  }
+  return worldEuler_;
 }
 
 void Transform::SetRotation(Quaternion q) {

@@ -53,7 +53,7 @@ class Transform : public Component {
   void SetPosition(Vector3 p);
   Quaternion rotation() const;
   void SetRotation(Quaternion q);
-  Vector3 eulerAngles() const { return rotation().EulerAngles(); }
+  Vector3 eulerAngles() const;
   void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
   Vector3 lossyScale() const;
 
@@ -89,7 +89,8 @@ class Transform : public Component {
   std::vector<Transform*> children_;
   mutable Matrix4x4 world_;
   mutable Quaternion worldRotation_;
-  mutable bool worldStale_ = true, rotationStale_ = true;
+  mutable Vector3 worldEuler_;  // of worldRotation_, unless eulerStale_
+  mutable bool worldStale_ = true, rotationStale_ = true, eulerStale_ = true;
 };
 
 }  // namespace ringfall::platform
