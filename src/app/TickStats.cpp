@@ -14,6 +14,15 @@ using Clock = std::chrono::steady_clock;
 // after the dynamic loader has done its work.
 const Clock::time_point g_programStart = Clock::now();
 
+// The processor time the process had used by then: starting it and loading the
+// program and its libraries, work the clock above cannot see.
+double LoadingMs() {
+  timespec ts{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0) return 0.0;
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+const double g_loadingMs = LoadingMs();
+
 double MsBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
@@ -40,7 +49,7 @@ void TickStats::End(int frame) {
     // The ticks up to the home screen are the start-up, timed as a whole.
     if (!HomeOnScreen()) return;
     homeFrame_ = frame;
-    homeMs_ = MsBetween(g_programStart, Clock::now());
+    homeMs_ = g_loadingMs + MsBetween(g_programStart, Clock::now());
     return;
   }
   const double ms = ThreadMs() - tickStart_;
@@ -59,9 +68,9 @@ void TickStats::Print() const {
     return;
   }
   std::printf(
-      "ringfall: home shown at frame %d, %.1f ms after the program started; then %lld ticks of processor time "
-      "mean %.3f ms, longest %.2f ms (frame %d), %d over %.1f ms\n",
-      homeFrame_, homeMs_, ticks_, ticks_ ? totalMs_ / static_cast<double>(ticks_) : 0.0, longestMs_, longestFrame_,
+      "ringfall: home shown at frame %d, %.1f ms after the process started (%.1f ms of it loading the program); "
+      "then %lld ticks of processor time mean %.3f ms, longest %.2f ms (frame %d), %d over %.1f ms\n",
+      homeFrame_, homeMs_, g_loadingMs, ticks_, ticks_ ? totalMs_ / static_cast<double>(ticks_) : 0.0, longestMs_, longestFrame_,
       overBudget_, kFrameBudgetMs);
 }
 

@@ -53,7 +53,7 @@ std::vector<PictureRecipe> PicturesPaintedAhead(const std::vector<SkinEntry>& sk
     out.push_back({Icons::PictureName(kind), Icons::Size, [kind] { return Icons::Paint(kind); }});
   out.push_back({Icons::kShineName, Icons::kShineSize, [] { return Icons::PaintShine(); }});
   for (const SkinEntry& entry : skins) {
-    out.push_back({SkinPictureName(entry), kSkinPictureSize, [entry] { return PaintSkinPicture(entry); }});
+    out.push_back({SkinPictureName(entry), kSkinPictureSize, [entry] { return PaintSkinPicture(entry); }, true});
     for (int frame = 0; frame < AdCard::kTurnFrames; ++frame)
       out.push_back({AdCard::TurnFrameName(entry, frame), AdCard::kBallPixels,
                      [entry, frame] { return AdCard::PaintTurnFrame(entry, frame); }});

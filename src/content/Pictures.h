@@ -35,6 +35,9 @@ struct PictureRecipe {
   std::string name;
   int size;
   PicturePainter paint;
+  // Read many at once (the shop's skins, all in the frame that opens it): the
+  // file is stored uncompressed, read in about a third of the time.
+  bool readInBulk = false;
 };
 // Every picture the build paints ahead, for the skins of `skins`.
 std::vector<PictureRecipe> PicturesPaintedAhead(const std::vector<SkinEntry>& skins);

@@ -1,6 +1,7 @@
 #include "content/ShellScenes.h"
 
 #include "content/Icons.h"
+#include "content/PicturesAhead.h"
 #include "content/UiKit.h"
 #include "content/XPromoContent.h"
 #include "platform/scene/GameObject.h"
@@ -63,6 +64,7 @@ void BuildBootScene() {
   BuildDeepLink(root->transform());
 
   auto* manager = root->AddComponent<SceneManager>();
+  root->AddComponent<PicturesAhead>();
   manager->loadingScreen = splash;
   manager->popupShield = shield;
   manager->loadingShield = loading;

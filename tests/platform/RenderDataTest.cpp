@@ -91,3 +91,35 @@ TEST(Sprites, TheSameShapeIsOnePictureSharedByItsSprites) {
   EXPECT_NE(Sprites::Ring(96, 4)->texture(), Sprites::Ring(96, 6)->texture());
   EXPECT_EQ(Sprites::SoftDot(128)->texture(), Sprites::SoftDot(128)->texture());
 }
+
+// The shapes are painted a quarter or an eighth at a time and mirrored: the
+// pictures are the very pixels of painting every one, even and odd sizes alike
+// (the numbers are hashes of the pictures painted pixel by pixel).
+TEST(Sprites, MirroredPaintingGivesTheSamePictures) {
+  auto hash = [](const std::shared_ptr<Sprite>& s) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t b : s->texture()->Pixels()) h = (h ^ b) * 1099511628211ull;
+    return h;
+  };
+  struct Case {
+    const char* what;
+    std::shared_ptr<Sprite> sprite;
+    uint64_t want;
+  };
+  const Case cases[] = {
+      {"circle 64", Sprites::Circle(64), 2007163329062498291ull},
+      {"circle 33", Sprites::Circle(33), 11225421355086204367ull},
+      {"ring 96 x 11", Sprites::Ring(96, 11), 4703351892096522307ull},
+      {"ring 35 x 3", Sprites::Ring(35, 3), 14360267812441735102ull},
+      {"soft dot 128", Sprites::SoftDot(128), 8329032008683645939ull},
+      {"soft dot 21", Sprites::SoftDot(21), 18411913194128577615ull},
+      {"rounded 720 x 120 r 60", Sprites::RoundedRect(720, 120, 60), 14375718876734987139ull},
+      {"rounded 201 x 77 r 24", Sprites::RoundedRect(201, 77, 24), 3545812268784803999ull},
+      {"rounded 40 x 40 r 0", Sprites::RoundedRect(40, 40, 0), 1113965161277192435ull},
+      {"frame 200 x 120 r 24 t 3", Sprites::RoundedFrame(200, 120, 24, 3.f), 1552973275991599315ull},
+      {"frame 63 x 31 r 9 t 2.5", Sprites::RoundedFrame(63, 31, 9, 2.5f), 15064704468923553406ull},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hash(c.sprite), c.want) << c.what;
+  }
+}

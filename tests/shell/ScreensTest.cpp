@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "content/GameplayScene.h"
+#include "content/PicturesAhead.h"
 #include "content/ShellScenes.h"
 #include "core/Ball.h"
 #include "core/Gameplay.h"
@@ -78,6 +79,16 @@ TEST_F(ScreensTest, ATouchOutsideTheButtonsClosesHomeAndGoesOnIntoPlay) {
   Boot();
   EXPECT_EQ(Preference::Instance()->SfxOn(), !sfx);
   EXPECT_TRUE(Home()->sfxToggle->off->activeSelf() == sfx);
+}
+
+// The level-complete screen's pictures are read in the frames after the home
+// screen shows, before a first level can be won, not by the frame that opens it.
+TEST_F(ScreensTest, TheLargerPicturesAreReadSoonAfterHomeShows) {
+  Boot();
+  auto* ahead = FindObjectOfType<content::PicturesAhead>(true);
+  ASSERT_NE(ahead, nullptr);
+  EXPECT_TRUE(ahead->Done());
+  EXPECT_FALSE(ahead->enabled());
 }
 
 TEST_F(ScreensTest, BackOnHomeAsksToLeaveAndTheExitButtonQuits) {

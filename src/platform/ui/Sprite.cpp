@@ -35,19 +35,40 @@ Rect Sprite::uvRect() const {
 
 namespace Sprites {
 namespace {
-// Fills a white texture whose alpha is coverage(x, y) at each pixel centre.
+// How a shape repeats itself: every shape here is the same on both sides of the
+// picture's middle lines; a round one also across its diagonal.
+enum class Mirror { Quarter, Eighth };
+
+// Fills a white w x h texture whose alpha is coverage(x, y) at each pixel centre.
+// The shape is worked out for one quarter (or eighth) of the picture and mirrored
+// into the rest: the pixel centres lie symmetrically to the exact bit, so the
+// picture is the one a pass over every pixel paints, for a quarter (or an
+// eighth) of the work, which the start-up pays for each shape the screens use.
 template <class F>
-std::shared_ptr<Texture2D> Paint(int w, int h, F coverage) {
+std::shared_ptr<Texture2D> Paint(int w, int h, Mirror mirror, F coverage) {
   auto tex = Texture2D::Create(w, h);
   auto& px = tex->MutablePixels();
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      float a = Mathf::Clamp01(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
-      uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
-      p[0] = p[1] = p[2] = 255;
-      p[3] = static_cast<uint8_t>(std::lround(a * 255.f));
+  auto put = [&](int x, int y, uint8_t a) {
+    uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+    p[0] = p[1] = p[2] = 255;
+    p[3] = a;
+  };
+  const bool eighth = mirror == Mirror::Eighth && w == h;
+  for (int y = 0; y < (h + 1) / 2; ++y)
+    for (int x = eighth ? y : 0; x < (w + 1) / 2; ++x) {
+      const float a = Mathf::Clamp01(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+      // Rounds half up, as lround does for these non-negative values.
+      const auto v = static_cast<uint8_t>(static_cast<double>(a * 255.f) + 0.5);
+      const int mx = w - 1 - x, my = h - 1 - y;
+      put(x, y, v), put(mx, y, v), put(x, my, v), put(mx, my, v);
+      if (eighth) put(y, x, v), put(my, x, v), put(y, mx, v), put(my, mx, v);
     }
   return tex;
+}
+// The length of (x, y): the float hypot, worked in double precision as the C
+// library's own is, without its call.
+float Length(float x, float y) {
+  return static_cast<float>(std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y));
 }
 // Coverage of a pixel by a shape whose signed distance (negative inside) is d.
 float Edge(float d) { return Mathf::Clamp01(0.5f - d); }
@@ -86,7 +107,8 @@ std::shared_ptr<Sprite> Circle(int diameter) {
   diameter = std::max(2, diameter);
   float r = static_cast<float>(diameter) * 0.5f;
   auto tex = Shared(Key("circle", {r}), [&] {
-    return Paint(diameter, diameter, [r](float x, float y) { return Edge(std::hypot(x - r, y - r) - (r - 0.5f)); });
+    return Paint(diameter, diameter, Mirror::Eighth,
+                 [r](float x, float y) { return Edge(Length(x - r, y - r) - (r - 0.5f)); });
   });
   return Sprite::Create(tex, static_cast<float>(diameter));
 }
@@ -97,8 +119,8 @@ std::shared_ptr<Sprite> Ring(int diameter, float thickness) {
   float half = std::max(0.5f, thickness * 0.5f);
   float mid = r - 0.5f - half;
   auto tex = Shared(Key("ring", {r, half}), [&] {
-    return Paint(diameter, diameter,
-                 [=](float x, float y) { return Edge(std::fabs(std::hypot(x - r, y - r) - mid) - half); });
+    return Paint(diameter, diameter, Mirror::Eighth,
+                 [=](float x, float y) { return Edge(std::fabs(Length(x - r, y - r) - mid) - half); });
   });
   return Sprite::Create(tex, static_cast<float>(diameter));
 }
@@ -108,7 +130,7 @@ namespace {
 float RoundedBox(float x, float y, float w, float h, float r) {
   float qx = std::fabs(x - w * 0.5f) - (w * 0.5f - r);
   float qy = std::fabs(y - h * 0.5f) - (h * 0.5f - r);
-  return std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - r;
+  return Length(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - r;
 }
 }  // namespace
 
@@ -118,7 +140,8 @@ std::shared_ptr<Sprite> RoundedRect(int width, int height, int radius) {
   radius = std::clamp(radius, 0, std::min(width, height) / 2);
   float w = static_cast<float>(width), h = static_cast<float>(height), rr = static_cast<float>(radius);
   auto tex = Shared(Key("rounded", {w, h, rr}), [&] {
-    return Paint(width, height, [=](float x, float y) { return Edge(RoundedBox(x, y, w, h, rr) + 0.5f); });
+    return Paint(width, height, Mirror::Quarter,
+                 [=](float x, float y) { return Edge(RoundedBox(x, y, w, h, rr) + 0.5f); });
   });
   float b = static_cast<float>(radius);
   return Sprite::Create(tex, Rect{0, 0, w, h}, {0.5f, 0.5f}, 100.f, Vector4{b, b, b, b});
@@ -131,7 +154,7 @@ std::shared_ptr<Sprite> RoundedFrame(int width, int height, int radius, float th
   float w = static_cast<float>(width), h = static_cast<float>(height), rr = static_cast<float>(radius);
   float half = std::max(thickness, 1.f) * 0.5f;
   auto tex = Shared(Key("frame", {w, h, rr, half}), [&] {
-    return Paint(width, height,
+    return Paint(width, height, Mirror::Quarter,
                  [=](float x, float y) { return Edge(std::fabs(RoundedBox(x, y, w, h, rr) + 0.5f + half) - half); });
   });
   float b = std::max(static_cast<float>(radius), std::ceil(2.f * half) + 1.f);
@@ -142,8 +165,8 @@ std::shared_ptr<Sprite> SoftDot(int diameter) {
   diameter = std::max(2, diameter);
   float r = static_cast<float>(diameter) * 0.5f;
   auto tex = Shared(Key("dot", {r}), [&] {
-    return Paint(diameter, diameter, [r](float x, float y) {
-      float t = Mathf::Clamp01(std::hypot(x - r, y - r) / r);
+    return Paint(diameter, diameter, Mirror::Eighth, [r](float x, float y) {
+      float t = Mathf::Clamp01(Length(x - r, y - r) / r);
       float a = 1.f - t;
       return a * a * (3.f - 2.f * a);  // smooth falloff
     });

@@ -24,8 +24,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "platform/io/Files.h"
 
 namespace ringfall::platform {
 
@@ -77,13 +77,16 @@ std::shared_ptr<Texture2D> Texture2D::LoadPng(const std::filesystem::path& file,
     if (error) *error = file.string() + ": " + why;
     return std::shared_ptr<Texture2D>();
   };
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fail("cannot be opened");
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty() || bytes.size() > (1u << 30)) return fail("is empty or too large");
+  // Read whole, in one go: a byte at a time through a stream was most of the
+  // cost of a picture stored uncompressed.
+  const FileRead read = Files::Read(file, 1u << 30);
+  if (read.status == ReadStatus::TooLarge) return fail("is empty or too large");
+  if (read.status != ReadStatus::Ok) return fail("cannot be opened");
+  const std::string& bytes = read.data;
+  if (bytes.empty()) return fail("is empty or too large");
   int w = 0, h = 0, channels = 0;
-  unsigned char* rgba =
-      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, STBI_rgb_alpha);
+  unsigned char* rgba = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                              static_cast<int>(bytes.size()), &w, &h, &channels, STBI_rgb_alpha);
   if (!rgba) return fail(std::string("is not a PNG picture (") + stbi_failure_reason() + ")");
   auto tex = Create(w, h);
   // PNG rows run from the top down, ours from the bottom up.

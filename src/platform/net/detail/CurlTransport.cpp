@@ -1,18 +1,80 @@
 // The desktop transport: libcurl's multi interface, advanced without waiting once
-// per frame.
+// per frame. libcurl and the thirty libraries it brings (TLS, Kerberos, LDAP, ...)
+// are loaded at the first request, not at start: a run that sends none, such as
+// one without a remote tuning address, never loads them, and starts sooner.
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "platform/log/Debug.h"
 #include "platform/net/HttpClient.h"
 
+#ifndef RINGFALL_CURL_LIBRARY
+#define RINGFALL_CURL_LIBRARY "libcurl.so.4"
+#endif
+
 namespace ringfall::platform::detail {
 
 namespace {
+
+// The libcurl functions the transport calls, looked up in the library once.
+struct Curl {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_multi_init) multi_init = nullptr;
+  decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+  decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&curl_multi_perform) multi_perform = nullptr;
+  decltype(&curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+
+template <typename F>
+bool Find(void* lib, const char* name, F& f) {
+  f = reinterpret_cast<F>(dlsym(lib, name));
+  return f != nullptr;
+}
+
+// The loaded library, or null (said once in the log) when it cannot be loaded.
+const Curl* LoadCurl() {
+  static const Curl* curl = []() -> const Curl* {
+    void* lib = dlopen(RINGFALL_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = dlerror();
+      Debug::LogWarning(std::string("Web requests are off: ") + (why ? why : RINGFALL_CURL_LIBRARY));
+      return nullptr;
+    }
+    static Curl c;
+    const bool all = Find(lib, "curl_global_init", c.global_init) && Find(lib, "curl_multi_init", c.multi_init) &&
+                     Find(lib, "curl_multi_cleanup", c.multi_cleanup) &&
+                     Find(lib, "curl_multi_add_handle", c.multi_add_handle) &&
+                     Find(lib, "curl_multi_remove_handle", c.multi_remove_handle) &&
+                     Find(lib, "curl_multi_perform", c.multi_perform) &&
+                     Find(lib, "curl_multi_info_read", c.multi_info_read) &&
+                     Find(lib, "curl_easy_init", c.easy_init) && Find(lib, "curl_easy_setopt", c.easy_setopt) &&
+                     Find(lib, "curl_easy_getinfo", c.easy_getinfo) &&
+                     Find(lib, "curl_easy_cleanup", c.easy_cleanup) &&
+                     Find(lib, "curl_easy_strerror", c.easy_strerror) &&
+                     Find(lib, "curl_slist_append", c.slist_append) &&
+                     Find(lib, "curl_slist_free_all", c.slist_free_all);
+    if (!all) {
+      Debug::LogWarning(std::string("Web requests are off: ") + RINGFALL_CURL_LIBRARY + " lacks a function the game calls");
+      return nullptr;
+    }
+    c.global_init(CURL_GLOBAL_DEFAULT);
+    return &c;
+  }();
+  return curl;
+}
 
 struct Easy {
   std::shared_ptr<HttpTransfer> transfer;
@@ -37,19 +99,16 @@ long Millis(float seconds) { return std::max(1L, static_cast<long>(seconds * 100
 
 class CurlTransport final : public HttpTransport {
  public:
-  CurlTransport() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi_ = curl_multi_init();
-  }
+  CurlTransport() = default;
   ~CurlTransport() override {
     for (auto& [handle, e] : easies_) Release(handle);
     easies_.clear();
-    if (multi_) curl_multi_cleanup(multi_);
+    if (multi_) curl_->multi_cleanup(multi_);
   }
 
   void Start(const std::shared_ptr<HttpTransfer>& t) override {
-    CURL* h = multi_ ? curl_easy_init() : nullptr;
+    if (!curl_ && (curl_ = LoadCurl())) multi_ = curl_->multi_init();
+    CURL* h = multi_ ? curl_->easy_init() : nullptr;
     if (!h) {
       Fail(t, HttpResult::NetworkError, "the web client could not start");
       return;
@@ -57,40 +116,40 @@ class CurlTransport final : public HttpTransport {
     auto e = std::make_unique<Easy>();
     e->transfer = t;
     const HttpOptions& o = t->options;
-    curl_easy_setopt(h, CURLOPT_URL, t->url.c_str());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, e->error);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, e.get());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, Millis(o.connectTimeout));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, Millis(o.timeout));
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBytes));
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, o.maxRedirects > 0 ? 1L : 0L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, o.maxRedirects)));
+    curl_->easy_setopt(h, CURLOPT_URL, t->url.c_str());
+    curl_->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_->easy_setopt(h, CURLOPT_ERRORBUFFER, e->error);
+    curl_->easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_->easy_setopt(h, CURLOPT_WRITEDATA, e.get());
+    curl_->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, Millis(o.connectTimeout));
+    curl_->easy_setopt(h, CURLOPT_TIMEOUT_MS, Millis(o.timeout));
+    curl_->easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBytes));
+    curl_->easy_setopt(h, CURLOPT_FOLLOWLOCATION, o.maxRedirects > 0 ? 1L : 0L);
+    curl_->easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, o.maxRedirects)));
 #if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 #else
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl_->easy_setopt(h, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl_->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "Ringfall");
+    curl_->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_->easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    curl_->easy_setopt(h, CURLOPT_USERAGENT, "Ringfall");
     // No 100-continue round trip before a POST body.
-    e->headers = curl_slist_append(e->headers, "Expect:");
+    e->headers = curl_->slist_append(e->headers, "Expect:");
     if (t->method == HttpMethod::Post) {
       std::string type = "Content-Type: " + (t->contentType.empty() ? "application/octet-stream" : t->contentType);
-      e->headers = curl_slist_append(e->headers, type.c_str());
-      curl_easy_setopt(h, CURLOPT_POST, 1L);
-      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
-      curl_easy_setopt(h, CURLOPT_POSTFIELDS, t->body.data());
+      e->headers = curl_->slist_append(e->headers, type.c_str());
+      curl_->easy_setopt(h, CURLOPT_POST, 1L);
+      curl_->easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
+      curl_->easy_setopt(h, CURLOPT_POSTFIELDS, t->body.data());
     }
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, e->headers);
-    if (curl_multi_add_handle(multi_, h) != CURLM_OK) {
-      curl_slist_free_all(e->headers);
-      curl_easy_cleanup(h);
+    curl_->easy_setopt(h, CURLOPT_HTTPHEADER, e->headers);
+    if (curl_->multi_add_handle(multi_, h) != CURLM_OK) {
+      curl_->slist_free_all(e->headers);
+      curl_->easy_cleanup(h);
       Fail(t, HttpResult::NetworkError, "the web client could not start the request");
       return;
     }
@@ -113,9 +172,9 @@ class CurlTransport final : public HttpTransport {
     failed_.clear();
     if (easies_.empty()) return;
     int running = 0;
-    curl_multi_perform(multi_, &running);
+    curl_->multi_perform(multi_, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* msg = curl_->multi_info_read(multi_, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       auto it = easies_.find(msg->easy_handle);
       if (it == easies_.end()) continue;
@@ -135,14 +194,14 @@ class CurlTransport final : public HttpTransport {
     failed_.push_back(t);
   }
 
-  static void Finish(CURL* h, Easy& e, CURLcode code) {
+  void Finish(CURL* h, Easy& e, CURLcode code) const {
     HttpResponse& r = e.transfer->response;
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl_->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     r.status = status;
     char* type = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) r.contentType = type;
-    std::string detail = e.error[0] ? e.error : curl_easy_strerror(code);
+    if (curl_->easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) r.contentType = type;
+    std::string detail = e.error[0] ? e.error : curl_->easy_strerror(code);
     if (code == CURLE_OK) {
       if (status >= 200 && status < 300) {
         r.result = HttpResult::Success;
@@ -170,11 +229,12 @@ class CurlTransport final : public HttpTransport {
 
   void Release(CURL* h) {
     auto it = easies_.find(h);
-    curl_multi_remove_handle(multi_, h);
-    if (it != easies_.end()) curl_slist_free_all(it->second->headers);
-    curl_easy_cleanup(h);
+    curl_->multi_remove_handle(multi_, h);
+    if (it != easies_.end()) curl_->slist_free_all(it->second->headers);
+    curl_->easy_cleanup(h);
   }
 
+  const Curl* curl_ = nullptr;  // loaded at the first request
   CURLM* multi_ = nullptr;
   std::unordered_map<CURL*, std::unique_ptr<Easy>> easies_;
   std::vector<std::shared_ptr<HttpTransfer>> failed_;
