@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, address + undefined sanitizers) and runs them
-# for a bounded time each: every target (each fuzz/fuzz_<name>.cpp, with its seeds in
+# for a bounded time each, as many at once as there are cores: every target (each fuzz/fuzz_<name>.cpp, with its seeds in
 # fuzz/corpus/<name>/) unless some are named. Fails on any crash, leak, sanitizer
 # report or hang, and names the input that caused it (in build/fuzz/artifacts/).
 #
@@ -33,40 +33,39 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 artifacts=build/fuzz/artifacts/
 logs=build/fuzz/logs
 mkdir -p "$artifacts" "$logs"
-summary=()
-status=0
-for t in "${targets[@]}"; do
-  seeds="fuzz/corpus/$t"
+# One target: its copies at once, then its line in $logs/$t.line; fails when any copy failed.
+run_target() {
+  local t="$1" seeds="fuzz/corpus/$1"
   if [ ! -d "$seeds" ]; then
     echo "run-fuzz: no seeds in $seeds" >&2
-    exit 2
+    return 2
   fi
   # The committed seeds stay as they are; the fuzzer grows a working copy.
-  corpus="build/fuzz/corpus/$t"
+  local corpus="build/fuzz/corpus/$t"
   mkdir -p "$corpus"
   cp "$seeds"/* "$corpus"/
   # Inputs may grow to twice the largest seed, and to 4 KiB at least.
+  local largest max_len
   largest="$(find "$seeds" -type f -printf '%s\n' | sort -n | tail -1)"
   max_len=$((largest * 2 > 4096 ? largest * 2 : 4096))
-  pids=()
+  local pids=() i
   for ((i = 0; i < copies; i++)); do
     "build/fuzz/fuzz/fuzz_$t" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
       -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$logs/$t.$i.log" 2>&1 &
     pids+=($!)
   done
-  failed=0
+  local failed=0
   for ((i = 0; i < copies; i++)); do
     if ! wait "${pids[$i]}"; then failed=1; fi
   done
-  runs=0
+  local runs=0 n
   for ((i = 0; i < copies; i++)); do
     n="$(sed -n 's/^stat::number_of_executed_units: *//p' "$logs/$t.$i.log" | tail -1)"
     runs=$((runs + ${n:-0}))
   done
-  line="$t: $runs executions in ${seconds} s ($copies at once)"
+  local line="$t: $runs executions in ${seconds} s ($copies at once)"
   if [ "$failed" -ne 0 ]; then
-    status=1
     line="$line: FAILED"
     for ((i = 0; i < copies; i++)); do
       if grep -q -E "ERROR|Sanitizer|deadly signal|timeout|out-of-memory" "$logs/$t.$i.log"; then
@@ -75,8 +74,26 @@ for t in "${targets[@]}"; do
       fi
     done
   fi
+  echo "$line" >"$logs/$t.line"
   echo "run-fuzz: $line"
-  summary+=("$line")
+  return "$failed"
+}
+
+# As many targets at once as the cores take (each with its copies).
+at_once=$((jobs / copies))
+((at_once >= 1)) || at_once=1
+status=0
+running=()
+for t in "${targets[@]}"; do
+  if ((${#running[@]} >= at_once)); then
+    wait "${running[0]}" || status=1
+    running=("${running[@]:1}")
+  fi
+  run_target "$t" &
+  running+=($!)
 done
-printf '%s\n' "${summary[@]}" >"$logs/summary.txt"
+for pid in "${running[@]}"; do
+  wait "$pid" || status=1
+done
+for t in "${targets[@]}"; do cat "$logs/$t.line" 2>/dev/null; done >"$logs/summary.txt"
 exit "$status"

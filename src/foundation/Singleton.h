@@ -22,6 +22,8 @@ class Singleton : public ringfall::platform::MonoBehaviour {
                                             "' already destroyed. Returning null.");
       return nullptr;
     }
+    // Found or made once; asked for many times a frame.
+    if (T* t = s.m_Instance.Get()) return t;
     std::lock_guard<std::mutex> lock(s.m_Lock);
     if (!s.m_Instance) {
       s.m_Instance = ringfall::platform::FindObjectOfType<T>();
@@ -43,6 +45,7 @@ class Singleton : public ringfall::platform::MonoBehaviour {
     State& s = state();
     s.SyncWithRun();
     if (s.m_ShuttingDown) return nullptr;
+    if (T* t = s.m_Instance.Get()) return t;
     std::lock_guard<std::mutex> lock(s.m_Lock);
     if (!s.m_Instance) s.m_Instance = ringfall::platform::FindObjectOfType<T>();
     return s.m_Instance.Get();

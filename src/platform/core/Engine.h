@@ -322,6 +322,7 @@ class Engine {
   std::vector<GameObject*> objects_;  // every live object in creation order, owned; null = freed slot
   size_t holes_ = 0;
   std::vector<Entry> updateList_, lateList_, pendingStart_;
+  std::vector<Entry> updateScratch_;  // CallUpdates' copy of a list
   std::vector<GameObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;

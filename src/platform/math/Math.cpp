@@ -154,14 +154,6 @@ Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {
   return r;
 }
 
-Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
-  float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
-  float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
-  float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
-  float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-  return w != 0 && w != 1 ? Vector3{x / w, y / w, z / w} : Vector3{x, y, z};
-}
-
 Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {
   return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
           m[2] * v.x + m[6] * v.y + m[10] * v.z};

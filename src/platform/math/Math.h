@@ -188,4 +188,13 @@ struct Matrix4x4 {
   Matrix4x4 Inverse() const;
 };
 
+// Inline: every body of the physics is placed through one each step.
+inline Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
+  float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+  float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+  float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+  float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+  return w != 0 && w != 1 ? Vector3{x / w, y / w, z / w} : Vector3{x, y, z};
+}
+
 }  // namespace ringfall::platform

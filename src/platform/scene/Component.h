@@ -5,6 +5,8 @@
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Object.h"
 
@@ -18,7 +20,9 @@ class Engine;
 // so that references inside the tree point into the copy.
 class Remapper {
  public:
-  explicit Remapper(const std::unordered_map<uint64_t, Object*>* map) : map_(map) {}
+  // Originals' instance ids and their copies, sorted by id.
+  using Map = std::vector<std::pair<uint64_t, Object*>>;
+  explicit Remapper(const Map* map) : map_(map) {}
   template <class T>
   void operator()(Ref<T>& r) const {
     if (Object* o = Find(r.Handle())) r.SetHandle(o->Handle());
@@ -30,7 +34,7 @@ class Remapper {
   Object* Find(ObjectHandle h) const;
 
  private:
-  const std::unordered_map<uint64_t, Object*>* map_;
+  const Map* map_;
 };
 
 class Component;

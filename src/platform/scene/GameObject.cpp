@@ -35,8 +35,9 @@ Transform* Component::transform() const { return gameObject_ ? gameObject_->tran
 
 Object* Remapper::Find(ObjectHandle h) const {
   if (h.IsNull() || !map_) return nullptr;
-  auto it = map_->find((static_cast<uint64_t>(h.generation) << 32) | h.index);
-  return it == map_->end() ? nullptr : it->second;
+  const uint64_t id = (static_cast<uint64_t>(h.generation) << 32) | h.index;
+  auto it = std::lower_bound(map_->begin(), map_->end(), id, [](const auto& e, uint64_t k) { return e.first < k; });
+  return it == map_->end() || it->first != id ? nullptr : it->second;
 }
 
 void Behaviour::SetEnabled(bool e) {
@@ -153,6 +154,13 @@ void Transform::DetachFromParent() {
   auto& sib = parent_->children_;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   parent_ = nullptr;
+  MarkStale(true);
+}
+
+void Transform::MarkStale(bool turned) {
+  worldStale_ = true;
+  if (turned) rotationStale_ = true;
+  for (Transform* ch : children_) ch->Moved(turned);
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -181,6 +189,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
       localScale_ = ws;
     }
   }
+  MarkStale(true);
   GameObject* go = gameObject();
   if (parent && parent->gameObject()->scene() != go->scene() && Engine::HasCurrent())
     Engine::Current().MoveToScene(go, parent->gameObject()->scene());
@@ -192,24 +201,44 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 }
 
 Vector3 Transform::position() const {
-  return parent_ ? parent_->localToWorldMatrix().MultiplyPoint(localPosition_) : localPosition_;
+  return parent_ ? parent_->World().MultiplyPoint(localPosition_) : localPosition_;
 }
 
-void Transform::SetPosition(Vector3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quaternion Transform::rotation() const {
+  if (rotationStale_) {
+    worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    rotationStale_ = false;
+    eulerStale_ = true;
+  }
+  return worldRotation_;
+}
+
+Vector3 Transform::eulerAngles() const {
+  const Quaternion q = rotation();
+  if (eulerStale_) {
+    worldEuler_ = q.EulerAngles();
+    eulerStale_ = false;
+  }
+  return worldEuler_;
+}
 
 void Transform::SetRotation(Quaternion q) {
-  localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q;
+  SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
 }
 
 Vector3 Transform::lossyScale() const {
   return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+const Matrix4x4& Transform::World() const {
+  if (worldStale_) {
+    const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    world_ = parent_ ? parent_->World() * local : local;
+    worldStale_ = false;
+  }
+  return world_;
 }
 
 }  // namespace ringfall::platform

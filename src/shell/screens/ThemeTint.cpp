@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "levelgen/ColorManager.h"
 #include "platform/scene/GameObject.h"
@@ -11,16 +12,21 @@ namespace Velmar {
 using namespace ringfall;
 using namespace ringfall::platform;
 
-Color ThemeTint::Pick(Source source, float shade, float alpha, Color fallback) {
+bool ThemeTint::Shaded(Source source, float shade, float alpha, Color& out) {
   ColorManager* colors = ColorManager::Instance();
-  if (!colors || colors->listStackColor.empty() || colors->listBackgroundColor.empty()) return fallback;
+  if (!colors || colors->listStackColor.empty() || colors->listBackgroundColor.empty()) return false;
   PairGradientColor tower = colors->GetStackGradient(), back = colors->GetBgGradient();
   Color c = source == Source::Tower         ? tower.color1
             : source == Source::TowerSecond ? tower.color2
             : source == Source::Backdrop    ? back.color1
                                             : back.color2;
-  Color shaded{std::min(1.f, c.r * shade), std::min(1.f, c.g * shade), std::min(1.f, c.b * shade), alpha};
-  return ReadableUnderWhite(shaded);
+  out = {std::min(1.f, c.r * shade), std::min(1.f, c.g * shade), std::min(1.f, c.b * shade), alpha};
+  return true;
+}
+
+Color ThemeTint::Pick(Source source, float shade, float alpha, Color fallback) {
+  Color shaded;
+  return Shaded(source, shade, alpha, shaded) ? ReadableUnderWhite(shaded) : fallback;
 }
 
 namespace {
@@ -50,7 +56,17 @@ Color ThemeTint::ReadableUnderWhite(Color c, float ratio) {
 void ThemeTint::Apply() {
   auto* g = gameObject()->GetComponent<Graphic>();
   if (!g) return;
-  Color c = Pick(source, shade, alpha, g->color());
+  Color shaded, c = g->color();
+  if (Shaded(source, shade, alpha, shaded)) {
+    // The theme changes with the level, not with the frame: its readable colour
+    // is worked out again only when the colour it is made from changes.
+    if (!hasShaded || std::memcmp(&shaded, &lastShaded, sizeof shaded) != 0) {
+      lastShaded = shaded;
+      lastReadable = ReadableUnderWhite(shaded);
+      hasShaded = true;
+    }
+    c = lastReadable;
+  }
   if (hasPicked && c == picked) return;
   picked = c;
   hasPicked = true;

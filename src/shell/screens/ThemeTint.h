@@ -34,11 +34,15 @@ class ThemeTint : public ringfall::platform::MonoBehaviour {
   static ringfall::platform::Color ReadableUnderWhite(ringfall::platform::Color c, float ratio = kTextContrast);
 
  private:
+  // The theme colour `source` shaded, before the contrast rule; false without a theme.
+  static bool Shaded(Source source, float shade, float alpha, ringfall::platform::Color& out);
   void Apply();
   // The colour last picked: the graphic is coloured again only when the pick
   // changes, so a control's own look (pressed, disabled) is left alone.
   ringfall::platform::Color picked;
   bool hasPicked = false;
+  ringfall::platform::Color lastShaded, lastReadable;
+  bool hasShaded = false;
 };
 
 }  // namespace Velmar

@@ -27,7 +27,10 @@ void Engine::CallUpdates(bool late) {
   std::vector<Entry>& list = late ? lateList_ : updateList_;
   if (list.empty()) return;
   // Iterate over a copy: updates may enable, disable, create or destroy components.
-  std::vector<Entry> snapshot = list;
+  // The copy's room is kept from frame to frame.
+  std::vector<Entry> snapshot;
+  snapshot.swap(updateScratch_);
+  snapshot.assign(list.begin(), list.end());
   bool stale = false;
   for (const Entry& e : snapshot) {
     if (!table_.Get(e.h)) {
@@ -61,6 +64,8 @@ void Engine::CallUpdates(bool late) {
       return true;
     });
   }
+  snapshot.clear();
+  updateScratch_.swap(snapshot);
 }
 
 void Engine::Tick() {

@@ -1,7 +1,7 @@
 // Instantiate: copies of an object tree, the references inside it remapped to the copy.
 #include "platform/core/Engine.h"
 
-#include <unordered_map>
+#include <algorithm>
 
 #include "platform/log/Debug.h"
 
@@ -11,24 +11,24 @@ namespace ringfall::platform {
 
 namespace {
 GameObject* CloneTree(Engine& engine, const GameObject* src, Transform* parent,
-                      std::unordered_map<uint64_t, Object*>& map, std::vector<Component*>& clones) {
+                      Remapper::Map& map, std::vector<Component*>& clones) {
   GameObject* dst = engine.CreateObject(src->name());
   dst->SetLayer(src->layer());
   dst->SetTag(src->tag());
   if (!src->activeSelf()) dst->SetActive(false);
-  map[src->InstanceId()] = dst;
+  map.emplace_back(src->InstanceId(), dst);
   const auto& comps = src->Components();
   Transform* st = src->transform();
   Transform* dt = dst->transform();
   dt->SetLocalPosition(st->localPosition());
   dt->SetLocalRotation(st->localRotation());
   dt->SetLocalScale(st->localScale());
-  map[st->InstanceId()] = dt;
+  map.emplace_back(st->InstanceId(), dt);
   if (parent) dt->SetParent(parent, false);
   for (size_t i = 1; i < comps.size(); ++i) {
     std::unique_ptr<Component> copy = comps[i]->CloneComponent();
     Component* raw = copy.get();
-    map[comps[i]->InstanceId()] = raw;
+    map.emplace_back(comps[i]->InstanceId(), raw);
     clones.push_back(raw);
     dst->AddComponentRaw(std::move(copy));
   }
@@ -50,7 +50,7 @@ GameObject* Engine::Instantiate(const GameObject* original, Transform* parent) {
     nodes += t->gameObject()->Components().size() + 1;
     for (const Transform* ch : t->Children()) stack.push_back(ch);
   }
-  std::unordered_map<uint64_t, Object*> map;
+  Remapper::Map map;
   map.reserve(nodes);
   std::vector<Component*> clones;
   clones.reserve(nodes);
@@ -60,6 +60,8 @@ GameObject* Engine::Instantiate(const GameObject* original, Transform* parent) {
   creationScene_ = parent ? parent->gameObject()->scene() : creationScene_;
   ++lifecycleSuspended_;
   GameObject* root = CloneTree(*this, original, parent, map, clones);
+  // Every original is in the map once (ids are unique): sorted, it is searched by halves.
+  std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   Remapper remap(&map);
   for (Component* c : clones) c->RemapReferences(remap);
   --lifecycleSuspended_;

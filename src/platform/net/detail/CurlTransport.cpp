@@ -50,7 +50,9 @@ const Curl* LoadCurl() {
     void* lib = dlopen(RINGFALL_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
       const char* why = dlerror();
-      Debug::LogWarning(std::string("Web requests are off: ") + (why ? why : RINGFALL_CURL_LIBRARY));
+      std::string text = "Web requests are off: ";
+      text += why ? why : RINGFALL_CURL_LIBRARY;
+      Debug::LogWarning(text);
       return nullptr;
     }
     static Curl c;
@@ -67,7 +69,10 @@ const Curl* LoadCurl() {
                      Find(lib, "curl_slist_append", c.slist_append) &&
                      Find(lib, "curl_slist_free_all", c.slist_free_all);
     if (!all) {
-      Debug::LogWarning(std::string("Web requests are off: ") + RINGFALL_CURL_LIBRARY + " lacks a function the game calls");
+      std::string text = "Web requests are off: ";
+      text += RINGFALL_CURL_LIBRARY;
+      text += " lacks a function the game calls";
+      Debug::LogWarning(text);
       return nullptr;
     }
     c.global_init(CURL_GLOBAL_DEFAULT);

@@ -2,6 +2,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -11,12 +12,13 @@
 
 namespace ringfall::platform::detail {
 
-// The world pose of the parents of the bodies, worked out once instead of once
-// per body and step: the pieces of a ring all hang from the ring, and every ring
-// from the tower. A pose is kept from step to step with the local values of the
-// parent and of each transform above it, and worked out again when any of them
-// differs, so no change goes unseen. Each value is computed exactly as Transform
-// computes it, so a body ends up where SetPosition / SetRotation would have put it.
+// The world pose of the parents of the bodies, with its inverse worked out once
+// instead of once per body and step: the pieces of a ring all hang from the ring,
+// and every ring from the tower. A transform keeps its own world matrix and
+// rotation until it or one above it moves; a kept inverse is worked out again
+// whenever that matrix or rotation differs from the one it was made from, so no
+// change goes unseen, and a body ends up where SetPosition / SetRotation would
+// have put it.
 class ParentPoses {
  public:
   struct Pose {
@@ -67,29 +69,15 @@ class ParentPoses {
   }
 
  private:
-  struct Link {
-    const Transform* transform;  // compared, never read: it may be gone
-    Vector3 position;
-    Quaternion rotation;
-    Vector3 scale;
-  };
   struct Entry {
     Pose pose;
-    std::vector<Link> chain;  // the parent, then each transform above it
     uint64_t usedIn = 0;
-    uint64_t checkedAt = 0;  // moves_ when last checked against the transforms
+    uint64_t checkedAt = 0;  // moves_ when last checked against the transform
   };
 
-  static bool Same(const std::vector<Link>& chain, const Transform* t) {
-    size_t i = 0;
-    for (; t; t = t->parent(), ++i) {
-      if (i == chain.size()) return false;
-      const Link& l = chain[i];
-      if (l.transform != t || !(l.position == t->localPosition()) || !(l.rotation == t->localRotation()) ||
-          !(l.scale == t->localScale()))
-        return false;
-    }
-    return i == chain.size();
+  template <class T>
+  static bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
   }
 
   Pose& Of(const Transform* parent) {
@@ -97,13 +85,14 @@ class ParentPoses {
     auto [it, made] = poses_.try_emplace(parent);
     Entry& e = it->second;
     // Checked once a pass, and again after a body with children moved.
-    if (made || (e.checkedAt != moves_ && !Same(e.chain, parent))) {
-      e.pose = Pose{};
-      e.pose.toWorld = parent->localToWorldMatrix();
-      e.pose.rotation = parent->rotation();
-      e.chain.clear();
-      for (const Transform* t = parent; t; t = t->parent())
-        e.chain.push_back({t, t->localPosition(), t->localRotation(), t->localScale()});
+    if (made || e.checkedAt != moves_) {
+      const Matrix4x4 toWorld = parent->localToWorldMatrix();
+      const Quaternion rotation = parent->rotation();
+      if (made || !SameBits(toWorld, e.pose.toWorld) || !SameBits(rotation, e.pose.rotation)) {
+        e.pose = Pose{};
+        e.pose.toWorld = toWorld;
+        e.pose.rotation = rotation;
+      }
     }
     e.usedIn = pass_;
     e.checkedAt = moves_;
