@@ -1,10 +1,15 @@
-// The CPU side of drawing one frame: building the draw lists of a tower-sized
-// scene (40 rings of 12 fragments under level and pattern objects, a ball with
-// a trail, fire particles, the backdrop, labels and a gauge). No OpenGL involved.
+// Drawing one frame of a tower-sized scene (40 rings of 12 fragments under level
+// and pattern objects, a ball with a trail, fire particles, the backdrop, labels
+// and a gauge): the CPU side alone, building the draw lists with no OpenGL
+// involved, and the whole frame drawn offscreen at 540x960 by whatever OpenGL
+// the machine has (Mesa's software renderer on a server), waiting for the picture.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 
+#include "platform/backend/sdl/SdlBackend.h"
 #include "platform/backend/sdl/detail/DrawLists.h"
 #include "platform/backend/sdl/detail/TextAtlas.h"
 #include "platform/core/Engine.h"
@@ -46,7 +51,10 @@ std::shared_ptr<Mesh> Sector() {
 
 class Scene {
  public:
-  Scene() : engine_(Options()) {
+  // With a backend the scene is drawn by it, its title outlined as the game's are.
+  explicit Scene(std::unique_ptr<Backend> backend = nullptr)
+      : drawn_(backend != nullptr), engine_(Options(drawn_), std::move(backend)) {
+    const bool drawn = drawn_;
     Engine& e = engine_;
     auto glass = std::make_shared<Material>("Custom/Glass", Color{0.2f, 0.8f, 0.9f, 1});
     auto obstacle = std::make_shared<Material>("Custom/Obstacle", Color{0.1f, 0.1f, 0.1f, 1});
@@ -108,6 +116,7 @@ class Scene {
       t->SetText(label);
       t->SetFontSize(100);
       t->SetAlignment(TextAnchor::MiddleCenter);
+      if (drawn) t->SetOutline({0.06f, 0.06f, 0.1f, 0.85f}, 7.f);
     }
     GameObject* gauge = e.CreateObject("Gauge", canvas->transform());
     gauge->AddComponent<RectTransform>()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 300}, {160, 160});
@@ -123,15 +132,18 @@ class Scene {
     }
   }
   void Build(detail::FrameLists& out) { builder_.Build(540, 960, out); }
+  Engine& engine() { return engine_; }
 
  private:
-  static EngineOptions Options() {
+  static EngineOptions Options(bool drawn) {
     EngineOptions o;
     o.seed = 1;
     o.screenWidth = 540;
     o.screenHeight = 960;
+    o.headless = !drawn;
     return o;
   }
+  bool drawn_;
   Engine engine_;
   detail::TextAtlas atlas_;
   detail::DrawListBuilder builder_{atlas_};
@@ -148,5 +160,34 @@ void BM_BuildDrawLists(benchmark::State& state) {
   state.counters["draws"] = static_cast<double>(lists.draws.size() + lists.batches.size());
 }
 BENCHMARK(BM_BuildDrawLists)->Unit(benchmark::kMicrosecond);
+
+// The time is the backend's own figure for a frame: building the lists,
+// drawing and waiting for the finished picture (not the scene's tick).
+void BM_DrawFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  SdlOptions o;
+  o.width = 540;
+  o.height = 960;
+  o.hidden = true;
+  o.fixedFrameTime = 1.0 / 60.0;
+  o.renderScale = 1.f;
+  std::string error;
+  std::unique_ptr<Backend> backend = MakeSdlBackend(o, &error);
+  if (!backend) {
+    state.SkipWithError(("no OpenGL: " + error).c_str());
+    return;
+  }
+  SetMeasureDrawing(*backend, true);
+  Scene scene(std::move(backend));
+  RenderStats stats;
+  for (auto _ : state) {
+    scene.engine().Tick();
+    GetRenderStats(scene.engine().backend(), stats);
+    state.SetIterationTime(stats.drawMs / 1000.0);
+  }
+  state.counters["draw calls"] = stats.drawCalls;
+  state.SetLabel(stats.glVersion);
+}
+BENCHMARK(BM_DrawFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

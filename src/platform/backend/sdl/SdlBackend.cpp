@@ -469,7 +469,9 @@ void SdlBackend::Present(Engine&) {
   // A picture the size of the window is drawn straight into it: no copy.
   const bool intoWindow = windowDrawable_ && vx_ == 0 && vy_ == 0 && vw_ == dw_ && vh_ == dh_;
   renderer_->Draw(lists_, atlas_, intoWindow, scaler_.scale());
-  if (!renderer_->drewIntoWindow()) {
+  // A hidden window (pictures, screenshots) is never seen: the picture stays
+  // where it was drawn and is read from there, not copied into the window first.
+  if (!renderer_->drewIntoWindow() && !options_.hidden) {
     // Mesa's software renderer (22.x) can copy a picture whose last tiles are still
     // being drawn: the copy then misses them. Waiting for the picture first is what
     // the software renderer would do on that copy anyway.
@@ -478,7 +480,7 @@ void SdlBackend::Present(Engine&) {
   }
   if (measure_) glFinish();
   uint64_t t2 = SDL_GetPerformanceCounter();
-  SDL_GL_SwapWindow(window_);
+  if (!options_.hidden) SDL_GL_SwapWindow(window_);
   drewOnce_ = true;
   stats_.buildMs = Seconds(t1 - t0) * 1000.0;
   stats_.drawMs = Seconds(t2 - t0) * 1000.0;

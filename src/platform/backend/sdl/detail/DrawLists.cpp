@@ -138,21 +138,22 @@ struct DrawListBuilder::Blended {
 
 DrawListBuilder::DrawListBuilder(TextAtlas& atlas) : atlas_(atlas), particleDot_(Sprites::SoftDot(64)) {}
 
-void DrawListBuilder::Use(const Texture2D* texture, Blend blend, FrameLists& out) {
+void DrawListBuilder::Use(const Texture2D* texture, Blend blend, FrameLists& out, bool outline) {
   if (!out.batches.empty()) {
     SpriteBatch& last = out.batches.back();
-    if (last.texture == texture && last.blend == blend && last.scissor == scissor_ &&
+    if (last.texture == texture && last.blend == blend && last.scissor == scissor_ && last.outline == outline &&
         last.first + last.count == static_cast<int>(out.vertices.size()))
       return;
     if (last.count == 0) {
       last.texture = texture;
       last.blend = blend;
       last.scissor = scissor_;
+      last.outline = outline;
       last.first = static_cast<int>(out.vertices.size());
       return;
     }
   }
-  out.batches.push_back({texture, blend, static_cast<int>(out.vertices.size()), 0, scissor_});
+  out.batches.push_back({texture, blend, static_cast<int>(out.vertices.size()), 0, scissor_, outline});
 }
 
 namespace {
@@ -709,7 +710,8 @@ void DrawListBuilder::AddText(const Text& text, const UINode& node, float canvas
   int column = anchor % 3, row = anchor / 3;
   float top = row == 0 ? r.yMax() : row == 1 ? r.center().y + blockH * 0.5f : r.yMin() + blockH;
 
-  auto emit = [&](Vector2 offset, Color c) {
+  // `reach` > 0: the outline, each glyph's quad grown by it on every side.
+  auto emit = [&](Vector2 offset, Color c, float reach = 0.f) {
     for (size_t li = 0; li < lines.size(); ++li) {
       const TextLayout::Line& line = lines[li];
       float x = column == 0 ? r.xMin() : column == 1 ? r.center().x - line.width * 0.5f : r.xMax() - line.width;
@@ -723,9 +725,22 @@ void DrawListBuilder::AddText(const Text& text, const UINode& node, float canvas
         prev = ch;
         const Glyph* g = atlas_.GetGlyph(bold, px, ch);
         if (!g) continue;
-        if (g->ink)
+        if (g->ink && reach > 0.f) {
+          // A glyph pixel is one atlas texel and k canvas units.
+          const float du = reach / (k * static_cast<float>(TextAtlas::kSize));
+          const size_t at = out.vertices.size();
+          Quad(node.toScreen, {x + g->x0 * k - reach, baseline + g->y0 * k - reach},
+               {x + g->x1 * k + reach, baseline + g->y1 * k + reach}, {g->u0 - du, g->v0 - du}, {g->u1 + du, g->v1 + du},
+               c, out);
+          for (size_t v = at; v < out.vertices.size(); ++v) {
+            SpriteVertex& sv = out.vertices[v];
+            sv.u0 = g->u0, sv.v0 = g->v0, sv.u1 = g->u1, sv.v1 = g->v1;
+            sv.reach = du;
+          }
+        } else if (g->ink) {
           Quad(node.toScreen, {x + g->x0 * k, baseline + g->y0 * k}, {x + g->x1 * k, baseline + g->y1 * k},
                {g->u0, g->v0}, {g->u1, g->v1}, c, out);
+        }
         x += g->advance * k;
       }
     }
@@ -738,11 +753,11 @@ void DrawListBuilder::AddText(const Text& text, const UINode& node, float canvas
   outline.a *= node.alpha;
   if (outline.a > 0.f && text.outlineWidth() > 0.f) {
     // The glyphs stamped around a circle: eight directions read as a solid rim.
+    // The outline program stamps them per pixel, so each is blended once, not eight times.
     const float w = text.outlineWidth() * (layout.fontSize / std::max(1.f, static_cast<float>(text.fontSize())));
-    for (int i = 0; i < 8; ++i) {
-      float a = static_cast<float>(i) * Mathf::PI * 0.25f;
-      emit({std::cos(a) * w, std::sin(a) * w}, outline);
-    }
+    Use(nullptr, Blend::Alpha, out, /*outline=*/true);
+    emit({0, 0}, outline, w);
+    Use(nullptr, Blend::Alpha, out);
   }
   emit({0, 0}, color);
 }

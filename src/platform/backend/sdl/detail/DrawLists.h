@@ -37,6 +37,10 @@ struct SpriteVertex {
   float x, y, z;
   float u, v;
   uint8_t r, g, b, a;
+  // Outlined text only: the glyph's box in the atlas and how far around it the
+  // outline reaches, in texture units (see SpriteBatch::outline).
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  float reach = 0;
 };
 
 enum class Blend { Alpha, Additive };
@@ -55,6 +59,9 @@ struct SpriteBatch {
   int first = 0;  // vertex index
   int count = 0;  // vertices
   ScissorBox scissor;
+  // Glyph quads grown by the outline's reach, drawn by the outline program: the
+  // glyph stamped in eight directions around each pixel, blended once.
+  bool outline = false;
 };
 
 // Per-instance data of the mesh program, as the vertex shader reads it.
@@ -149,7 +156,7 @@ class DrawListBuilder {
   void Quad(const Matrix4x4& m, Vector2 p0, Vector2 p1, Vector2 uv0, Vector2 uv1, Color c, FrameLists& out);
   void Triangle(const Matrix4x4& m, Vector2 a, Vector2 b, Vector2 c, Vector2 ua, Vector2 ub, Vector2 uc, Color col,
                 FrameLists& out);
-  void Use(const Texture2D* texture, Blend blend, FrameLists& out);
+  void Use(const Texture2D* texture, Blend blend, FrameLists& out, bool outline = false);
   const MeshFilter* FilterOf(const MeshRenderer* r);
   // World matrix of an object; parents' matrices are computed once per frame.
   Matrix4x4 World(const Transform* t);

@@ -71,11 +71,12 @@ GlRenderer::~GlRenderer() {
   if (meshProgram_.id) glDeleteProgram(meshProgram_.id);
   if (unlitProgram_.id) glDeleteProgram(unlitProgram_.id);
   if (spriteProgram_.id) glDeleteProgram(spriteProgram_.id);
+  if (outlineProgram_.id) glDeleteProgram(outlineProgram_.id);
 }
 
 bool GlRenderer::Init(bool gles, int samples, std::string& error) {
   gles_ = gles;
-  if (!BuildPrograms(gles, meshProgram_, unlitProgram_, spriteProgram_, error)) return false;
+  if (!BuildPrograms(gles, meshProgram_, unlitProgram_, spriteProgram_, outlineProgram_, error)) return false;
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples_ = samples > 1 ? std::min(samples, static_cast<int>(maxSamples)) : 0;
@@ -97,6 +98,12 @@ bool GlRenderer::Init(bool gles, int samples, std::string& error) {
     glEnableVertexAttribArray(kAttrColor);
     glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<void*>(offsetof(SpriteVertex, r)));
+    glEnableVertexAttribArray(kAttrGlyphBox);
+    glVertexAttribPointer(kAttrGlyphBox, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, u0)));
+    glEnableVertexAttribArray(kAttrReach);
+    glVertexAttribPointer(kAttrReach, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, reach)));
     glBindVertexArray(0);
   };
   spriteLayout(spriteVao_, spriteVbo_);
@@ -289,10 +296,24 @@ GLuint GlRenderer::TextureFor(const Texture2D* tex, TextAtlas& atlas) {
   return gt.id;
 }
 
+void GlRenderer::UseSpritePrograms(const Matrix4x4& viewProj) {
+  glUseProgram(outlineProgram_.id);
+  glUniformMatrix4fv(outlineProgram_.viewProj, 1, GL_FALSE, viewProj.m);
+  glUniform1i(outlineProgram_.tex, 0);
+  glUseProgram(spriteProgram_.id);
+  glUniformMatrix4fv(spriteProgram_.viewProj, 1, GL_FALSE, viewProj.m);
+  glUniform1i(spriteProgram_.tex, 0);
+  outlineInUse_ = false;
+}
+
 void GlRenderer::DrawBatches(const FrameLists& lists, int first, int count, TextAtlas& atlas) {
   for (int i = first; i < first + count; ++i) {
     const SpriteBatch& b = lists.batches[static_cast<size_t>(i)];
     if (b.count <= 0) continue;
+    if (b.outline != outlineInUse_) {
+      outlineInUse_ = b.outline;
+      glUseProgram(b.outline ? outlineProgram_.id : spriteProgram_.id);
+    }
     GLuint tex = TextureFor(b.texture, atlas);
     if (b.scissor.on) {
       glEnable(GL_SCISSOR_TEST);
@@ -401,9 +422,7 @@ void GlRenderer::DrawMeshes(const FrameLists& lists, const CameraPass& pass, int
 
 void GlRenderer::DrawPassBatches(const FrameLists& lists, const CameraPass& pass, TextAtlas& atlas) {
   if (pass.batchCount <= 0) return;
-  glUseProgram(spriteProgram_.id);
-  glUniformMatrix4fv(spriteProgram_.viewProj, 1, GL_FALSE, pass.viewProj.m);
-  glUniform1i(spriteProgram_.tex, 0);
+  UseSpritePrograms(pass.viewProj);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   glBindVertexArray(spriteVao_);
@@ -450,9 +469,7 @@ void GlRenderer::DrawUi(const FrameLists& lists, TextAtlas& atlas) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
-  glUseProgram(spriteProgram_.id);
-  glUniformMatrix4fv(spriteProgram_.viewProj, 1, GL_FALSE, lists.uiProjection.m);
-  glUniform1i(spriteProgram_.tex, 0);
+  UseSpritePrograms(lists.uiProjection);
   glBindVertexArray(spriteVao_);
   DrawBatches(lists, lists.firstUiBatch, lists.uiBatchCount, atlas);
   glDisable(GL_SCISSOR_TEST);

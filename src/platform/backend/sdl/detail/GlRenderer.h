@@ -90,6 +90,8 @@ class GlRenderer {
   GpuMesh* MeshFor(const Mesh& mesh);
   void Upload(GpuMesh& gm, const Mesh& mesh);
   GLuint TextureFor(const Texture2D* tex, TextAtlas& atlas);
+  // The sprite and outline programs take `viewProj`; the batches switch between them.
+  void UseSpritePrograms(const Matrix4x4& viewProj);
   void DrawBatches(const FrameLists& lists, int first, int count, TextAtlas& atlas);
   void SetPassUniforms(const MeshProgram& program, const CameraPass& pass);
   void ClearFor(const CameraPass& pass);
@@ -106,6 +108,8 @@ class GlRenderer {
   MeshProgram meshProgram_;
   MeshProgram unlitProgram_;
   SpriteProgram spriteProgram_;
+  SpriteProgram outlineProgram_;
+  bool outlineInUse_ = false;
   GLuint spriteVao_ = 0, spriteVbo_ = 0, instanceVbo_ = 0;
   GLuint sceneVao_ = 0, sceneVbo_ = 0;  // the quad the scaled scene is drawn with
   GLuint atlasTex_ = 0;

@@ -6,7 +6,7 @@ namespace ringfall::platform::detail {
 
 namespace {
 
-const char* kMeshVertex = R"(
+const char* kMeshInputs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -20,61 +20,77 @@ layout(location = 9) in vec3 iNormal2;
 layout(location = 10) in vec4 iColor;
 layout(location = 11) in vec4 iSurface;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-flat out vec4 vSurface;
-void main() {
-  vec4 p = vec4(aPosition, 1.0);
-  vWorld = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
-  vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
-  vColor = aColor * iColor;
-  vSurface = iSurface;
-  gl_Position = uViewProj * vec4(vWorld, 1.0);
-}
 )";
 
 // Materials have no pictures: the colour is the vertex colour times the
 // material colour. A key light with a soft hemisphere ambient (sky above, ground below), a
 // Blinn-Phong highlight whose strength and tightness come with each instance,
 // and a mirrored sky that makes dark glossy surfaces read as hard and shiny.
-const char* kMeshFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-flat in vec4 vSurface;
+//
+// The ambient and the diffuse light change slowly across a surface (the rings'
+// faces are flat, the ball finely divided): they are lit at the corners and
+// blended, and every pixel pays only for what changes quickly, the highlight
+// and the mirrored sky. A software renderer spends most of a frame there.
+const char* kLitVertex = R"(
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPos;
-layout(location = 0) out vec4 fragColor;
+out vec3 vToCamera;
+out vec3 vNormal;
+out vec4 vLit;
+flat out vec3 vSurface;
 void main() {
-  vec4 base = vColor;
-  if (vSurface.z > 0.5) {
-    fragColor = base;
-    return;
-  }
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  vec3 v = normalize(uCameraPos - vWorld);
-  float diffuse = max(dot(n, uLightDir), 0.0);
+  vec4 p = vec4(aPosition, 1.0);
+  vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+  vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+  vec4 base = aColor * iColor;
   vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-  vec3 h = normalize(uLightDir + v);
-  float spec = vSurface.x * pow(max(dot(n, h), 0.0), vSurface.y) * step(0.0, dot(n, uLightDir));
-  // Glossy surfaces mirror a soft sky: bright where they face up and away, most at grazing angles.
-  vec3 r = reflect(-v, n);
-  float facing = 1.0 - max(dot(n, v), 0.0);
-  float gloss = vSurface.w * (0.25 + 0.75 * facing * facing);
-  vec3 mirrored = mix(uGroundAmbient * 0.5, uSkyAmbient * 1.3, smoothstep(-0.3, 0.7, r.y));
-  vec3 c = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * spec + mirrored * gloss;
-  fragColor = vec4(c, base.a);
+  vLit = vec4(base.rgb * (ambient + uLightColor * max(dot(n, uLightDir), 0.0)), base.a);
+  vNormal = n;
+  vToCamera = uCameraPos - world;
+  vSurface = iSurface.xyw;
+  gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
-// Unlit surfaces (the backdrop, flat colour) take the lit program's colour path
-// without its lighting: a program of their own spares every pixel they cover
-// the cost of the lighting code a software renderer runs whatever the branch.
+// Back faces are culled, so every pixel shaded faces the camera.
+const char* kLitFragment = R"(
+in vec3 vToCamera;
+in vec3 vNormal;
+in vec4 vLit;
+flat in vec3 vSurface;  // specular strength, shininess, gloss
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  vec3 v = normalize(vToCamera);
+  vec3 h = normalize(uLightDir + v);
+  float spec = vSurface.x * pow(max(dot(n, h), 0.0), vSurface.y) * step(0.0, dot(n, uLightDir));
+  // Glossy surfaces mirror a soft sky: bright where they face up and away, most at grazing angles.
+  float nv = dot(n, v);
+  float facing = 1.0 - max(nv, 0.0);
+  float gloss = vSurface.z * (0.25 + 0.75 * facing * facing);
+  float up = 2.0 * nv * n.y - v.y;  // the height of the mirrored view ray
+  vec3 mirrored = mix(uGroundAmbient * 0.5, uSkyAmbient * 1.3, smoothstep(-0.3, 0.7, up));
+  fragColor = vec4(vLit.rgb + uLightColor * spec + mirrored * gloss, vLit.a);
+}
+)";
+
+// Unlit surfaces (the backdrop, flat colour): the colour as it is, from both sides.
+const char* kUnlitVertex = R"(
+out vec4 vColor;
+void main() {
+  vec4 p = vec4(aPosition, 1.0);
+  vColor = aColor * iColor;
+  gl_Position = uViewProj * vec4(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p), 1.0);
+}
+)";
+
 const char* kUnlitFragment = R"(
 in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
@@ -107,6 +123,55 @@ void main() {
 }
 )";
 
+// Outlined text: the outline is the glyph stamped at eight points around a
+// circle, all in one colour. Stamps of one colour blended one after another
+// leave what one blend leaves with their alphas combined, 1 - (1 - a1)(1 - a2)...:
+// each pixel looks the glyph up around it once instead of being blended eight
+// times. A stamp only covers the glyph's own box, moved.
+const char* kOutlineVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUV;
+layout(location = 4) in vec4 aGlyphBox;
+layout(location = 5) in float aReach;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec2 vUV;
+flat out vec4 vGlyphBox;
+flat out float vReach;
+void main() {
+  vColor = aColor;
+  vUV = aUV;
+  vGlyphBox = aGlyphBox;
+  vReach = aReach;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kOutlineFragment = R"(
+in vec4 vColor;
+in vec2 vUV;
+flat in vec4 vGlyphBox;
+flat in float vReach;
+uniform sampler2D uTex;
+layout(location = 0) out vec4 fragColor;
+const float kDiagonal = 0.70710678;
+// A pixel centred on a stamp's edge is in it on the low sides and out of it on
+// the high ones, as the rasteriser takes or leaves it for the stamp's own quad.
+const float kTie = 1e-5;
+const vec2 kAround[8] = vec2[8](vec2(1.0, 0.0), vec2(kDiagonal, kDiagonal), vec2(0.0, 1.0), vec2(-kDiagonal, kDiagonal),
+                                vec2(-1.0, 0.0), vec2(-kDiagonal, -kDiagonal), vec2(0.0, -1.0), vec2(kDiagonal, -kDiagonal));
+void main() {
+  float through = 1.0;
+  for (int i = 0; i < 8; ++i) {
+    vec2 uv = vUV - kAround[i] * vReach;
+    vec2 inside = step(vGlyphBox.xy - kTie, uv) * step(uv, vGlyphBox.zw - kTie);
+    through *= 1.0 - vColor.a * inside.x * inside.y * texture(uTex, uv).a;
+  }
+  fragColor = vec4(vColor.rgb, 1.0 - through);
+}
+)";
+
 GLuint Compile(GLenum kind, const std::string& header, const char* body, std::string& error) {
   std::string src = header + body;
   const char* text = src.c_str();
@@ -127,8 +192,8 @@ GLuint Compile(GLenum kind, const std::string& header, const char* body, std::st
   return s;
 }
 
-GLuint Link(const std::string& header, const char* vs, const char* fs, std::string& error) {
-  GLuint v = Compile(GL_VERTEX_SHADER, header, vs, error);
+GLuint Link(const std::string& header, const std::string& vs, const char* fs, std::string& error) {
+  GLuint v = Compile(GL_VERTEX_SHADER, header, vs.c_str(), error);
   if (!v) return 0;
   GLuint f = Compile(GL_FRAGMENT_SHADER, header, fs, error);
   if (!f) {
@@ -157,10 +222,11 @@ GLuint Link(const std::string& header, const char* vs, const char* fs, std::stri
 
 }  // namespace
 
-bool BuildPrograms(bool gles, MeshProgram& mesh, MeshProgram& unlit, SpriteProgram& sprite, std::string& error) {
+bool BuildPrograms(bool gles, MeshProgram& mesh, MeshProgram& unlit, SpriteProgram& sprite, SpriteProgram& outline,
+                   std::string& error) {
   const std::string header =
       gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n" : "#version 330 core\n";
-  mesh.id = Link(header, kMeshVertex, kMeshFragment, error);
+  mesh.id = Link(header, std::string(kMeshInputs) + kLitVertex, kLitFragment, error);
   if (!mesh.id) return false;
   mesh.viewProj = glGetUniformLocation(mesh.id, "uViewProj");
   mesh.lightDir = glGetUniformLocation(mesh.id, "uLightDir");
@@ -168,13 +234,17 @@ bool BuildPrograms(bool gles, MeshProgram& mesh, MeshProgram& unlit, SpriteProgr
   mesh.skyAmbient = glGetUniformLocation(mesh.id, "uSkyAmbient");
   mesh.groundAmbient = glGetUniformLocation(mesh.id, "uGroundAmbient");
   mesh.cameraPos = glGetUniformLocation(mesh.id, "uCameraPos");
-  unlit.id = Link(header, kMeshVertex, kUnlitFragment, error);
+  unlit.id = Link(header, std::string(kMeshInputs) + kUnlitVertex, kUnlitFragment, error);
   if (!unlit.id) return false;
   unlit.viewProj = glGetUniformLocation(unlit.id, "uViewProj");
   sprite.id = Link(header, kSpriteVertex, kSpriteFragment, error);
   if (!sprite.id) return false;
   sprite.viewProj = glGetUniformLocation(sprite.id, "uViewProj");
   sprite.tex = glGetUniformLocation(sprite.id, "uTex");
+  outline.id = Link(header, kOutlineVertex, kOutlineFragment, error);
+  if (!outline.id) return false;
+  outline.viewProj = glGetUniformLocation(outline.id, "uViewProj");
+  outline.tex = glGetUniformLocation(outline.id, "uTex");
   return true;
 }
 

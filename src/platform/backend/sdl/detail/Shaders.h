@@ -17,6 +17,9 @@ enum MeshAttrib : GLuint {
   kAttrNormal0 = 7,  // three columns of the normal matrix
   kAttrInstColor = 10,
   kAttrSurface = 11,  // specular strength, shininess, unlit flag, gloss (mirrored sky)
+  // The sprites' own vertex array: outlined glyphs' atlas box and reach.
+  kAttrGlyphBox = 4,
+  kAttrReach = 5,
 };
 
 struct MeshProgram {
@@ -29,8 +32,10 @@ struct SpriteProgram {
   GLint viewProj = -1, tex = -1;
 };
 
-// Compiles the programs (lit meshes, unlit meshes, sprites); false with `error`
-// set on a compile or link failure. The unlit program has only a viewProj uniform.
-bool BuildPrograms(bool gles, MeshProgram& mesh, MeshProgram& unlit, SpriteProgram& sprite, std::string& error);
+// Compiles the programs (lit meshes, unlit meshes, sprites, text outlines);
+// false with `error` set on a compile or link failure. The unlit program has
+// only a viewProj uniform.
+bool BuildPrograms(bool gles, MeshProgram& mesh, MeshProgram& unlit, SpriteProgram& sprite, SpriteProgram& outline,
+                   std::string& error);
 
 }  // namespace ringfall::platform::detail
