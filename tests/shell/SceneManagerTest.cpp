@@ -177,12 +177,13 @@ TEST_F(SceneManagerTest, ReloadPutsTheNewCopyBackInItsPlace) {
   manager->OpenScene(SceneID::Gameplay);
   manager->OpenScene(SceneID::Home);
   Settle();
-  SceneBase* old = manager->GetLoadedScene(SceneID::Gameplay);
+  // By its id: the new copy may well be made where the old one's memory was.
+  const auto oldId = manager->GetLoadedScene(SceneID::Gameplay)->InstanceId();
   manager->ReloadScene(SceneID::Gameplay);
   Settle();
   SceneBase* fresh = manager->GetLoadedScene(SceneID::Gameplay);
   ASSERT_NE(fresh, nullptr);
-  EXPECT_NE(fresh, old);
+  EXPECT_NE(fresh->InstanceId(), oldId);
   EXPECT_EQ(Visible(), (std::vector<std::string>{"Gameplay", "Home"}));
   // Drawn below home as before, not on top of it.
   EXPECT_LT(fresh->transform()->GetSiblingIndex(),
