@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "shell/SceneManager.h"
 
@@ -14,14 +15,16 @@ using Clock = std::chrono::steady_clock;
 // after the dynamic loader has done its work.
 const Clock::time_point g_programStart = Clock::now();
 
-// The processor time the process had used by then: starting it and loading the
-// program and its libraries, work the clock above cannot see.
-double LoadingMs() {
+// The processor time `clock` has counted, in ms; nothing where there is no such clock.
+std::optional<double> ProcessorMs(clockid_t clock) {
   timespec ts{};
-  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0) return 0.0;
+  if (clock_gettime(clock, &ts) != 0) return std::nullopt;
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
-const double g_loadingMs = LoadingMs();
+
+// The processor time the process had used by then: starting it and loading the
+// program and its libraries, work the clock above cannot see.
+const double g_loadingMs = ProcessorMs(CLOCK_PROCESS_CPUTIME_ID).value_or(0.0);
 
 double MsBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
@@ -29,9 +32,7 @@ double MsBetween(Clock::time_point a, Clock::time_point b) {
 
 // The processor time this thread has used, in ms (real time where there is no such clock).
 double ThreadMs() {
-  timespec ts{};
-  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0)
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+  if (auto ms = ProcessorMs(CLOCK_THREAD_CPUTIME_ID)) return *ms;
   return MsBetween(g_programStart, Clock::now());
 }
 
@@ -70,8 +71,8 @@ void TickStats::Print() const {
   std::printf(
       "ringfall: home shown at frame %d, %.1f ms after the process started (%.1f ms of it loading the program); "
       "then %lld ticks of processor time mean %.3f ms, longest %.2f ms (frame %d), %d over %.1f ms\n",
-      homeFrame_, homeMs_, g_loadingMs, ticks_, ticks_ ? totalMs_ / static_cast<double>(ticks_) : 0.0, longestMs_, longestFrame_,
-      overBudget_, kFrameBudgetMs);
+      homeFrame_, homeMs_, g_loadingMs, ticks_, ticks_ ? totalMs_ / static_cast<double>(ticks_) : 0.0, longestMs_,
+      longestFrame_, overBudget_, kFrameBudgetMs);
 }
 
 }  // namespace ringfall::app

@@ -25,9 +25,21 @@ std::vector<fs::path> DefaultPictureFolders() {
   return folders;
 }
 
-std::shared_ptr<platform::Texture2D> LoadOrPaint(const std::string& name, int size, const PicturePainter& paint) {
+namespace {
+const std::vector<fs::path>& Folders() {
   static const std::vector<fs::path> folders = DefaultPictureFolders();
-  return LoadOrPaint(name, size, paint, folders);
+  return folders;
+}
+}  // namespace
+
+std::shared_ptr<platform::Texture2D> LoadOrPaint(const std::string& name, int size, const PicturePainter& paint) {
+  return LoadOrPaint(name, size, paint, Folders());
+}
+
+bool PictureOnDisk(const std::string& name) {
+  for (const fs::path& folder : Folders())
+    if (platform::Files::Exists(folder / (name + ".png"))) return true;
+  return false;
 }
 
 std::shared_ptr<platform::Texture2D> LoadOrPaint(const std::string& name, int size, const PicturePainter& paint,

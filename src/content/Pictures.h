@@ -30,6 +30,8 @@ std::shared_ptr<platform::Texture2D> LoadOrPaint(const std::string& name, int si
 // The same, looking in `folders` (in order).
 std::shared_ptr<platform::Texture2D> LoadOrPaint(const std::string& name, int size, const PicturePainter& paint,
                                                  const std::vector<std::filesystem::path>& folders);
+// Whether the build's file of the picture `name` is there (none in the browser).
+bool PictureOnDisk(const std::string& name);
 
 struct PictureRecipe {
   std::string name;

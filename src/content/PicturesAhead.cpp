@@ -2,7 +2,6 @@
 
 #include "content/Icons.h"
 #include "content/Pictures.h"
-#include "platform/io/Files.h"
 #include "shell/SceneManager.h"
 
 namespace ringfall::content {
@@ -19,11 +18,7 @@ const std::vector<std::function<void()>>& Jobs() {
 }
 
 bool PicturesOnDisk() {
-  static const bool onDisk = [] {
-    for (const auto& folder : DefaultPictureFolders())
-      if (platform::Files::Exists(folder / (std::string(Icons::kShineName) + ".png"))) return true;
-    return false;
-  }();
+  static const bool onDisk = PictureOnDisk(Icons::kShineName);
   return onDisk;
 }
 }  // namespace
