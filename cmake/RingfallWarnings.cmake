@@ -14,6 +14,16 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 # Adds a layer of the game as an object library built from every source in its folder.
+# A program the browser build runs under Node.js (a test, a build tool) rather
+# than ships: compiled at -O3 like the rest, linked at -O1, without the
+# optimiser's whole-program passes (wasm-opt), in a second or two instead of
+# most of a minute. Natively nothing changes.
+function(ringfall_run_under_node target)
+  if(EMSCRIPTEN)
+    target_link_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
 function(ringfall_layer name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/backend/")
