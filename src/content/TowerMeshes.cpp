@@ -1,7 +1,9 @@
 #include "content/TowerMeshes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 
 #include "content/TowerGeometry.h"
 
@@ -33,15 +35,25 @@ class Builder {
       n = -n;
     }
     n = n.Normalized();
-    int base = static_cast<int>(v_.size());
-    v_.insert(v_.end(), {a, b, c});
-    uv_.insert(uv_.end(), {ua, ub, uc});
-    n_.insert(n_.end(), {n, n, n});
-    t_.insert(t_.end(), {base, base + 1, base + 2});
+    t_.insert(t_.end(), {Corner(a, n, ua), Corner(b, n, ub), Corner(c, n, uc)});
   }
   void Quad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, float u0, float u1, float v0, float v1) {
     Triangle(a, b, c, {u0, v0}, {u1, v0}, {u1, v1});
     Triangle(a, c, d, {u0, v0}, {u1, v1}, {u0, v1});
+  }
+
+  // A corner the same in place, facing and picture as one already made is shared:
+  // the faces stay flat-shaded and the picture the same, and a software renderer
+  // lights about half as many corners.
+  int Corner(Vector3 p, Vector3 n, Vector2 uv) {
+    const std::array<float, 8> key{p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y};
+    auto [it, fresh] = corners_.try_emplace(key, static_cast<int>(v_.size()));
+    if (fresh) {
+      v_.push_back(p);
+      n_.push_back(n);
+      uv_.push_back(uv);
+    }
+    return it->second;
   }
 
   std::shared_ptr<Mesh> Finish(const std::string& name) {
@@ -60,6 +72,7 @@ class Builder {
   std::vector<Vector3> v_, n_;
   std::vector<Vector2> uv_;
   std::vector<int> t_;
+  std::map<std::array<float, 8>, int> corners_;
 };
 
 struct Style {
@@ -109,26 +122,64 @@ std::shared_ptr<Mesh> MakeFragmentMesh(const std::string& style, int segments) {
   const int steps = std::max(2, static_cast<int>(std::ceil(2.f * half / 5.f)));
   Builder b(At(0.f, (kRingInnerRadius + kRingOuterRadius) * 0.5f, 0.f));
 
+  // The inner side is a little over a quarter of the outer one's radius: every
+  // third step gives it facets narrower on screen than the outer side's, and the
+  // top, the bottom and the inner side far fewer triangles. (Between its ends the
+  // inner arc lies inside the wedge's convex hull, so the shape that collides
+  // is the same.)
+  const int inSteps = std::max(1, (steps + 2) / 3);
+  auto yawAt = [half](int k, int n) { return half * (-1.f + 2.f * static_cast<float>(k) / static_cast<float>(n)); };
   std::vector<std::vector<Vector3>> rims;  // the section's corners at every yaw step
   for (int k = 0; k <= steps; ++k) {
     float t = -1.f + 2.f * static_cast<float>(k) / static_cast<float>(steps);
     float outer = kRingOuterRadius - s.scallop * t * t;
-    float yaw = half * t;
     std::vector<Vector3> rim;
-    for (Vector2 c : Section(s, outer)) rim.push_back(At(yaw, c.x, c.y));
+    for (Vector2 c : Section(s, outer)) rim.push_back(At(yawAt(k, steps), c.x, c.y));
     rims.push_back(std::move(rim));
   }
   const size_t corners = rims[0].size();
-  for (int k = 0; k < steps; ++k) {
-    float u0 = static_cast<float>(k) / static_cast<float>(steps),
-          u1 = static_cast<float>(k + 1) / static_cast<float>(steps);
-    for (size_t e = 0; e < corners; ++e) {
-      size_t f = (e + 1) % corners;
-      float v0 = static_cast<float>(e) / static_cast<float>(corners),
-            v1 = static_cast<float>(e + 1) / static_cast<float>(corners);
-      b.Quad(rims[static_cast<size_t>(k)][e], rims[static_cast<size_t>(k + 1)][e], rims[static_cast<size_t>(k + 1)][f],
-             rims[static_cast<size_t>(k)][f], u0, u1, v0, v1);
+  // The section's first and last corners are the inner ones (bottom, top).
+  std::vector<Vector3> innerBottom, innerTop;
+  for (int k = 0; k <= inSteps; ++k) {
+    innerBottom.push_back(At(yawAt(k, inSteps), kRingInnerRadius, -0.5f));
+    innerTop.push_back(At(yawAt(k, inSteps), kRingInnerRadius, 0.5f));
+  }
+  auto arc = [&](size_t corner) {
+    std::vector<Vector3> points;
+    if (corner == 0) return innerBottom;
+    if (corner + 1 == corners) return innerTop;
+    for (const auto& rim : rims) points.push_back(rim[corner]);
+    return points;
+  };
+  // A band between two corners' arcs, stepped along the yaw: the arcs may have
+  // different numbers of steps, so the next triangle takes the next point of
+  // whichever arc comes first.
+  auto band = [&](const std::vector<Vector3>& from, const std::vector<Vector3>& to, float v0, float v1) {
+    const int nf = static_cast<int>(from.size()) - 1, nt = static_cast<int>(to.size()) - 1;
+    auto u = [](int k, int n) { return static_cast<float>(k) / static_cast<float>(n); };
+    if (nf == nt) {
+      for (int i = 0; i < nf; ++i)
+        b.Quad(from[static_cast<size_t>(i)], from[static_cast<size_t>(i + 1)], to[static_cast<size_t>(i + 1)],
+               to[static_cast<size_t>(i)], u(i, nf), u(i + 1, nf), v0, v1);
+      return;
     }
+    for (int i = 0, j = 0; i < nf || j < nt;) {
+      if (j == nt || (i < nf && static_cast<float>(i + 1) * static_cast<float>(nt) <=
+                                    static_cast<float>(j + 1) * static_cast<float>(nf))) {
+        b.Triangle(from[static_cast<size_t>(i)], from[static_cast<size_t>(i + 1)], to[static_cast<size_t>(j)],
+                   {u(i, nf), v0}, {u(i + 1, nf), v0}, {u(j, nt), v1});
+        ++i;
+      } else {
+        b.Triangle(from[static_cast<size_t>(i)], to[static_cast<size_t>(j + 1)], to[static_cast<size_t>(j)],
+                   {u(i, nf), v0}, {u(j + 1, nt), v1}, {u(j, nt), v1});
+        ++j;
+      }
+    }
+  };
+  for (size_t e = 0; e < corners; ++e) {
+    size_t f = (e + 1) % corners;
+    band(arc(e), arc(f), static_cast<float>(e) / static_cast<float>(corners),
+         static_cast<float>(e + 1) / static_cast<float>(corners));
   }
   // The two ends: the section is convex, so a fan closes it.
   for (const auto* rim : {&rims.front(), &rims.back()})

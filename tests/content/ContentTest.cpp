@@ -187,6 +187,19 @@ TEST_F(ContentTest, FragmentMeshesAreWedgesOneUnitHighCentredOnTheirYawWithAFlat
                                       v[static_cast<size_t>(t[k + 2])] - v[static_cast<size_t>(t[k])]);
         EXPECT_GT(Vector3::Dot(face, nrm[static_cast<size_t>(t[k])]), 0.f);
       }
+      // A closed solid: every edge, between corners at the same places, is one face's
+      // one way and another's the other way (no crack and no corner sitting on an edge).
+      std::map<std::pair<std::array<float, 3>, std::array<float, 3>>, int> edges;
+      auto at = [&](int i) {
+        const Vector3& p = v[static_cast<size_t>(i)];
+        return std::array<float, 3>{p.x, p.y, p.z};
+      };
+      for (size_t k = 0; k + 2 < t.size(); k += 3)
+        for (size_t e = 0; e < 3; ++e) ++edges[{at(t[k + e]), at(t[k + (e + 1) % 3])}];
+      for (const auto& [edge, count] : edges) {
+        EXPECT_EQ(count, 1) << style << n;
+        EXPECT_EQ(edges.count({edge.second, edge.first}), 1u) << style << n;
+      }
     }
 }
 

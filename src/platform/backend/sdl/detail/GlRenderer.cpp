@@ -69,6 +69,7 @@ GlRenderer::~GlRenderer() {
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (atlasTex_) glDeleteTextures(1, &atlasTex_);
   if (meshProgram_.id) glDeleteProgram(meshProgram_.id);
+  if (flatProgram_.id) glDeleteProgram(flatProgram_.id);
   if (unlitProgram_.id) glDeleteProgram(unlitProgram_.id);
   if (spriteProgram_.id) glDeleteProgram(spriteProgram_.id);
   if (outlineProgram_.id) glDeleteProgram(outlineProgram_.id);
@@ -76,7 +77,7 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Init(bool gles, int samples, std::string& error) {
   gles_ = gles;
-  if (!BuildPrograms(gles, meshProgram_, unlitProgram_, spriteProgram_, outlineProgram_, error)) return false;
+  if (!BuildPrograms(gles, meshProgram_, flatProgram_, unlitProgram_, spriteProgram_, outlineProgram_, error)) return false;
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples_ = samples > 1 ? std::min(samples, static_cast<int>(maxSamples)) : 0;
@@ -219,11 +220,15 @@ void GlRenderer::Upload(GpuMesh& gm, const Mesh& mesh) {
   }
   std::vector<GLuint> indices;
   indices.reserve(tri.size());
+  gm.flat = true;
   for (size_t i = 0; i + 2 < tri.size(); i += 3) {
     bool ok = true;
     for (size_t k = 0; k < 3; ++k) ok = ok && tri[i + k] >= 0 && static_cast<size_t>(tri[i + k]) < v.size();
     if (!ok) continue;  // a triangle naming a missing vertex is skipped
     for (size_t k = 0; k < 3; ++k) indices.push_back(static_cast<GLuint>(tri[i + k]));
+    const Vector3& n = normals[static_cast<size_t>(tri[i])];
+    for (size_t k = 1; k < 3; ++k)
+      gm.flat = gm.flat && Vector3::Dot(n, normals[static_cast<size_t>(tri[i + k])]) > 0.99999f;
   }
   if (!gm.vao) {
     glGenVertexArrays(1, &gm.vao);
@@ -376,17 +381,17 @@ void GlRenderer::DrawMeshes(const FrameLists& lists, const CameraPass& pass, int
   glDisable(GL_BLEND);
   glDepthMask(writeDepth ? GL_TRUE : GL_FALSE);
   bool blending = false;
-  bool litReady = false, unlitReady = false;
+  bool litReady = false, flatReady = false, unlitReady = false;
   GLuint program = 0;
   for (int i = first; i < first + count; ++i) {
     const MeshDraw& d = lists.draws[static_cast<size_t>(i)];
     GpuMesh* gm = MeshFor(*d.mesh);
     if (!gm) continue;
-    const MeshProgram& want = d.unlit ? unlitProgram_ : meshProgram_;
+    const MeshProgram& want = d.unlit ? unlitProgram_ : gm->flat ? flatProgram_ : meshProgram_;
     if (program != want.id) {
       program = want.id;
       glUseProgram(program);
-      bool& ready = d.unlit ? unlitReady : litReady;
+      bool& ready = d.unlit ? unlitReady : gm->flat ? flatReady : litReady;
       if (!ready) {
         ready = true;
         SetPassUniforms(want, pass);

@@ -62,6 +62,7 @@ class GlRenderer {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    bool flat = false;  // every face's corners share its normal
     uint64_t fingerprint = 0;
     int lastFrame = 0;
   };
@@ -106,6 +107,7 @@ class GlRenderer {
   bool gles_ = false;
   int samples_ = 0;
   MeshProgram meshProgram_;
+  MeshProgram flatProgram_;
   MeshProgram unlitProgram_;
   SpriteProgram spriteProgram_;
   SpriteProgram outlineProgram_;

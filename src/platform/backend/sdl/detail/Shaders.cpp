@@ -27,57 +27,74 @@ uniform mat4 uViewProj;
 // Blinn-Phong highlight whose strength and tightness come with each instance,
 // and a mirrored sky that makes dark glossy surfaces read as hard and shiny.
 //
-// The ambient and the diffuse light change slowly across a surface (the rings'
-// faces are flat, the ball finely divided): they are lit at the corners and
-// blended, and every pixel pays only for what changes quickly, the highlight
-// and the mirrored sky. A software renderer spends most of a frame there.
+// The ambient, the diffuse light and the mirrored sky change slowly across a
+// surface (the rings' faces are flat and a few degrees wide, the ball finely
+// divided): they are lit at the corners and blended. So is the highlight on flat
+// faces (HIGHLIGHT_AT_CORNERS), where only the direction to the camera changes
+// across a face, by a few degrees, and the highlights are broad beside that. The
+// ball's normals turn by about as much from corner to corner as its small sharp
+// highlight is wide, so curved meshes light the highlight at every pixel. A
+// software renderer spends most of a frame on those pixels.
 const char* kLitVertex = R"(
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPos;
-out vec3 vToCamera;
-out vec3 vNormal;
 out vec4 vLit;
-flat out vec3 vSurface;
+#ifndef HIGHLIGHT_AT_CORNERS
+out vec3 vHalf;
+out vec3 vNormal;
+flat out vec2 vSurface;
+#endif
 void main() {
   vec4 p = vec4(aPosition, 1.0);
   vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
   vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+  vec3 v = normalize(uCameraPos - world);
   vec4 base = aColor * iColor;
   vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-  vLit = vec4(base.rgb * (ambient + uLightColor * max(dot(n, uLightDir), 0.0)), base.a);
+  // Glossy surfaces mirror a soft sky: bright where they face up and away, most at grazing angles.
+  float nv = dot(n, v);
+  float facing = 1.0 - max(nv, 0.0);
+  float gloss = iSurface.w * (0.25 + 0.75 * facing * facing);
+  float up = 2.0 * nv * n.y - v.y;  // the height of the mirrored view ray
+  vec3 mirrored = mix(uGroundAmbient * 0.5, uSkyAmbient * 1.3, smoothstep(-0.3, 0.7, up));
+  vLit = vec4(base.rgb * (ambient + uLightColor * max(dot(n, uLightDir), 0.0)) + mirrored * gloss, base.a);
+  // No highlight on the side turned away from the light.
+  float strength = iSurface.x * step(0.0, dot(n, uLightDir));
+#ifdef HIGHLIGHT_AT_CORNERS
+  vLit.rgb += uLightColor * (strength * pow(max(dot(n, normalize(uLightDir + v)), 0.0), iSurface.y));
+#else
   vNormal = n;
-  vToCamera = uCameraPos - world;
-  vSurface = iSurface.xyw;
+  vHalf = uLightDir + v;
+  vSurface = vec2(strength, iSurface.y);
+#endif
   gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
-// Back faces are culled, so every pixel shaded faces the camera.
+// Back faces are culled, so every pixel shaded faces the camera. The normals come
+// from corners a few degrees apart: blended, they are as good as unit length.
 const char* kLitFragment = R"(
-in vec3 vToCamera;
-in vec3 vNormal;
 in vec4 vLit;
-flat in vec3 vSurface;  // specular strength, shininess, gloss
-uniform vec3 uLightDir;
+in vec3 vHalf;
+in vec3 vNormal;
+flat in vec2 vSurface;  // the highlight's strength and tightness
 uniform vec3 uLightColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
 layout(location = 0) out vec4 fragColor;
 void main() {
-  vec3 n = normalize(vNormal);
-  vec3 v = normalize(vToCamera);
-  vec3 h = normalize(uLightDir + v);
-  float spec = vSurface.x * pow(max(dot(n, h), 0.0), vSurface.y) * step(0.0, dot(n, uLightDir));
-  // Glossy surfaces mirror a soft sky: bright where they face up and away, most at grazing angles.
-  float nv = dot(n, v);
-  float facing = 1.0 - max(nv, 0.0);
-  float gloss = vSurface.z * (0.25 + 0.75 * facing * facing);
-  float up = 2.0 * nv * n.y - v.y;  // the height of the mirrored view ray
-  vec3 mirrored = mix(uGroundAmbient * 0.5, uSkyAmbient * 1.3, smoothstep(-0.3, 0.7, up));
-  fragColor = vec4(vLit.rgb + uLightColor * spec + mirrored * gloss, vLit.a);
+  float spec = vSurface.x * pow(max(dot(vNormal, normalize(vHalf)), 0.0), vSurface.y);
+  fragColor = vec4(vLit.rgb + uLightColor * spec, vLit.a);
+}
+)";
+
+// Flat faces: everything was lit at the corners.
+const char* kCornerLitFragment = R"(
+in vec4 vLit;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  fragColor = vLit;
 }
 )";
 
@@ -220,13 +237,8 @@ GLuint Link(const std::string& header, const std::string& vs, const char* fs, st
   return p;
 }
 
-}  // namespace
-
-bool BuildPrograms(bool gles, MeshProgram& mesh, MeshProgram& unlit, SpriteProgram& sprite, SpriteProgram& outline,
-                   std::string& error) {
-  const std::string header =
-      gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n" : "#version 330 core\n";
-  mesh.id = Link(header, std::string(kMeshInputs) + kLitVertex, kLitFragment, error);
+bool BuildLit(const std::string& header, const char* fragment, MeshProgram& mesh, std::string& error) {
+  mesh.id = Link(header, std::string(kMeshInputs) + kLitVertex, fragment, error);
   if (!mesh.id) return false;
   mesh.viewProj = glGetUniformLocation(mesh.id, "uViewProj");
   mesh.lightDir = glGetUniformLocation(mesh.id, "uLightDir");
@@ -234,6 +246,17 @@ bool BuildPrograms(bool gles, MeshProgram& mesh, MeshProgram& unlit, SpriteProgr
   mesh.skyAmbient = glGetUniformLocation(mesh.id, "uSkyAmbient");
   mesh.groundAmbient = glGetUniformLocation(mesh.id, "uGroundAmbient");
   mesh.cameraPos = glGetUniformLocation(mesh.id, "uCameraPos");
+  return true;
+}
+
+}  // namespace
+
+bool BuildPrograms(bool gles, MeshProgram& mesh, MeshProgram& flat, MeshProgram& unlit, SpriteProgram& sprite,
+                   SpriteProgram& outline, std::string& error) {
+  const std::string header =
+      gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n" : "#version 330 core\n";
+  if (!BuildLit(header, kLitFragment, mesh, error)) return false;
+  if (!BuildLit(header + "#define HIGHLIGHT_AT_CORNERS\n", kCornerLitFragment, flat, error)) return false;
   unlit.id = Link(header, std::string(kMeshInputs) + kUnlitVertex, kUnlitFragment, error);
   if (!unlit.id) return false;
   unlit.viewProj = glGetUniformLocation(unlit.id, "uViewProj");

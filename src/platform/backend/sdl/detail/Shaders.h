@@ -32,10 +32,10 @@ struct SpriteProgram {
   GLint viewProj = -1, tex = -1;
 };
 
-// Compiles the programs (lit meshes, unlit meshes, sprites, text outlines);
-// false with `error` set on a compile or link failure. The unlit program has
-// only a viewProj uniform.
-bool BuildPrograms(bool gles, MeshProgram& mesh, MeshProgram& unlit, SpriteProgram& sprite, SpriteProgram& outline,
-                   std::string& error);
+// Compiles the programs (lit meshes, lit flat-faced meshes, unlit meshes, sprites,
+// text outlines); false with `error` set on a compile or link failure. The unlit
+// program has only a viewProj uniform.
+bool BuildPrograms(bool gles, MeshProgram& mesh, MeshProgram& flat, MeshProgram& unlit, SpriteProgram& sprite,
+                   SpriteProgram& outline, std::string& error);
 
 }  // namespace ringfall::platform::detail
