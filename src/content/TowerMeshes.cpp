@@ -122,12 +122,12 @@ std::shared_ptr<Mesh> MakeFragmentMesh(const std::string& style, int segments) {
   const int steps = std::max(2, static_cast<int>(std::ceil(2.f * half / 5.f)));
   Builder b(At(0.f, (kRingInnerRadius + kRingOuterRadius) * 0.5f, 0.f));
 
-  // The inner side is a little over a quarter of the outer one's radius: every
-  // third step gives it facets narrower on screen than the outer side's, and the
-  // top, the bottom and the inner side far fewer triangles. (Between its ends the
-  // inner arc lies inside the wedge's convex hull, so the shape that collides
-  // is the same.)
-  const int inSteps = std::max(1, (steps + 2) / 3);
+  // The inner side is a little over a quarter of the outer one's radius: stepped
+  // half as often, its facets are still narrower on screen than the outer side's,
+  // and the top, the bottom and the inner side take fewer triangles. (Between its
+  // ends the inner arc lies inside the wedge's convex hull, so the shape that
+  // collides is the same.)
+  const int inSteps = std::max(1, (steps + 1) / 2);
   auto yawAt = [half](int k, int n) { return half * (-1.f + 2.f * static_cast<float>(k) / static_cast<float>(n)); };
   std::vector<std::vector<Vector3>> rims;  // the section's corners at every yaw step
   for (int k = 0; k <= steps; ++k) {
