@@ -153,6 +153,7 @@ void PhysicsWorld::Step(float dt) {
     if (!body) continue;
     btVector3 position, w;
     btQuaternion rotation;
+    btScalar len;
     if (b.free) {
       // The steps Bullet takes for a body without contacts: damping, gravity, then
       // the move (the turn by the exponential map), on the body's own values.
@@ -184,18 +185,19 @@ void PhysicsWorld::Step(float dt) {
       m.angularVelocity *= keepAngular;
       if (b.gravity) m.velocity += g * dt;
       m.position += m.velocity * dt;
-      m.rotation = detail::Turned(m.rotation, m.angularVelocity, dt);
+      w = m.angularVelocity;
+      len = w.length();
+      m.rotation = detail::Turned(m.rotation, w, len, dt);
       position = m.position;
       rotation = m.rotation;
-      w = m.angularVelocity;
     } else {
       btRigidBody* rb = b.rb.get();
       const btTransform& t = rb->getWorldTransform();
       position = t.getOrigin();
       rotation = t.getRotation();
       w = rb->getAngularVelocity();
+      len = w.length();
     }
-    const float len = w.length();
     if (len > body->maxAngularVelocity && len > 0) {
       const btVector3 slower = w * (body->maxAngularVelocity / len);
       if (b.free)

@@ -16,16 +16,25 @@ inline btTransform PoseOf(const Transform* t) {
 }
 
 // `q` turned by the angular velocity `w` for `dt` seconds: Bullet's exponential
-// map (btTransformUtil::integrateTransform), on the quaternion itself.
-inline btQuaternion Turned(const btQuaternion& q, const btVector3& w, btScalar dt) {
+// map (btTransformUtil::integrateTransform), on the quaternion itself. `speed` is
+// |w|, as btVector3::length works it out.
+inline btQuaternion Turned(const btQuaternion& q, const btVector3& w, btScalar speed, btScalar dt) {
   constexpr btScalar kMaxTurn = btScalar(0.5) * SIMD_HALF_PI;  // per step
-  const btScalar angle2 = w.length2();
-  btScalar angle = angle2 > SIMD_EPSILON ? btSqrt(angle2) : btScalar(0);
+  btScalar angle = w.length2() > SIMD_EPSILON ? speed : btScalar(0);
   if (angle * dt > kMaxTurn) angle = kMaxTurn / dt;
-  const btVector3 axis = angle < btScalar(0.001)
-                             ? w * (btScalar(0.5) * dt - (dt * dt * dt) * btScalar(0.020833333333) * angle * angle)
-                             : w * (btSin(btScalar(0.5) * angle * dt) / angle);
-  btQuaternion turned = btQuaternion(axis.x(), axis.y(), axis.z(), btCos(angle * dt * btScalar(0.5))) * q;
+  btVector3 axis;
+  btScalar cosHalf;
+  if (angle < btScalar(0.001)) {
+    axis = w * (btScalar(0.5) * dt - (dt * dt * dt) * btScalar(0.020833333333) * angle * angle);
+    cosHalf = btCos(angle * dt * btScalar(0.5));
+  } else {
+    // Half the turn: (0.5 * angle) * dt and (angle * dt) * 0.5 are one float (halving
+    // is exact), so the sine and the cosine share their argument and one call.
+    const btScalar half = btScalar(0.5) * angle * dt;
+    cosHalf = btCos(half);
+    axis = w * (btSin(half) / angle);
+  }
+  btQuaternion turned = btQuaternion(axis.x(), axis.y(), axis.z(), cosHalf) * q;
   turned.safeNormalize();
   return turned;
 }
