@@ -63,6 +63,15 @@ struct Body {
   int moving = -1;  // index in PhysicsImpl::moving
 };
 
+// A dynamic body a step moves, its component, and what the step works out for it
+// between its passes (see PhysicsWorld::Step).
+struct Moved {
+  Body* b;
+  Rigidbody* body;
+  btScalar speed;  // |angular velocity| of a free body, before the turn
+  HalfTurn half;
+};
+
 struct PhysicsImpl {
   // Bullet's pools start with room for thousands of contacts; the game meets a
   // few dozen at most (the ball's shards on the top ring). Past a pool's room
@@ -89,6 +98,7 @@ struct PhysicsImpl {
   std::vector<int> moving;
   std::unordered_map<ShapeKey, std::unique_ptr<btConvexHullShape>, ShapeKeyHash> shapes;
   ParentPoses parentPoses;
+  std::vector<Moved> movedScratch;  // room kept from step to step
   int steps = 0;
 
   PhysicsImpl() { world.setGravity(btVector3(0, -9.81f, 0)); }
