@@ -78,6 +78,7 @@ int PhysicsWorld::Register(const Object* owner, bool isRigidbody) {
   }
   detail::Body& b = im.bodies[static_cast<size_t>(slot)];
   b.owner = owner->Handle();
+  b.transform = static_cast<const Component*>(owner)->transform();
   b.isRigidbody = isRigidbody;
   b.used = true;
   return slot;
@@ -90,6 +91,7 @@ void PhysicsWorld::Release(int slot) {
   b.rb.reset();
   b.used = false;
   b.owner = {};
+  b.transform = nullptr;
   b.dirty = false;
   std::erase(im.dirty, slot);
   im.freeSlots.push_back(slot);
@@ -117,7 +119,7 @@ void PhysicsWorld::Step(float dt) {
     if (!owner) continue;
     if (!b.dynamic) {
       // Kinematic and static bodies follow their transform; shapeless ones touch nothing.
-      if (b.solid) rb->setWorldTransform(poses.WorldPoseOf(owner->transform()));
+      if (b.solid) rb->setWorldTransform(poses.WorldPoseOf(b.transform));
       if (b.isRigidbody) {
         auto* body = static_cast<Rigidbody*>(owner);
         body->ClearPushes();
@@ -223,7 +225,7 @@ void PhysicsWorld::Step(float dt) {
       else
         b.rb->setAngularVelocity(slower);
     }
-    poses.PlaceAt(body->transform(), detail::FromBt(position),
+    poses.PlaceAt(b.transform, detail::FromBt(position),
                   Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()));
   }
 }

@@ -41,6 +41,9 @@ struct ShapeKeyHash {
 
 struct Body {
   ObjectHandle owner;
+  // The owner's transform, which lives as long as the owner: a step places the body
+  // there without going through the component and its object.
+  Transform* transform = nullptr;
   bool isRigidbody = true;
   bool used = false;
   bool dirty = false;
