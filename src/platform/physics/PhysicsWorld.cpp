@@ -147,10 +147,11 @@ void PhysicsWorld::Step(float dt) {
   // Damping keeps (1 - damping)^dt of a velocity: the pieces of a ring share their
   // damping, so the powers are worked out once for all of them.
   btScalar lastLinear = -1, lastAngular = -1, keepLinear = 1, keepAngular = 1;
-  // Three passes over the dynamic bodies: the speeds and places, the turns of the
-  // free ones, then the transforms, in the order of the list. A turn is a long
-  // chain (a sine, a division, a root and a division more): in passes of their
-  // own the turns of many bodies are worked on at once instead of one after another.
+  // Passes over the dynamic bodies, each in the order of the list: their speeds and
+  // places, the half turns of the free ones, their rotations, then the transforms.
+  // A turn is a long chain (a sine, a division, a root and a division more): in
+  // passes of their own the turns of many bodies are worked on at once instead of
+  // one after another.
   std::vector<detail::Moved>& moved = im.movedScratch;
   moved.clear();
   for (int slot : im.moving) {
