@@ -263,7 +263,7 @@ void WinState::Enter() {
       gameplay.coinsWon = profile->CoinAmount() - before;
     }
   }
-  if (Statistics* stats = Statistics::Instance()) stats->CountLevelWon();
+  if (Statistics* stats = Statistics::Instance()) stats->LevelWon(gameplay.Score());
   // Written now rather than at the end of the frame: the win is announced next.
   if (profile) profile->SaveNow();
   if (auto* fx = gameplay.winEffect.Get()) fx->Play();

@@ -31,4 +31,10 @@ void Statistics::SetPlayCount(int count) {
 
 void Statistics::CountLevelWon() { SetPlayCount(platform::Mathf::SaturatingAdd(playCount, 1)); }
 
+void Statistics::LevelWon(int score) {
+  PlayerPrefs::Batch together;
+  CountLevelWon();
+  OfferScore(score);
+}
+
 }  // namespace ringfall

@@ -26,6 +26,9 @@ class Statistics : public Singleton<Statistics> {
   // The most rings a run has broken (the score's best); only ever rises.
   int BestScore() const { return bestScore; }
   void OfferScore(int score);
+  // A level won, the run's score standing at `score`: the win is counted and the
+  // score offered, both written in one save.
+  void LevelWon(int score);
 
  private:
   int bestScore = 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "platform/io/Files.h"
@@ -21,7 +22,21 @@ namespace {
 
 class SettingsFile : public EngineTest {
  protected:
+  void TearDown() override {
+    Files::SetFaultHook(nullptr);
+    EngineTest::TearDown();
+  }
   std::filesystem::path File() const { return dir.path() / "prefs.json"; }
+  // Counts the writes of the settings file from now on; `fail` makes them fail.
+  void CountWrites(bool fail = false) {
+    writes = 0;
+    Files::SetFaultHook([this, fail](FileStep s, const std::filesystem::path& p) {
+      if (p.filename() != "prefs.json" || s == FileStep::Read) return false;
+      if (s == FileStep::Open) ++writes;
+      return fail && s == FileStep::Sync;
+    });
+  }
+  int writes = 0;
   // Puts `text` in the settings file and starts a new run on it.
   void RestartOn(const std::string& text) {
     engine.reset();
@@ -170,6 +185,100 @@ TEST_F(SettingsFile, AFileThatCannotBeReadIsLeftAsItIs) {
   EXPECT_EQ(logs.Count(LogLevel::Warning, "cannot be read (" + std::string(std::strerror(EIO)) + ")"), 1);
   Restart();
   EXPECT_EQ(PlayerPrefs::GetInt("OPTION_SFX", 1), 0) << "readable again at the next start";
+}
+
+// A Set writes the file at once unless the file would come out the same.
+TEST_F(SettingsFile, ASetThatChangesNothingWritesNothing) {
+  PlayerPrefs::SetInt("PlayCount", 4);
+  PlayerPrefs::SetFloat("volume", 0.f);
+  PlayerPrefs::SetString("name", "ring");
+  const struct {
+    const char* what;
+    std::function<void()> set;
+    int writes;
+  } cases[] = {
+      {"the same int", [] { PlayerPrefs::SetInt("PlayCount", 4); }, 0},
+      {"the same float", [] { PlayerPrefs::SetFloat("volume", 0.f); }, 0},
+      {"the same string", [] { PlayerPrefs::SetString("name", "ring"); }, 0},
+      {"another int", [] { PlayerPrefs::SetInt("PlayCount", 5); }, 1},
+      {"minus zero, written differently", [] { PlayerPrefs::SetFloat("volume", -0.f); }, 1},
+      {"the same number as another type", [] { PlayerPrefs::SetFloat("PlayCount", 5.f); }, 1},
+      {"a new key", [] { PlayerPrefs::SetString("other", ""); }, 1},
+      {"a key that is not there, deleted", [] { PlayerPrefs::DeleteKey("missing"); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CountWrites();
+    c.set();
+    EXPECT_EQ(writes, c.writes);
+  }
+  Files::SetFaultHook(nullptr);
+  Restart();
+  EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("PlayCount"), 5.f);
+  EXPECT_TRUE(std::signbit(PlayerPrefs::GetFloat("volume", 1.f)));
+  EXPECT_TRUE(PlayerPrefs::HasKey("other"));
+}
+
+// Where the file may not hold the values, setting one to what it is writes them.
+TEST_F(SettingsFile, ASetWritesTheSameValueWhenTheFileMayNotHoldIt) {
+  PlayerPrefs::SetInt("PlayCount", 4);
+  CountWrites(/*fail=*/true);
+  PlayerPrefs::SetInt("BestScore", 9);
+  EXPECT_EQ(writes, 1);
+  CountWrites();
+  PlayerPrefs::SetInt("BestScore", 9);
+  EXPECT_EQ(writes, 1) << "after a failed write";
+  PlayerPrefs::SetInt("BestScore", 9);
+  EXPECT_EQ(writes, 1) << "once written, not again";
+  Files::SetFaultHook(nullptr);
+  Restart();
+  EXPECT_EQ(PlayerPrefs::GetInt("BestScore"), 9);
+
+  LogCapture logs;
+  RestartOn(R"({"ints": {"PlayCount": 4, "bad": "x"}})");
+  EXPECT_EQ(logs.Count(LogLevel::Warning, "has 1 bad entry"), 1);
+  CountWrites();
+  PlayerPrefs::SetInt("PlayCount", 4);
+  EXPECT_EQ(writes, 1) << "reading dropped an entry the file still has";
+  Files::SetFaultHook(nullptr);
+  logs.Clear();
+  Restart();
+  EXPECT_EQ(logs.Count(LogLevel::Warning), 0);
+  EXPECT_EQ(PlayerPrefs::GetInt("PlayCount"), 4);
+}
+
+TEST_F(SettingsFile, ABatchWritesItsChangesOnceWhenItEnds) {
+  PlayerPrefs::SetInt("PlayCount", 4);
+  CountWrites();
+  {
+    PlayerPrefs::Batch outer;
+    PlayerPrefs::SetInt("PlayCount", 5);
+    {
+      KeyValueStore::Batch inner(engine->store());
+      PlayerPrefs::SetInt("BestScore", 40);
+      PlayerPrefs::SetString("name", "ring");
+    }
+    EXPECT_EQ(writes, 0) << "an inner batch leaves the write to the outer one";
+    PlayerPrefs::DeleteKey("name");
+    EXPECT_EQ(PlayerPrefs::GetInt("BestScore"), 40) << "read back before the write";
+  }
+  EXPECT_EQ(writes, 1);
+  {
+    PlayerPrefs::Batch nothing;
+    PlayerPrefs::SetInt("PlayCount", 5);
+  }
+  EXPECT_EQ(writes, 1) << "a batch that changed nothing";
+  {
+    PlayerPrefs::Batch saved;
+    PlayerPrefs::SetInt("PlayCount", 6);
+    PlayerPrefs::Save();
+  }
+  EXPECT_EQ(writes, 2) << "a save inside the batch took its changes";
+  Files::SetFaultHook(nullptr);
+  Restart();
+  EXPECT_EQ(PlayerPrefs::GetInt("PlayCount"), 6);
+  EXPECT_EQ(PlayerPrefs::GetInt("BestScore"), 40);
+  EXPECT_FALSE(PlayerPrefs::HasKey("name"));
 }
 
 }  // namespace

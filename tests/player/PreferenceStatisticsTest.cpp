@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Config.h"
+#include "platform/io/Files.h"
 #include "platform/io/KeyValueStore.h"
 #include "player/PlayerFixture.h"
 #include "player/Preference.h"
@@ -105,6 +106,28 @@ TEST_F(PreferenceTest, ThePlayCountStaysAtTheTopOfItsRange) {
   EXPECT_EQ(stats.PlayCount(), 2147483647);
   Restart();
   EXPECT_EQ(Statistics::Instance()->PlayCount(), 2147483647);
+}
+
+// A win counts the level and offers the run's score in one write of the settings.
+TEST_F(PreferenceTest, AWinIsCountedAndItsScoreOfferedInOneWrite) {
+  Statistics& stats = *Statistics::Instance();
+  int writes = 0;
+  platform::Files::SetFaultHook([&](platform::FileStep s, const std::filesystem::path& p) {
+    if (s == platform::FileStep::Open && p.filename() == "prefs.json") ++writes;
+    return false;
+  });
+  const struct { int score, best; } wins[] = {{30, 30}, {55, 55}, {12, 55}};  // a lower score leaves the best as it was
+  for (const auto& w : wins) {
+    SCOPED_TRACE(w.score);
+    writes = 0;
+    stats.LevelWon(w.score);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(stats.BestScore(), w.best);
+  }
+  platform::Files::SetFaultHook(nullptr);
+  Restart();
+  EXPECT_EQ(Statistics::Instance()->PlayCount(), 3);
+  EXPECT_EQ(Statistics::Instance()->BestScore(), 55);
 }
 
 }  // namespace

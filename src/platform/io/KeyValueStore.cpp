@@ -1,8 +1,10 @@
 #include "platform/io/KeyValueStore.h"
 
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -138,6 +140,15 @@ std::string Listed(const std::vector<std::string>& names) {
   return out;
 }
 
+// Whether the file holds `a` as it would hold `b`: floats are alike when their
+// bits are (0 and -0 are written differently).
+bool WrittenAlike(const KeyValueStore::Value& a, const KeyValueStore::Value& b) {
+  if (a.index() != b.index()) return false;
+  if (const float* f = std::get_if<float>(&a))
+    return std::bit_cast<uint32_t>(*f) == std::bit_cast<uint32_t>(std::get<float>(b));
+  return a == b;
+}
+
 }  // namespace
 
 KeyValueStore::KeyValueStore(std::filesystem::path file) : file_(std::move(file)) {
@@ -177,6 +188,7 @@ void KeyValueStore::Load() {
     return;
   }
   values_ = std::move(parsed.values);
+  unsaved_ = !parsed.dropped.empty();
   if (!parsed.dropped.empty())
     Debug::LogWarning(name + " has " + std::to_string(parsed.dropped.size()) + " bad " +
                       (parsed.dropped.size() == 1 ? "entry" : "entries") + " (" + Listed(parsed.dropped) +
@@ -221,6 +233,7 @@ std::string KeyValueStore::SetAsideDamaged() {
 }
 
 bool KeyValueStore::Save() {
+  batchChanged_ = false;  // what a batch changed so far goes with this write
   if (file_.empty()) return true;
   if (!writable_) return false;
   const std::optional<std::string> written = Text(values_);
@@ -230,6 +243,7 @@ bool KeyValueStore::Save() {
       Debug::LogWarning("The settings have outgrown the settings file's limit of " + std::to_string(kMaxFileBytes) +
                         " bytes: they are not written, and " + file_.string() + " keeps the last ones that fitted");
     failureReported_ = true;
+    unsaved_ = true;
     return false;
   }
   const std::string& text = *written;
@@ -239,27 +253,45 @@ bool KeyValueStore::Save() {
       Debug::LogWarning("The settings file " + file_.string() + " cannot be written (" + std::strerror(error) +
                         "); settings changed from now on may not be kept");
     failureReported_ = true;
+    unsaved_ = true;
     return false;
   }
   failureReported_ = false;
+  unsaved_ = false;
   return true;
 }
 
-void KeyValueStore::SetInt(const std::string& key, int value) {
-  values_[key] = value;
-  Save();
+void KeyValueStore::Changed() {
+  if (batches_ > 0)
+    batchChanged_ = true;
+  else
+    Save();
 }
+
+void KeyValueStore::Put(const std::string& key, Value value) {
+  auto [it, made] = values_.try_emplace(key, value);
+  if (!made) {
+    if (!unsaved_ && WrittenAlike(it->second, value)) return;
+    it->second = std::move(value);
+  }
+  Changed();
+}
+
+void KeyValueStore::SetInt(const std::string& key, int value) { Put(key, value); }
 void KeyValueStore::SetFloat(const std::string& key, float value) {
   if (!std::isfinite(value)) {
     Debug::LogWarning("The setting " + key + " is not given a finite number; it keeps its value");
     return;
   }
-  values_[key] = value;
-  Save();
+  Put(key, value);
 }
-void KeyValueStore::SetString(const std::string& key, const std::string& value) {
-  values_[key] = value;
-  Save();
+void KeyValueStore::SetString(const std::string& key, const std::string& value) { Put(key, value); }
+
+KeyValueStore::Batch::Batch(KeyValueStore& store) : store_(store) { ++store_.batches_; }
+KeyValueStore::Batch::~Batch() {
+  if (--store_.batches_ > 0 || !store_.batchChanged_) return;
+  store_.batchChanged_ = false;
+  store_.Save();
 }
 
 int KeyValueStore::GetInt(const std::string& key, int def) const {
@@ -284,12 +316,12 @@ std::string KeyValueStore::GetString(const std::string& key, const std::string& 
 }
 
 void KeyValueStore::DeleteKey(const std::string& key) {
-  if (values_.erase(key)) Save();
+  if (values_.erase(key)) Changed();
 }
 
 void KeyValueStore::DeleteAll() {
   values_.clear();
-  Save();
+  Changed();
 }
 
 void PlayerPrefs::SetInt(const std::string& k, int v) { Engine::Current().store().SetInt(k, v); }
@@ -303,5 +335,6 @@ std::string PlayerPrefs::GetString(const std::string& k, const std::string& d) {
 bool PlayerPrefs::HasKey(const std::string& k) { return Engine::Current().store().HasKey(k); }
 void PlayerPrefs::DeleteKey(const std::string& k) { Engine::Current().store().DeleteKey(k); }
 void PlayerPrefs::Save() { Engine::Current().store().Save(); }
+PlayerPrefs::Batch::Batch() : KeyValueStore::Batch(Engine::Current().store()) {}
 
 }  // namespace ringfall::platform

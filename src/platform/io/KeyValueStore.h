@@ -1,6 +1,6 @@
 #pragma once
 // The game's small store of options and counters: ints, floats and strings by
-// key, kept in one JSON file that is replaced atomically on every write:
+// key, kept in one JSON file that is replaced atomically on every change:
 //   {"ints":{"key":1},"floats":{"key":0.5},"strings":{"key":"text"}}
 #include <cstddef>
 #include <filesystem>
@@ -31,10 +31,29 @@ class KeyValueStore {
   explicit KeyValueStore(std::filesystem::path file);
   ~KeyValueStore();
 
+  // Each Set writes the file at once, unless it leaves the value as the file holds
+  // it already: setting a key to the value it has writes nothing, unless the file
+  // may not hold it (a write failed since, or reading dropped bad entries).
   void SetInt(const std::string& key, int value);
   // A value that is not finite is refused (with a warning): the file could not hold it.
   void SetFloat(const std::string& key, float value);
   void SetString(const std::string& key, const std::string& value);
+
+  // Keys the game sets in one moment, written in one save: while a Batch of the
+  // store is alive its Sets and deletions change the values only, and the end of
+  // the outermost Batch writes the file once if any of them changed it. Nothing
+  // waits for a later frame: the write happens where the Batch's scope closes.
+  class [[nodiscard]] Batch {
+   public:
+    explicit Batch(KeyValueStore& store);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    KeyValueStore& store_;
+  };
+
   // A missing key, or one holding another type, reads as `def`.
   int GetInt(const std::string& key, int def = 0) const;
   float GetFloat(const std::string& key, float def = 0.f) const;
@@ -68,11 +87,19 @@ class KeyValueStore {
   void Load();
   // Sets an unreadable file aside; says what became of it and of the settings.
   std::string SetAsideDamaged();
+  // Puts `value` under `key`; writes the file (now, or at the end of the batch)
+  // unless the file holds that value already.
+  void Put(const std::string& key, Value value);
+  // The values changed: written now, or at the end of the open batch.
+  void Changed();
   std::filesystem::path file_;
   Values values_;
   std::shared_ptr<const FolderClaim> claim_;
   bool writable_ = false;
   bool failureReported_ = false;
+  bool unsaved_ = false;  // the file may not hold values_: the last write failed, or reading dropped entries
+  int batches_ = 0;       // Batches alive
+  bool batchChanged_ = false;
 };
 
 // The running engine's store, in the engine's usual spelling.
@@ -87,6 +114,11 @@ class PlayerPrefs {
   static bool HasKey(const std::string& key);
   static void DeleteKey(const std::string& key);
   static void Save();
+  // KeyValueStore::Batch on the running engine's store.
+  class [[nodiscard]] Batch : public KeyValueStore::Batch {
+   public:
+    Batch();
+  };
 };
 
 }  // namespace ringfall::platform

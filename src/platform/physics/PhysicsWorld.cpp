@@ -78,6 +78,7 @@ int PhysicsWorld::Register(const Object* owner, bool isRigidbody) {
   }
   detail::Body& b = im.bodies[static_cast<size_t>(slot)];
   b.owner = owner->Handle();
+  b.transform = static_cast<const Component*>(owner)->transform();
   b.isRigidbody = isRigidbody;
   b.used = true;
   return slot;
@@ -90,6 +91,7 @@ void PhysicsWorld::Release(int slot) {
   b.rb.reset();
   b.used = false;
   b.owner = {};
+  b.transform = nullptr;
   b.dirty = false;
   std::erase(im.dirty, slot);
   im.freeSlots.push_back(slot);
@@ -117,7 +119,7 @@ void PhysicsWorld::Step(float dt) {
     if (!owner) continue;
     if (!b.dynamic) {
       // Kinematic and static bodies follow their transform; shapeless ones touch nothing.
-      if (b.solid) rb->setWorldTransform(poses.WorldPoseOf(owner->transform()));
+      if (b.solid) rb->setWorldTransform(poses.WorldPoseOf(b.transform));
       if (b.isRigidbody) {
         auto* body = static_cast<Rigidbody*>(owner);
         body->ClearPushes();
@@ -145,57 +147,78 @@ void PhysicsWorld::Step(float dt) {
   // Damping keeps (1 - damping)^dt of a velocity: the pieces of a ring share their
   // damping, so the powers are worked out once for all of them.
   btScalar lastLinear = -1, lastAngular = -1, keepLinear = 1, keepAngular = 1;
-  poses.NewPass();
+  // Passes over the dynamic bodies, each in the order of the list: their speeds and
+  // places, the half turns of the free ones, their rotations, then the transforms.
+  // A turn is a long chain (a sine, a division, a root and a division more): in
+  // passes of their own the turns of many bodies are worked on at once instead of
+  // one after another.
+  std::vector<detail::Moved>& moved = im.movedScratch;
+  moved.clear();
   for (int slot : im.moving) {
     detail::Body& b = im.bodies[static_cast<size_t>(slot)];
     if (!b.dynamic) continue;
     auto* body = static_cast<Rigidbody*>(table->Get(b.owner));
     if (!body) continue;
+    detail::Moved& d = moved.emplace_back(detail::Moved{&b, body, 0, {}});
+    if (!b.free) continue;
+    // The steps Bullet takes for a body without contacts: damping, gravity, then
+    // the move (the turn by the exponential map, in the next passes), on the body's own values.
+    detail::Body::Motion& m = b.motion;
+    if (body->velocitySet_) m.velocity = detail::ToBt(body->velocity_);
+    if (body->angularVelocitySet_) m.angularVelocity = detail::ToBt(body->angularVelocity_);
+    body->velocitySet_ = body->angularVelocitySet_ = false;
+    if (body->pushed_) {
+      const Vector3 dv = body->pendingImpulse_ / std::max(body->mass(), 1e-7f) + body->pendingVelocity_;
+      m.velocity += detail::ToBt(dv);
+      // A torque turns the body through its inertia about its axes as they lie now.
+      const btMatrix3x3 basis(m.rotation);
+      const btMatrix3x3 invInertiaWorld = basis.scaled(m.invInertia) * basis.transpose();
+      m.angularVelocity += invInertiaWorld * detail::ToBt(body->pendingAngularImpulse_);
+      m.angularVelocity += detail::ToBt(body->pendingAngularVelocity_);
+      body->ClearPushes();
+    }
+    m.linearDamping = btClamped(btScalar(body->drag), btScalar(0), btScalar(1));
+    m.angularDamping = btClamped(btScalar(body->angularDrag), btScalar(0), btScalar(1));
+    if (m.linearDamping != lastLinear) {
+      lastLinear = m.linearDamping;
+      keepLinear = btPow(btScalar(1) - lastLinear, dt);
+    }
+    if (m.angularDamping != lastAngular) {
+      lastAngular = m.angularDamping;
+      keepAngular = btPow(btScalar(1) - lastAngular, dt);
+    }
+    m.velocity *= keepLinear;
+    m.angularVelocity *= keepAngular;
+    if (b.gravity) m.velocity += g * dt;
+    m.position += m.velocity * dt;
+    d.speed = m.angularVelocity.length();
+  }
+  for (detail::Moved& d : moved)
+    if (d.b->free) d.half = detail::HalfTurnOf(d.b->motion.angularVelocity, d.speed, dt);
+  for (detail::Moved& d : moved) {
+    detail::Body::Motion& m = d.b->motion;
+    if (d.b->free) m.rotation = detail::TurnedBy(m.rotation, m.angularVelocity, d.half);
+  }
+  poses.NewPass();
+  for (const detail::Moved& d : moved) {
+    detail::Body& b = *d.b;
+    Rigidbody* body = d.body;
     btVector3 position, w;
     btQuaternion rotation;
+    btScalar len;
     if (b.free) {
-      // The steps Bullet takes for a body without contacts: damping, gravity, then
-      // the move (the turn by the exponential map), on the body's own values.
-      detail::Body::Motion& m = b.motion;
-      if (body->velocitySet_) m.velocity = detail::ToBt(body->velocity_);
-      if (body->angularVelocitySet_) m.angularVelocity = detail::ToBt(body->angularVelocity_);
-      body->velocitySet_ = body->angularVelocitySet_ = false;
-      if (body->pushed_) {
-        const Vector3 dv = body->pendingImpulse_ / std::max(body->mass(), 1e-7f) + body->pendingVelocity_;
-        m.velocity += detail::ToBt(dv);
-        // A torque turns the body through its inertia about its axes as they lie now.
-        const btMatrix3x3 basis(m.rotation);
-        const btMatrix3x3 invInertiaWorld = basis.scaled(m.invInertia) * basis.transpose();
-        m.angularVelocity += invInertiaWorld * detail::ToBt(body->pendingAngularImpulse_);
-        m.angularVelocity += detail::ToBt(body->pendingAngularVelocity_);
-        body->ClearPushes();
-      }
-      m.linearDamping = btClamped(btScalar(body->drag), btScalar(0), btScalar(1));
-      m.angularDamping = btClamped(btScalar(body->angularDrag), btScalar(0), btScalar(1));
-      if (m.linearDamping != lastLinear) {
-        lastLinear = m.linearDamping;
-        keepLinear = btPow(btScalar(1) - lastLinear, dt);
-      }
-      if (m.angularDamping != lastAngular) {
-        lastAngular = m.angularDamping;
-        keepAngular = btPow(btScalar(1) - lastAngular, dt);
-      }
-      m.velocity *= keepLinear;
-      m.angularVelocity *= keepAngular;
-      if (b.gravity) m.velocity += g * dt;
-      m.position += m.velocity * dt;
-      m.rotation = detail::Turned(m.rotation, m.angularVelocity, dt);
-      position = m.position;
-      rotation = m.rotation;
-      w = m.angularVelocity;
+      position = b.motion.position;
+      rotation = b.motion.rotation;
+      w = b.motion.angularVelocity;
+      len = d.speed;
     } else {
       btRigidBody* rb = b.rb.get();
       const btTransform& t = rb->getWorldTransform();
       position = t.getOrigin();
       rotation = t.getRotation();
       w = rb->getAngularVelocity();
+      len = w.length();
     }
-    const float len = w.length();
     if (len > body->maxAngularVelocity && len > 0) {
       const btVector3 slower = w * (body->maxAngularVelocity / len);
       if (b.free)
@@ -203,7 +226,7 @@ void PhysicsWorld::Step(float dt) {
       else
         b.rb->setAngularVelocity(slower);
     }
-    poses.PlaceAt(body->transform(), detail::FromBt(position),
+    poses.PlaceAt(b.transform, detail::FromBt(position),
                   Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()));
   }
 }

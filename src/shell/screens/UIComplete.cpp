@@ -48,9 +48,8 @@ void UIComplete::Init(const std::any&) {
   if (auto* p = nextBall.Get()) p->gameObject()->SetActive(false);
   if (auto* p = newBall.Get()) p->gameObject()->SetActive(false);
   if (auto* p = resultRT.Get()) p->gameObject()->SetActive(false);
-  // The run's score so far is a candidate for the best one.
+  // The best score has taken this run's score already, when the level was won.
   Statistics* stats = Statistics::Instance();
-  if (stats && game) stats->OfferScore(game->Score());
   // A video shown by an earlier showing of this screen is hidden until case C shows one.
   if (auto* v = miniXPromoView.Get()) v->gameObject()->SetActive(false);
   // A panel shrink or a shine from an earlier showing must not carry on into this one.

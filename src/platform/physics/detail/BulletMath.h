@@ -15,17 +15,31 @@ inline btTransform PoseOf(const Transform* t) {
   return btTransform(btQuaternion(q.x, q.y, q.z, q.w), ToBt(t->position()));
 }
 
-// `q` turned by the angular velocity `w` for `dt` seconds: Bullet's exponential
-// map (btTransformUtil::integrateTransform), on the quaternion itself.
-inline btQuaternion Turned(const btQuaternion& q, const btVector3& w, btScalar dt) {
+// The half turn of a body spinning at `w` for `dt` seconds, in Bullet's exponential
+// map (btTransformUtil::integrateTransform): the factor that makes `w` the turn's
+// axis part, and the cosine of half its angle. `speed` is |w|, as btVector3::length
+// works it out.
+struct HalfTurn {
+  btScalar scale, cosHalf;
+};
+inline HalfTurn HalfTurnOf(const btVector3& w, btScalar speed, btScalar dt) {
   constexpr btScalar kMaxTurn = btScalar(0.5) * SIMD_HALF_PI;  // per step
-  const btScalar angle2 = w.length2();
-  btScalar angle = angle2 > SIMD_EPSILON ? btSqrt(angle2) : btScalar(0);
+  btScalar angle = w.length2() > SIMD_EPSILON ? speed : btScalar(0);
   if (angle * dt > kMaxTurn) angle = kMaxTurn / dt;
-  const btVector3 axis = angle < btScalar(0.001)
-                             ? w * (btScalar(0.5) * dt - (dt * dt * dt) * btScalar(0.020833333333) * angle * angle)
-                             : w * (btSin(btScalar(0.5) * angle * dt) / angle);
-  btQuaternion turned = btQuaternion(axis.x(), axis.y(), axis.z(), btCos(angle * dt * btScalar(0.5))) * q;
+  if (angle < btScalar(0.001))
+    return {btScalar(0.5) * dt - (dt * dt * dt) * btScalar(0.020833333333) * angle * angle,
+            btCos(angle * dt * btScalar(0.5))};
+  // (0.5 * angle) * dt and (angle * dt) * 0.5 are one float (halving is exact), so
+  // the sine and the cosine share their argument and one call.
+  const btScalar half = btScalar(0.5) * angle * dt;
+  const btScalar cosHalf = btCos(half);
+  return {btSin(half) / angle, cosHalf};
+}
+
+// `q` turned by that half turn of `w` (then normalised, as Bullet does).
+inline btQuaternion TurnedBy(const btQuaternion& q, const btVector3& w, HalfTurn h) {
+  const btVector3 axis = w * h.scale;
+  btQuaternion turned = btQuaternion(axis.x(), axis.y(), axis.z(), h.cosHalf) * q;
   turned.safeNormalize();
   return turned;
 }

@@ -81,7 +81,11 @@ class ParentPoses {
   }
 
   Pose& Of(const Transform* parent) {
-    if (parent == last_) return *lastPose_;
+    if (parent == last_) return *lastPose_;  // the pieces of one ring follow one another
+    return Look(parent);
+  }
+
+  Pose& Look(const Transform* parent) {
     auto [it, made] = poses_.try_emplace(parent);
     Entry& e = it->second;
     // Checked once a pass, and again after a body with children moved.

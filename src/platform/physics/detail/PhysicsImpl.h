@@ -41,6 +41,9 @@ struct ShapeKeyHash {
 
 struct Body {
   ObjectHandle owner;
+  // The owner's transform, which lives as long as the owner: a step places the body
+  // there without going through the component and its object.
+  Transform* transform = nullptr;
   bool isRigidbody = true;
   bool used = false;
   bool dirty = false;
@@ -61,6 +64,15 @@ struct Body {
   std::unique_ptr<btRigidBody> rb;
   int active = -1;  // index in PhysicsImpl::active
   int moving = -1;  // index in PhysicsImpl::moving
+};
+
+// A dynamic body a step moves, its component, and what the step works out for it
+// between its passes (see PhysicsWorld::Step).
+struct Moved {
+  Body* b;
+  Rigidbody* body;
+  btScalar speed;  // |angular velocity| of a free body, before the turn
+  HalfTurn half;
 };
 
 struct PhysicsImpl {
@@ -89,6 +101,7 @@ struct PhysicsImpl {
   std::vector<int> moving;
   std::unordered_map<ShapeKey, std::unique_ptr<btConvexHullShape>, ShapeKeyHash> shapes;
   ParentPoses parentPoses;
+  std::vector<Moved> movedScratch;  // room kept from step to step
   int steps = 0;
 
   PhysicsImpl() { world.setGravity(btVector3(0, -9.81f, 0)); }
