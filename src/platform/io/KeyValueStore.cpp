@@ -1,6 +1,5 @@
 #include "platform/io/KeyValueStore.h"
 
-#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -144,8 +143,13 @@ std::string Listed(const std::vector<std::string>& names) {
 // bits are (0 and -0 are written differently).
 bool WrittenAlike(const KeyValueStore::Value& a, const KeyValueStore::Value& b) {
   if (a.index() != b.index()) return false;
-  if (const float* f = std::get_if<float>(&a))
-    return std::bit_cast<uint32_t>(*f) == std::bit_cast<uint32_t>(std::get<float>(b));
+  if (const float* f = std::get_if<float>(&a)) {
+    // (memcpy, not std::bit_cast: the browser build's library has none.)
+    uint32_t x = 0, y = 0;
+    std::memcpy(&x, f, sizeof x);
+    std::memcpy(&y, &std::get<float>(b), sizeof y);
+    return x == y;
+  }
   return a == b;
 }
 
