@@ -87,9 +87,10 @@ version_of() {
 }
 
 # cmake_lib NAME SOURCE_DIR [CMAKE ARGS...]: configures, builds and installs into the sysroot.
-# The configure checks (SDL2 runs some two hundred, one at a time) link their test programs
-# at -O0: the optimiser's passes after the link (wasm-opt, the JavaScript minifier) took a
-# third of each check's time and change nothing in what links and what does not.
+# The configure checks (SDL2 runs some 160, one at a time) link their test programs at -O0:
+# the optimiser's passes after the link (wasm-opt, the JavaScript minifier) took half a
+# second of each link's 1.5 s and change nothing in what links and what does not (SDL2's
+# SDL_config.h and its 157 HAVE_ results come out the same).
 cmake_lib() {
   local name="$1" src="$2"
   shift 2
