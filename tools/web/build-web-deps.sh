@@ -87,6 +87,10 @@ version_of() {
 }
 
 # cmake_lib NAME SOURCE_DIR [CMAKE ARGS...]: configures, builds and installs into the sysroot.
+# The configure checks (SDL2 runs some 160, one at a time) link their test programs at -O0:
+# the optimiser's passes after the link (wasm-opt, the JavaScript minifier) took half a
+# second of each link's 1.5 s and change nothing in what links and what does not (SDL2's
+# SDL_config.h and its 157 HAVE_ results come out the same).
 cmake_lib() {
   local name="$1" src="$2"
   shift 2
@@ -96,7 +100,8 @@ cmake_lib() {
   cmake -S "$src" -B "$bdir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS="$common_flags" -DCMAKE_CXX_FLAGS="$common_flags" \
     -DCMAKE_INSTALL_PREFIX="$sysroot" -DCMAKE_PREFIX_PATH="$sysroot" -DCMAKE_FIND_ROOT_PATH="$sysroot" \
-    -DBUILD_SHARED_LIBS=OFF "$@" >>"$log" 2>&1 || fail "configuring $name failed"
+    -DCMAKE_REQUIRED_LINK_OPTIONS=-O0 -DBUILD_SHARED_LIBS=OFF "$@" >>"$log" 2>&1 ||
+    fail "configuring $name failed"
   cmake --build "$bdir" -j "$jobs" >>"$log" 2>&1 || fail "building $name failed"
   cmake --install "$bdir" >>"$log" 2>&1 || fail "installing $name failed"
 }
