@@ -145,9 +145,9 @@ std::shared_ptr<Mesh> MakeFragmentMesh(const std::string& style, int segments) {
     innerTop.push_back(At(yawAt(k, inSteps), kRingInnerRadius, 0.5f));
   }
   auto arc = [&](size_t corner) {
-    std::vector<Vector3> points;
     if (corner == 0) return innerBottom;
     if (corner + 1 == corners) return innerTop;
+    std::vector<Vector3> points;
     for (const auto& rim : rims) points.push_back(rim[corner]);
     return points;
   };

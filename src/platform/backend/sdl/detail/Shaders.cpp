@@ -41,7 +41,7 @@ uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPos;
-out vec4 vLit;
+out vec4 vColor;
 #ifndef HIGHLIGHT_AT_CORNERS
 out vec3 vHalf;
 out vec3 vNormal;
@@ -60,11 +60,11 @@ void main() {
   float gloss = iSurface.w * (0.25 + 0.75 * facing * facing);
   float up = 2.0 * nv * n.y - v.y;  // the height of the mirrored view ray
   vec3 mirrored = mix(uGroundAmbient * 0.5, uSkyAmbient * 1.3, smoothstep(-0.3, 0.7, up));
-  vLit = vec4(base.rgb * (ambient + uLightColor * max(dot(n, uLightDir), 0.0)) + mirrored * gloss, base.a);
+  vColor = vec4(base.rgb * (ambient + uLightColor * max(dot(n, uLightDir), 0.0)) + mirrored * gloss, base.a);
   // No highlight on the side turned away from the light.
   float strength = iSurface.x * step(0.0, dot(n, uLightDir));
 #ifdef HIGHLIGHT_AT_CORNERS
-  vLit.rgb += uLightColor * (strength * pow(max(dot(n, normalize(uLightDir + v)), 0.0), iSurface.y));
+  vColor.rgb += uLightColor * (strength * pow(max(dot(n, normalize(uLightDir + v)), 0.0), iSurface.y));
 #else
   vNormal = n;
   vHalf = uLightDir + v;
@@ -77,7 +77,7 @@ void main() {
 // Back faces are culled, so every pixel shaded faces the camera. The normals come
 // from corners a few degrees apart: blended, they are as good as unit length.
 const char* kLitFragment = R"(
-in vec4 vLit;
+in vec4 vColor;
 in vec3 vHalf;
 in vec3 vNormal;
 flat in vec2 vSurface;  // the highlight's strength and tightness
@@ -85,16 +85,7 @@ uniform vec3 uLightColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
   float spec = vSurface.x * pow(max(dot(vNormal, normalize(vHalf)), 0.0), vSurface.y);
-  fragColor = vec4(vLit.rgb + uLightColor * spec, vLit.a);
-}
-)";
-
-// Flat faces: everything was lit at the corners.
-const char* kCornerLitFragment = R"(
-in vec4 vLit;
-layout(location = 0) out vec4 fragColor;
-void main() {
-  fragColor = vLit;
+  fragColor = vec4(vColor.rgb + uLightColor * spec, vColor.a);
 }
 )";
 
@@ -108,7 +99,9 @@ void main() {
 }
 )";
 
-const char* kUnlitFragment = R"(
+// The colour as the corners gave it: unlit surfaces, and flat faces lit whole at
+// their corners.
+const char* kColorFragment = R"(
 in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
@@ -256,8 +249,8 @@ bool BuildPrograms(bool gles, MeshProgram& mesh, MeshProgram& flat, MeshProgram&
   const std::string header =
       gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n" : "#version 330 core\n";
   if (!BuildLit(header, kLitFragment, mesh, error)) return false;
-  if (!BuildLit(header + "#define HIGHLIGHT_AT_CORNERS\n", kCornerLitFragment, flat, error)) return false;
-  unlit.id = Link(header, std::string(kMeshInputs) + kUnlitVertex, kUnlitFragment, error);
+  if (!BuildLit(header + "#define HIGHLIGHT_AT_CORNERS\n", kColorFragment, flat, error)) return false;
+  unlit.id = Link(header, std::string(kMeshInputs) + kUnlitVertex, kColorFragment, error);
   if (!unlit.id) return false;
   unlit.viewProj = glGetUniformLocation(unlit.id, "uViewProj");
   sprite.id = Link(header, kSpriteVertex, kSpriteFragment, error);
