@@ -2,6 +2,7 @@
 
 #include "content/AdCreatives.h"
 #include "content/Icons.h"
+#include "content/SkinModels.h"
 #include "content/SkinPictures.h"
 #include "platform/io/AssetsFolder.h"
 #include "platform/io/Files.h"
@@ -66,6 +67,9 @@ std::vector<PictureRecipe> PicturesPaintedAhead(const std::vector<SkinEntry>& sk
   out.push_back({Icons::kShineName, Icons::kShineSize, [] { return Icons::PaintShine(); }});
   for (const SkinEntry& entry : skins) {
     out.push_back({SkinPictureName(entry), kSkinPictureSize, [entry] { return PaintSkinPicture(entry); }, true});
+    if (entry.look.pattern != SkinPattern::Facets)
+      out.push_back({BallPatternName(entry), kBallPatternSize, [look = entry.look] { return PaintBallPattern(look); },
+                     true});
     for (int frame = 0; frame < AdCard::kTurnFrames; ++frame)
       out.push_back({AdCard::TurnFrameName(entry, frame), AdCard::kBallPixels,
                      [entry, frame] { return AdCard::PaintTurnFrame(entry, frame); }});

@@ -1,6 +1,6 @@
 #pragma once
-// The screens' pictures that take long to paint (the icons, the shine behind a
-// new skin, the skins' balls, the ad's turning balls) are painted by the build
+// The pictures that take long to paint (the icons, the shine behind a new skin,
+// the skins' balls, the patterns the ball models wear, the ad's turning balls) are painted by the build
 // (tools/gen_pictures, like the sounds) into PNG files of the generated assets;
 // the game reads those, so no picture is painted while a level plays. A picture
 // whose file is missing or damaged (the browser build ships none) is painted

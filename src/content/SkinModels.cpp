@@ -1,6 +1,7 @@
 #include "content/SkinModels.h"
 
 #include "content/BallFaces.h"
+#include "content/Pictures.h"
 
 #include <algorithm>
 #include <array>
@@ -14,12 +15,16 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/ui/Texture2D.h"
 
 namespace ringfall::content {
 
 using platform::Color;
+using platform::FilterMode;
 using platform::Material;
 using platform::Mesh;
+using platform::Texture2D;
+using platform::TextureWrapMode;
 using platform::Vector2;
 using platform::Vector3;
 
@@ -214,7 +219,8 @@ std::shared_ptr<Mesh> BuildBallMesh(const SkinLook& look, int rings, int segment
         Vector3 n = OnSphere(latAt(r), lonAt(s));
         vertices.push_back(n * kBallModelRadius);
         normals.push_back(n);
-        colors.push_back(SkinColorAt(look, n));
+        // The pattern is in the ball's picture (BuildBallPattern), by these uvs.
+        colors.push_back(Color::White());
         uvs.push_back(
             {static_cast<float>(s) / static_cast<float>(segments), static_cast<float>(r) / static_cast<float>(rings)});
       }
@@ -253,6 +259,30 @@ std::shared_ptr<Mesh> BuildBallMesh(const SkinLook& look, int rings, int segment
   return mesh;
 }
 
+std::shared_ptr<Texture2D> PaintBallPattern(const SkinLook& look) {
+  auto picture = Texture2D::Create(kBallPatternSize, kBallPatternSize);
+  // Texel (x, y) covers longitude 360 (x + 0.5) / size and latitude from the
+  // south pole 180 (y + 0.5) / size, as the sphere's uvs name them.
+  const float step = 1.f / static_cast<float>(kBallPatternSize);
+  for (int y = 0; y < kBallPatternSize; ++y) {
+    const float lat = -kPi / 2.f + kPi * (static_cast<float>(y) + 0.5f) * step;
+    for (int x = 0; x < kBallPatternSize; ++x)
+      picture->SetPixel(x, y, SkinColorAt(look, OnSphere(lat, 2.f * kPi * (static_cast<float>(x) + 0.5f) * step)));
+  }
+  picture->Apply();
+  return picture;
+}
+
+std::string BallPatternName(const SkinEntry& entry) { return "pattern_" + entry.skin.id; }
+
+std::shared_ptr<Texture2D> BallPattern(const SkinEntry& entry) {
+  if (entry.look.pattern == SkinPattern::Facets) return nullptr;
+  auto picture = LoadOrPaint(BallPatternName(entry), kBallPatternSize, [look = entry.look] { return PaintBallPattern(look); });
+  picture->filterMode = FilterMode::Bilinear;
+  picture->wrapMode = TextureWrapMode::Clamp;
+  return picture;
+}
+
 std::shared_ptr<Material> BuildShardMaterial(const SkinEntry& entry) {
   auto material = std::make_shared<Material>(kShardShader, entry.look.base);
   material->name = entry.skin.material;
@@ -268,6 +298,7 @@ void RegisterSkinModels(platform::Resources& resources, const std::vector<SkinEn
       root->SetLayer(Layers::Gameplay);
       root->AddComponent<platform::MeshFilter>(BuildBallMesh(entry.look));
       auto surface = std::make_shared<Material>(kBallShader, Color::White());
+      surface->mainTexture = BallPattern(entry);
       surface->name = entry.skin.id;
       root->AddComponent<platform::MeshRenderer>(std::move(surface));
       AddFace(root, entry.look.face);

@@ -115,7 +115,7 @@ bool IsFragmentStyle(const std::string& prefix) {
   return StyleOf(prefix, s);
 }
 
-std::shared_ptr<Mesh> MakeFragmentMesh(const std::string& style, int segments) {
+std::shared_ptr<Mesh> MakeFragmentMesh(const std::string& style, int segments, bool withBottom) {
   Style s;
   if (!StyleOf(style, s) || segments < 2) return nullptr;
   const float half = 180.f / static_cast<float>(segments) - s.gapDeg;
@@ -176,7 +176,8 @@ std::shared_ptr<Mesh> MakeFragmentMesh(const std::string& style, int segments) {
       }
     }
   };
-  for (size_t e = 0; e < corners; ++e) {
+  // The first band, from the bottom's inner corner to its outer one, is the bottom.
+  for (size_t e = withBottom ? 0 : 1; e < corners; ++e) {
     size_t f = (e + 1) % corners;
     band(arc(e), arc(f), static_cast<float>(e) / static_cast<float>(corners),
          static_cast<float>(e + 1) / static_cast<float>(corners));
@@ -184,7 +185,7 @@ std::shared_ptr<Mesh> MakeFragmentMesh(const std::string& style, int segments) {
   // The two ends: the section is convex, so a fan closes it.
   for (const auto* rim : {&rims.front(), &rims.back()})
     for (size_t e = 1; e + 1 < corners; ++e) b.Triangle((*rim)[0], (*rim)[e], (*rim)[e + 1], {0, 0}, {1, 0}, {1, 1});
-  return b.Finish(style + std::to_string(segments));
+  return b.Finish(style + std::to_string(segments) + (withBottom ? "" : "Top"));
 }
 
 std::shared_ptr<Mesh> MakeStageMesh() {

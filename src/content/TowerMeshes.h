@@ -17,8 +17,10 @@ const std::vector<std::string>& FragmentStyles();
 bool IsFragmentStyle(const std::string& prefix);
 
 // A fragment of `style` for a ring of `segments` segments; null for an unknown style
-// or a count below 2.
-std::shared_ptr<platform::Mesh> MakeFragmentMesh(const std::string& style, int segments);
+// or a count below 2. Without its bottom it is the piece as a standing ring shows
+// it: the camera is always above the rings that stand, so their bottoms only face
+// away. The corners, and so the bounds and the hull, are the same either way.
+std::shared_ptr<platform::Mesh> MakeFragmentMesh(const std::string& style, int segments, bool withBottom = true);
 // A cylinder of radius kStageMeshRadius, one unit high, centred on the origin.
 std::shared_ptr<platform::Mesh> MakeStageMesh();
 

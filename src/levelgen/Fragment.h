@@ -1,5 +1,7 @@
 #pragma once
 // One slice of a ring: Glass breaks under a smashing ball, Obstacle is deadly.
+#include <memory>
+
 #include "platform/core/Object.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Component.h"
@@ -15,6 +17,10 @@ class Fragment : public platform::MonoBehaviour {
   Fragment() = default;
 
   FragmentType Type = FragmentType::Obstacle;
+  // The whole piece, bottom and all. A standing ring draws its pieces without
+  // their bottoms, which only ever face away from the camera above; the collider,
+  // and a piece thrown free when the ring breaks, use this one.
+  std::shared_ptr<platform::Mesh> wholeMesh;
 
   // Sets Type and shows it.
   void SetType(FragmentType type);

@@ -10,6 +10,7 @@
 #include "platform/log/Debug.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/tween/Tween.h"
 
 namespace ringfall {
@@ -115,8 +116,13 @@ void Layer::SetColor(Color color) {
 void Layer::Punch() { Tween::PunchScale(transform(), transform()->localScale() * 0.15f, 0.6f, 10, 1.f); }
 
 void Layer::AddCollider() {
-  for (auto& ref : fragments)
-    if (Fragment* f = ref.Get()) f->gameObject()->AddComponent<MeshCollider>()->convex = true;
+  for (auto& ref : fragments) {
+    Fragment* f = ref.Get();
+    if (!f) continue;
+    auto* c = f->gameObject()->AddComponent<MeshCollider>();
+    c->convex = true;
+    if (f->wholeMesh) c->SetSharedMesh(f->wholeMesh);
+  }
 }
 
 void Layer::Break() {
@@ -125,6 +131,9 @@ void Layer::Break() {
   // Pieces on one half of the ring fly to +x, the others to -x; all up and towards +z.
   const std::vector<Transform*> children = transform()->Children();
   for (Transform* child : children) {
+    // A piece in the air turns every way: it shows its bottom too.
+    if (auto* f = child->gameObject()->GetComponent<Fragment>(); f && f->wholeMesh)
+      if (auto* filter = child->gameObject()->GetComponent<MeshFilter>()) filter->SetMesh(f->wholeMesh);
     auto* body = child->gameObject()->GetComponent<Rigidbody>();
     if (body) body->SetIsKinematic(false);
     const float y = MathUtils::Clamp360(child->eulerAngles().y);

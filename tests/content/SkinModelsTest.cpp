@@ -10,6 +10,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/ui/Texture2D.h"
 #include "player/PlayerFixture.h"
 
 namespace ringfall::test {
@@ -62,6 +63,40 @@ TEST_F(SkinModelsTest, EverySkinHasItsShardMaterialAndBallModel) {
       ASSERT_GT(face.Magnitude(), 1e-7f) << "no triangle without area";
       ASSERT_GT(Vector3::Dot(face, a + b + c), 0.f) << "triangle " << i / 3 << " faces inwards";
     }
+  }
+}
+
+// A smooth ball is white and wears its pattern as a picture: in the middle of
+// every triangle the picture, read at the uv the corners give it, shows the
+// skin's colour there (a pattern turned, mirrored or upside down would not).
+TEST_F(SkinModelsTest, TheBallWearsItsPatternWhereTheSphereHasIt) {
+  for (const auto& e : table) {
+    SCOPED_TRACE(e.skin.id);
+    auto* prototype = platform::Resources::Load<platform::GameObject>(e.skin.ballAsset);
+    ASSERT_NE(prototype, nullptr);
+    const auto& material = prototype->GetComponent<platform::MeshRenderer>()->sharedMaterial();
+    const auto& mesh = *prototype->GetComponent<platform::MeshFilter>()->sharedMesh();
+    if (e.look.pattern == SkinPattern::Facets) {
+      EXPECT_EQ(material->mainTexture, nullptr);
+      continue;
+    }
+    ASSERT_NE(material->mainTexture, nullptr);
+    const platform::Texture2D& picture = *material->mainTexture;
+    for (const Color& c : mesh.colors()) ASSERT_EQ(c, Color::White());
+    const auto& t = mesh.triangles();
+    int off = 0;
+    for (size_t i = 0; i < t.size(); i += 3) {
+      platform::Vector2 uv{};
+      Vector3 at{};
+      for (size_t k = 0; k < 3; ++k) {
+        uv = uv + mesh.uv()[static_cast<size_t>(t[i + k])] / 3.f;
+        at = at + mesh.vertices()[static_cast<size_t>(t[i + k])];
+      }
+      const Color shown = picture.GetPixelBilinear(uv.x, uv.y);
+      if (ColorDistance(shown, content::SkinColorAt(e.look, at)) > 0.15f) ++off;
+    }
+    // Only a middle on a sharp edge of the pattern may fall between two colours.
+    EXPECT_LT(off, static_cast<int>(t.size() / 3) / 10);
   }
 }
 

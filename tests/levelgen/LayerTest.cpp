@@ -183,7 +183,13 @@ TEST_F(LayerTest, AddColliderGivesEveryFragmentAConvexCollider) {
     auto* c = f->gameObject()->GetComponent<MeshCollider>();
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(c->convex);
-    EXPECT_EQ(c->EffectiveMesh(), f->gameObject()->GetComponent<MeshFilter>()->sharedMesh());
+    // The standing ring is drawn without its bottoms; it collides as the whole piece.
+    const auto& drawn = f->gameObject()->GetComponent<MeshFilter>()->sharedMesh();
+    ASSERT_TRUE(f->wholeMesh && drawn);
+    EXPECT_EQ(c->EffectiveMesh(), f->wholeMesh);
+    EXPECT_LT(drawn->triangles().size(), f->wholeMesh->triangles().size());
+    EXPECT_EQ(drawn->bounds().center, f->wholeMesh->bounds().center);
+    EXPECT_EQ(drawn->bounds().extents, f->wholeMesh->bounds().extents);
   }
 }
 
@@ -215,6 +221,8 @@ TEST_F(LayerTest, BreakThrowsThePiecesApartAndDestroysTheRingOneSecondLater) {
     Fragment* f = ring->Fragments()[i];
     auto* body = f->gameObject()->GetComponent<Rigidbody>();
     EXPECT_FALSE(body->isKinematic());
+    // In the air a piece turns every way: it is drawn whole.
+    EXPECT_EQ(f->gameObject()->GetComponent<MeshFilter>()->sharedMesh(), f->wholeMesh);
     Vector3 v = body->velocity();
     EXPECT_EQ(v.x > 0, yaws[i] < 180.f) << "fragment at yaw " << yaws[i];
     EXPECT_GT(v.z, 0.f);

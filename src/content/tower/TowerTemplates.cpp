@@ -88,13 +88,18 @@ void RegisterTower(Resources& res) {
     }
     const std::string name = prefix + std::to_string(n);
     res.AddFactory<Mesh>("Meshes/Fragments/" + name, [prefix, n] { return MakeFragmentMesh(prefix, n); });
+    res.AddFactory<Mesh>("Meshes/Fragments/" + name + "Top",
+                         [prefix, n] { return MakeFragmentMesh(prefix, n, /*withBottom=*/false); });
     res.RegisterTemplate("Fragments/" + name, [name] {
       GameObject* go = CreateObject(name);
       go->SetLayer(Layers::Gameplay);
-      go->AddComponent<MeshFilter>(LoadMesh("Meshes/Fragments/" + name));
+      // A standing ring is only ever seen from above: it is drawn without its pieces' bottoms.
+      go->AddComponent<MeshFilter>(LoadMesh("Meshes/Fragments/" + name + "Top"));
       go->AddComponent<MeshRenderer>(LoadMaterial("Materials/Glass"));
       // The reference to its renderer is resolved once here and carried into every copy.
-      go->AddComponent<Fragment>()->Renderer();
+      auto* fragment = go->AddComponent<Fragment>();
+      fragment->Renderer();
+      fragment->wholeMesh = LoadMesh("Meshes/Fragments/" + name);
       go->AddComponent<Rigidbody>()->SetIsKinematic(true);
       return go;
     });

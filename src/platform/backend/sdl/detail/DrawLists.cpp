@@ -98,6 +98,7 @@ struct Frustum {
 // A mesh renderer that will be drawn this frame, with what every camera needs.
 struct Candidate {
   const Mesh* mesh;
+  const Texture2D* texture;
   int layer;
   bool transparent;
   Vector3 center;
@@ -240,8 +241,8 @@ void DrawListBuilder::Build(int width, int height, FrameLists& out) {
     Surface s = SurfaceFor(mat->shader, &known);
     if (!known && warnedShaders_.emplace(mat->shader, true).second)
       Debug::LogWarning("Unknown shader '" + mat->shader + "': drawn as Custom/Lit");
-    candidates.push_back({mesh.get(), o->layer(), mat->color.a < 0.999f, world.MultiplyPoint(b.center), radius,
-                          MakeInstance(world, mat->color, s)});
+    candidates.push_back({mesh.get(), mat->mainTexture.get(), o->layer(), mat->color.a < 0.999f,
+                          world.MultiplyPoint(b.center), radius, MakeInstance(world, mat->color, s)});
   });
 
   // 2. Cameras in depth order (ties: creation order).
@@ -302,6 +303,7 @@ void DrawListBuilder::Build(int width, int height, FrameLists& out) {
       bool ua = ca.instance.surface[2] > 0.5f, ub = cb.instance.surface[2] > 0.5f;
       if (ua != ub) return ua;
       if (ca.mesh != cb.mesh) return ca.mesh < cb.mesh;
+      if (ca.texture != cb.texture) return ca.texture < cb.texture;
       return depth[static_cast<size_t>(a)] < depth[static_cast<size_t>(b)];
     });
     std::stable_sort(opaqueEnd, visible.end(),
@@ -311,10 +313,10 @@ void DrawListBuilder::Build(int width, int height, FrameLists& out) {
       bool transparent = it >= opaqueEnd;
       bool unlit = c.instance.surface[2] > 0.5f;
       if (!transparent && static_cast<int>(out.draws.size()) > pass.firstDraw && out.draws.back().mesh == c.mesh &&
-          !out.draws.back().transparent && out.draws.back().unlit == unlit) {
+          out.draws.back().texture == c.texture && !out.draws.back().transparent && out.draws.back().unlit == unlit) {
         ++out.draws.back().instanceCount;
       } else {
-        out.draws.push_back({c.mesh, static_cast<int>(out.instances.size()), 1, transparent, unlit});
+        out.draws.push_back({c.mesh, c.texture, static_cast<int>(out.instances.size()), 1, transparent, unlit});
       }
       out.instances.push_back(c.instance);
     }

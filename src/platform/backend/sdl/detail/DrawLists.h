@@ -74,6 +74,7 @@ struct MeshInstance {
 
 struct MeshDraw {
   const Mesh* mesh = nullptr;
+  const Texture2D* texture = nullptr;  // the material's picture (lit surfaces only), or null
   int firstInstance = 0;
   int instanceCount = 0;
   bool transparent = false;

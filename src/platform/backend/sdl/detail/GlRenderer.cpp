@@ -11,6 +11,13 @@
 namespace ringfall::platform::detail {
 
 namespace {
+
+// Nothing draws with the stencil, but a window's depth buffer usually comes with
+// one. Cleared together, depth and stencil are one plain fill of the buffer; the
+// depth alone makes a software renderer keep every pixel's stencil bits, a read,
+// a mask and a write per pixel, a tenth of its frame.
+constexpr GLbitfield kDepthClear = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+
 constexpr int kMeshFloats = 12;  // position 3, normal 3, colour 4, uv 2
 constexpr int kForgetAfterFrames = 300;
 
@@ -68,6 +75,7 @@ GlRenderer::~GlRenderer() {
   if (spriteVbo_) glDeleteBuffers(1, &spriteVbo_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (atlasTex_) glDeleteTextures(1, &atlasTex_);
+  if (whiteTex_) glDeleteTextures(1, &whiteTex_);
   if (meshProgram_.id) glDeleteProgram(meshProgram_.id);
   if (flatProgram_.id) glDeleteProgram(flatProgram_.id);
   if (unlitProgram_.id) glDeleteProgram(unlitProgram_.id);
@@ -76,7 +84,6 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Init(bool gles, int samples, std::string& error) {
-  gles_ = gles;
   if (!BuildPrograms(gles, meshProgram_, flatProgram_, unlitProgram_, spriteProgram_, outlineProgram_, error)) return false;
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -120,6 +127,8 @@ bool GlRenderer::Init(bool gles, int samples, std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   };
   makeTexture(atlasTex_, TextAtlas::kSize, TextAtlas::kSize, nullptr);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  makeTexture(whiteTex_, 1, 1, white);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   if (GLenum e = glGetError(); e != GL_NO_ERROR) {
@@ -283,6 +292,11 @@ GLuint GlRenderer::TextureFor(const Texture2D* tex, TextAtlas& atlas) {
     }
     return atlasTex_;
   }
+  return PictureFor(*tex);
+}
+
+GLuint GlRenderer::PictureFor(const Texture2D& picture) {
+  const Texture2D* tex = &picture;
   GpuTexture& gt = textures_[tex->id()];
   if (!gt.id || gt.version != tex->version()) {
     if (!gt.id) glGenTextures(1, &gt.id);
@@ -343,29 +357,17 @@ void GlRenderer::SetPassUniforms(const MeshProgram& program, const CameraPass& p
   glUniform3f(program.skyAmbient, pass.skyAmbient.r, pass.skyAmbient.g, pass.skyAmbient.b);
   glUniform3f(program.groundAmbient, pass.groundAmbient.r, pass.groundAmbient.g, pass.groundAmbient.b);
   glUniform3f(program.cameraPos, pass.position.x, pass.position.y, pass.position.z);
-}
-
-void GlRenderer::SetDepthRange(float nearest, float farthest) const {
-  // OpenGL ES has only the float form; OpenGL 3.3 only the double one. The
-  // browser's headers (WebGL 2, an OpenGL ES) declare the float form alone.
-#ifdef __EMSCRIPTEN__
-  glDepthRangef(nearest, farthest);
-#else
-  if (gles_)
-    glDepthRangef(nearest, farthest);
-  else
-    glDepthRange(nearest, farthest);
-#endif
+  if (program.tex >= 0) glUniform1i(program.tex, 0);
 }
 
 void GlRenderer::ClearFor(const CameraPass& pass) {
   if (pass.clearColor) {
     glClearColor(pass.clear.r, pass.clear.g, pass.clear.b, 1.f);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | kDepthClear);
   } else if (pass.clearDepth) {
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    glClear(kDepthClear);
   }
 }
 
@@ -387,15 +389,21 @@ void GlRenderer::DrawMeshes(const FrameLists& lists, const CameraPass& pass, int
     const MeshDraw& d = lists.draws[static_cast<size_t>(i)];
     GpuMesh* gm = MeshFor(*d.mesh);
     if (!gm) continue;
-    const MeshProgram& want = d.unlit ? unlitProgram_ : gm->flat ? flatProgram_ : meshProgram_;
+    // A picture is laid on by the program for curved meshes, whatever the mesh.
+    const bool flat = gm->flat && !d.texture;
+    const MeshProgram& want = d.unlit ? unlitProgram_ : flat ? flatProgram_ : meshProgram_;
     if (program != want.id) {
       program = want.id;
       glUseProgram(program);
-      bool& ready = d.unlit ? unlitReady : gm->flat ? flatReady : litReady;
+      bool& ready = d.unlit ? unlitReady : flat ? flatReady : litReady;
       if (!ready) {
         ready = true;
         SetPassUniforms(want, pass);
       }
+    }
+    if (program == meshProgram_.id) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, d.texture ? PictureFor(*d.texture) : whiteTex_);
     }
     if (d.unlit)
       glDisable(GL_CULL_FACE);
@@ -444,21 +452,19 @@ void GlRenderer::DrawPasses(const FrameLists& lists, TextAtlas& atlas) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // A backdrop pass (one flat opaque picture, e.g. the gradient behind the game)
-    // followed by a camera that only clears the depth: the next camera's opaque
-    // meshes go first and the backdrop behind them at the far end of the depth range,
-    // so the pixels they cover are never filled twice. The picture is the same:
-    // every pixel an opaque mesh covers shows that mesh either way.
+    // followed by a camera that only clears the depth: the backdrop fills the
+    // picture with neither a depth test nor a depth write, so the depth it leaves
+    // is the cleared one and the next camera needs no clear of its own. (Drawn
+    // behind the meshes instead, at the far end of the depth range, every pixel
+    // of it pays a depth test: a software renderer spends more on that than on
+    // filling again the pixels the meshes then cover.)
     if (p + 1 < lists.passes.size() && IsBackdrop(lists, pass) && lists.passes[p + 1].clearDepth &&
         !lists.passes[p + 1].clearColor) {
       const CameraPass& next = lists.passes[p + 1];
-      int opaque = 0;
-      while (opaque < next.drawCount && !lists.draws[static_cast<size_t>(next.firstDraw + opaque)].transparent)
-        ++opaque;
-      DrawMeshes(lists, next, next.firstDraw, opaque);
-      SetDepthRange(1.f, 1.f);
+      glDisable(GL_DEPTH_TEST);
       DrawMeshes(lists, pass, pass.firstDraw, 1, false);
-      SetDepthRange(0.f, 1.f);
-      DrawMeshes(lists, next, next.firstDraw + opaque, next.drawCount - opaque);
+      glEnable(GL_DEPTH_TEST);
+      DrawMeshes(lists, next, next.firstDraw, next.drawCount);
       DrawPassBatches(lists, next, atlas);
       ++p;
       continue;
@@ -571,7 +577,7 @@ void GlRenderer::Draw(const FrameLists& lists, TextAtlas& atlas, bool intoWindow
   // whole picture costs a software renderer a noticeable part of its frame.
   if (lists.passes.empty() || !lists.passes.front().clearColor) {
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | kDepthClear);
   }
 
   // Everything blended this frame in one upload; so are the instances.

@@ -91,12 +91,13 @@ class GlRenderer {
   GpuMesh* MeshFor(const Mesh& mesh);
   void Upload(GpuMesh& gm, const Mesh& mesh);
   GLuint TextureFor(const Texture2D* tex, TextAtlas& atlas);
+  // The texture of a picture, uploaded again when it has changed.
+  GLuint PictureFor(const Texture2D& picture);
   // The sprite and outline programs take `viewProj`; the batches switch between them.
   void UseSpritePrograms(const Matrix4x4& viewProj);
   void DrawBatches(const FrameLists& lists, int first, int count, TextAtlas& atlas);
   void SetPassUniforms(const MeshProgram& program, const CameraPass& pass);
   void ClearFor(const CameraPass& pass);
-  void SetDepthRange(float nearest, float farthest) const;
   static bool IsBackdrop(const FrameLists& lists, const CameraPass& pass);
   // Draws lists.draws[first, first + count) of `pass`: opaque ones writing the depth
   // (unless !writeDepth), then the transparent ones blended over them.
@@ -104,7 +105,6 @@ class GlRenderer {
   void DrawPassBatches(const FrameLists& lists, const CameraPass& pass, TextAtlas& atlas);
   void Collect();
 
-  bool gles_ = false;
   int samples_ = 0;
   MeshProgram meshProgram_;
   MeshProgram flatProgram_;
@@ -115,6 +115,7 @@ class GlRenderer {
   GLuint spriteVao_ = 0, spriteVbo_ = 0, instanceVbo_ = 0;
   GLuint sceneVao_ = 0, sceneVbo_ = 0;  // the quad the scaled scene is drawn with
   GLuint atlasTex_ = 0;
+  GLuint whiteTex_ = 0;  // one white texel: the picture of a curved mesh without one
   // The offscreen picture, and the smaller one the scene is drawn into when scaled.
   Target picture_, scene_;
   int sceneW_ = 0, sceneH_ = 0;

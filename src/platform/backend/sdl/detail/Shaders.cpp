@@ -22,8 +22,8 @@ layout(location = 11) in vec4 iSurface;
 uniform mat4 uViewProj;
 )";
 
-// Materials have no pictures: the colour is the vertex colour times the
-// material colour. A key light with a soft hemisphere ambient (sky above, ground below), a
+// The colour is the vertex colour times the material colour, and on curved
+// meshes times the material's picture too (a white texel when it has none). A key light with a soft hemisphere ambient (sky above, ground below), a
 // Blinn-Phong highlight whose strength and tightness come with each instance,
 // and a mirrored sky that makes dark glossy surfaces read as hard and shiny.
 //
@@ -43,6 +43,8 @@ uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPos;
 out vec4 vColor;
 #ifndef HIGHLIGHT_AT_CORNERS
+out vec3 vAdd;  // the mirrored sky, laid over the picture
+out vec2 vUV;
 out vec3 vHalf;
 out vec3 vNormal;
 flat out vec2 vSurface;
@@ -60,12 +62,16 @@ void main() {
   float gloss = iSurface.w * (0.25 + 0.75 * facing * facing);
   float up = 2.0 * nv * n.y - v.y;  // the height of the mirrored view ray
   vec3 mirrored = mix(uGroundAmbient * 0.5, uSkyAmbient * 1.3, smoothstep(-0.3, 0.7, up));
-  vColor = vec4(base.rgb * (ambient + uLightColor * max(dot(n, uLightDir), 0.0)) + mirrored * gloss, base.a);
+  vec3 lit = base.rgb * (ambient + uLightColor * max(dot(n, uLightDir), 0.0));
   // No highlight on the side turned away from the light.
   float strength = iSurface.x * step(0.0, dot(n, uLightDir));
 #ifdef HIGHLIGHT_AT_CORNERS
+  vColor = vec4(lit + mirrored * gloss, base.a);
   vColor.rgb += uLightColor * (strength * pow(max(dot(n, normalize(uLightDir + v)), 0.0), iSurface.y));
 #else
+  vColor = vec4(lit, base.a);
+  vAdd = mirrored * gloss;
+  vUV = aUV;
   vNormal = n;
   vHalf = uLightDir + v;
   vSurface = vec2(strength, iSurface.y);
@@ -75,17 +81,22 @@ void main() {
 )";
 
 // Back faces are culled, so every pixel shaded faces the camera. The normals come
-// from corners a few degrees apart: blended, they are as good as unit length.
+// from corners several degrees apart: blended, they fall short of unit length by
+// enough to dim a tight highlight across each facet, so they are made whole again.
 const char* kLitFragment = R"(
 in vec4 vColor;
+in vec3 vAdd;
+in vec2 vUV;
 in vec3 vHalf;
 in vec3 vNormal;
 flat in vec2 vSurface;  // the highlight's strength and tightness
 uniform vec3 uLightColor;
+uniform sampler2D uTex;
 layout(location = 0) out vec4 fragColor;
 void main() {
-  float spec = vSurface.x * pow(max(dot(vNormal, normalize(vHalf)), 0.0), vSurface.y);
-  fragColor = vec4(vColor.rgb + uLightColor * spec, vColor.a);
+  vec4 picture = texture(uTex, vUV);
+  float spec = vSurface.x * pow(max(dot(normalize(vNormal), normalize(vHalf)), 0.0), vSurface.y);
+  fragColor = vec4(vColor.rgb * picture.rgb + vAdd + uLightColor * spec, vColor.a * picture.a);
 }
 )";
 
@@ -239,6 +250,7 @@ bool BuildLit(const std::string& header, const char* fragment, MeshProgram& mesh
   mesh.skyAmbient = glGetUniformLocation(mesh.id, "uSkyAmbient");
   mesh.groundAmbient = glGetUniformLocation(mesh.id, "uGroundAmbient");
   mesh.cameraPos = glGetUniformLocation(mesh.id, "uCameraPos");
+  mesh.tex = glGetUniformLocation(mesh.id, "uTex");
   return true;
 }
 

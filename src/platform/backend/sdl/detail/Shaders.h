@@ -25,6 +25,7 @@ enum MeshAttrib : GLuint {
 struct MeshProgram {
   GLuint id = 0;
   GLint viewProj = -1, lightDir = -1, lightColor = -1, skyAmbient = -1, groundAmbient = -1, cameraPos = -1;
+  GLint tex = -1;  // the picture (curved lit meshes only)
 };
 
 struct SpriteProgram {
