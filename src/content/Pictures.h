@@ -1,10 +1,10 @@
 #pragma once
 // The pictures that take long to paint (the icons, the shine behind a new skin,
-// the skins' balls, the patterns the ball models wear, the ad's turning balls) are painted by the build
-// (tools/gen_pictures, like the sounds) into PNG files of the generated assets;
-// the game reads those, so no picture is painted while a level plays. A picture
-// whose file is missing or damaged (the browser build ships none) is painted
-// where it is asked for, the same picture either way.
+// the skins' balls, the patterns the ball models wear, the ad's turning balls)
+// are painted by the build (tools/gen_pictures, like the sounds) into PNG files
+// of the generated assets; the game reads those, so no picture is painted while a
+// level plays. A picture whose file is missing or damaged (the browser build
+// ships none) is painted where it is asked for, the same picture either way.
 #include <filesystem>
 #include <functional>
 #include <memory>

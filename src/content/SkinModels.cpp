@@ -219,7 +219,7 @@ std::shared_ptr<Mesh> BuildBallMesh(const SkinLook& look, int rings, int segment
         Vector3 n = OnSphere(latAt(r), lonAt(s));
         vertices.push_back(n * kBallModelRadius);
         normals.push_back(n);
-        // The pattern is in the ball's picture (BuildBallPattern), by these uvs.
+        // The pattern is in the ball's picture (BallPattern), by these uvs.
         colors.push_back(Color::White());
         uvs.push_back(
             {static_cast<float>(s) / static_cast<float>(segments), static_cast<float>(r) / static_cast<float>(rings)});

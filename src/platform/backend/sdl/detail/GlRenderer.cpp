@@ -296,20 +296,19 @@ GLuint GlRenderer::TextureFor(const Texture2D* tex, TextAtlas& atlas) {
 }
 
 GLuint GlRenderer::PictureFor(const Texture2D& picture) {
-  const Texture2D* tex = &picture;
-  GpuTexture& gt = textures_[tex->id()];
-  if (!gt.id || gt.version != tex->version()) {
+  GpuTexture& gt = textures_[picture.id()];
+  if (!gt.id || gt.version != picture.version()) {
     if (!gt.id) glGenTextures(1, &gt.id);
     glBindTexture(GL_TEXTURE_2D, gt.id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 tex->Pixels().data());
-    GLint filter = tex->filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
-    GLint wrap = tex->wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width(), picture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 picture.Pixels().data());
+    GLint filter = picture.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    GLint wrap = picture.wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    gt.version = tex->version();
+    gt.version = picture.version();
   }
   gt.lastFrame = frame_;
   return gt.id;

@@ -23,7 +23,8 @@ uniform mat4 uViewProj;
 )";
 
 // The colour is the vertex colour times the material colour, and on curved
-// meshes times the material's picture too (a white texel when it has none). A key light with a soft hemisphere ambient (sky above, ground below), a
+// meshes times the material's picture too (a white texel when it has none). A
+// key light with a soft hemisphere ambient (sky above, ground below), a
 // Blinn-Phong highlight whose strength and tightness come with each instance,
 // and a mirrored sky that makes dark glossy surfaces read as hard and shiny.
 //
