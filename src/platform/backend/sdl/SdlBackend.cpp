@@ -209,6 +209,7 @@ bool SdlBackend::Open(std::string& error) {
   if (samples < 0) samples = software_ ? 0 : 4;
   renderer_ = std::make_unique<detail::GlRenderer>();
   if (!renderer_->Init(gles_, samples, error)) return false;
+  renderer_->SetSoftware(software_);
   int depthBits = 0;
   SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits);
   windowDrawable_ = !options_.hidden && !gles_ && depthBits == 24 && !renderer_->samples();

@@ -462,6 +462,11 @@ void GlRenderer::DrawPasses(const FrameLists& lists, TextAtlas& atlas) {
       const CameraPass& next = lists.passes[p + 1];
       glDisable(GL_DEPTH_TEST);
       DrawMeshes(lists, pass, pass.firstDraw, 1, false);
+      // The clear and the backdrop are a tenth of a software renderer's frame, and
+      // its threads wait for the draws until they are flushed: flushed here, they
+      // fill the picture while this thread sends the meshes and the UI. (A tiled
+      // GPU would store and reload the picture for it, so only then.)
+      if (software_) glFlush();
       glEnable(GL_DEPTH_TEST);
       DrawMeshes(lists, next, next.firstDraw, next.drawCount);
       DrawPassBatches(lists, next, atlas);

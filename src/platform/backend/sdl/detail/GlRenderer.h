@@ -42,6 +42,10 @@ class GlRenderer {
             WindowPlace place = {});
   // Whether the window's framebuffer has a depth buffer (the browser's canvas has none).
   void SetWindowHasDepth(bool on) { windowDepth_ = on; }
+  // A renderer that draws on the processor (Mesa's llvmpipe) rasterises on threads
+  // of its own once the draws are handed over; handed over early, its threads draw
+  // the backdrop while the rest of the frame is still being sent.
+  void SetSoftware(bool on) { software_ = on; }
   // Copies the picture into the window's framebuffer (drawable pixels), at the
   // viewport rectangle, with black around it; nothing to do after drawing into the window.
   void Present(int drawableW, int drawableH, int vx, int vy);
@@ -120,6 +124,7 @@ class GlRenderer {
   Target picture_, scene_;
   int sceneW_ = 0, sceneH_ = 0;
   bool windowDepth_ = true;
+  bool software_ = false;
   bool intoWindow_ = false;  // the last frame went straight into the window
   int windowW_ = 0, windowH_ = 0, windowX_ = 0, windowY_ = 0;
   std::unordered_map<uint64_t, GpuMesh> meshes_;
