@@ -11,10 +11,7 @@ inline constexpr float kCameraDistance = 10.f;
 inline constexpr float kCameraHeightAboveTarget = 1.8f;
 inline constexpr float kCameraPitch = 24.f;
 
+// Registers the scene with the pictures and the tuning panel it is built with.
 void RegisterGameplayScene(platform::Engine& engine);
-
-// Everything the game needs registered on a new engine: the tower content, the
-// skin catalogue, the sounds and the gameplay scene.
-void RegisterGameContent(platform::Engine& engine);
 
 }  // namespace ringfall::content

@@ -1,22 +1,16 @@
-#include "content/GameplayScene.h"
+#include "content/GameplaySceneBuilder.h"
 
 #include <cmath>
 #include <map>
 #include <tuple>
 
 #include "BuildSettings.h"
-#include "content/AdCreatives.h"
 #include "content/ComboGauge.h"
 #include "content/Icons.h"
-#include "content/ShellScenes.h"
-#include "content/ShopScenes.h"
-#include "content/SkinCatalogue.h"
-#include "content/SoundAssets.h"
 #include "content/Tower.h"
 #include "content/TowerGeometry.h"
 #include "content/TuningPanel.h"
 #include "content/UiKit.h"
-#include "content/XPromoContent.h"
 #include "core/Ball.h"
 #include "core/CameraController.h"
 #include "core/Gameplay.h"
@@ -406,18 +400,6 @@ void RegisterGameplayScene(Engine& engine) {
   engine.resources().AddFactory<Sprite>(kComboRingSprite, [] { return Sprites::Ring(kGaugeRingPixels, kGaugeRingThickness); });
   RegisterTuningPanel(engine.resources());
   engine.RegisterScene("Gameplay", BuildGameplayScene);
-}
-
-void RegisterGameContent(Engine& engine) {
-  RegisterTower(engine.resources());
-  RegisterSkins(engine.resources());
-  RegisterSounds(engine.resources());
-  RegisterXPromoContent(engine);
-  RegisterGameplayScene(engine);
-  RegisterShellScenes(engine);
-  RegisterShopScenes(engine);
-  std::optional<std::vector<SkinEntry>> skins = LoadSkinTable();
-  RegisterAdCreatives(engine.resources(), skins ? std::move(*skins) : std::vector<SkinEntry>{});
 }
 
 }  // namespace ringfall::content
