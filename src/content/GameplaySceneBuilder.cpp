@@ -44,6 +44,11 @@ using namespace platform;
 
 namespace {
 
+// Where the camera looks from, relative to the tower's axis (the ball is at -z).
+constexpr float kCameraDistance = 10.f;
+constexpr float kCameraHeightAboveTarget = 1.8f;
+constexpr float kCameraPitch = 24.f;
+
 constexpr int kShardCount = 12;
 // The combo gauge's ring, painted once per engine and shared by every level.
 const char* const kComboRingSprite = "Sprites/ComboRing";
@@ -243,23 +248,8 @@ void BuildFirstPlayHint(Transform* canvas) {
   caption(dark->transform(), "AVOID THE DARK");
 }
 
-void BuildGameplayScene() {
-  // One root: the screen, with everything of the game below it.
-  GameObject* screen = CreateObject("Gameplay");
-  screen->SetActive(false);  // wired first, woken at the end
-  screen->AddComponent<Velmar::GameplayScene>();
-  Transform* top = screen->transform();
-
-  // Colours first: the controller's level start reads the themes.
-  GameObject* colors = CreateObject("ColorManager", top);
-  ApplyColorThemes(*colors->AddComponent<ColorManager>());
-
-  GameObject* root = CreateObject("Game", top);
-  root->SetLayer(Layers::Gameplay);
-  auto* gameplay = root->AddComponent<Gameplay>();
-  gameplay->patterns = TowerPatterns();
-
-  // Background camera: orthographic, draws only the gradient, first.
+// The background camera: orthographic, draws only the gradient, first.
+GradientBackground* BuildBackgroundCamera(Transform* top) {
   GameObject* bgCam = CreateObject("BackgroundCamera", top);
   auto* bgCamera = bgCam->AddComponent<Camera>();
   bgCamera->orthographic = true;
@@ -268,10 +258,11 @@ void BuildGameplayScene() {
   bgCamera->depth = -1.f;
   bgCamera->clearFlags = CameraClearFlags::SolidColor;
   bgCamera->backgroundColor = Color::Black();
-  auto* background = bgCam->AddComponent<GradientBackground>();
-  gameplay->background = background;
+  return bgCam->AddComponent<GradientBackground>();
+}
 
-  // Game camera: perspective, looking at the ball's side of the tower from -z.
+// The game camera: perspective, looking at the ball's side of the tower from -z.
+CameraController* BuildGameCamera(Transform* top) {
   GameObject* rig = CreateObject("CameraRig", top);
   rig->transform()->SetLocalPosition({0, kCameraHeightAboveTarget, -kCameraDistance});
   GameObject* cam = CreateObject("MainCamera", rig->transform());
@@ -288,10 +279,13 @@ void BuildGameplayScene() {
   camera->cullingMask = Layers::GameplayMask | Layers::DefaultMask;
   camera->clearFlags = CameraClearFlags::Depth;
   camera->depth = 0.f;
-  gameplay->cameraController = cam->AddComponent<CameraController>();
+  return cam->AddComponent<CameraController>();
+}
 
-  // The ball, on the side of the tower at world yaw 180 (-z), its parent at height 0.
-  GameObject* ballObj = CreateObject("Ball", root->transform());
+// The ball, on the side of the tower at world yaw 180 (-z), its parent at height 0,
+// with its trail, the shards it breaks into and its fire.
+Ball* BuildBall(Transform* game) {
+  GameObject* ballObj = CreateObject("Ball", game);
   ballObj->SetLayer(Layers::Gameplay);
   ballObj->transform()->SetLocalPosition({0, 0, -kBallLaneRadius});
   auto* ball = ballObj->AddComponent<Ball>();
@@ -316,28 +310,34 @@ void BuildGameplayScene() {
   auto* fireFx = fire->AddComponent<ParticleSystem>();
   ConfigureFire(*fireFx);
   ball->fireFx = fireFx;
-  gameplay->ball = ball;
+  return ball;
+}
 
-  GameObject* win = CreateObject("WinEffect", root->transform());
+// The confetti of a won level, bursting upwards from the ball's place.
+ParticleSystem* BuildWinEffect(Transform* game) {
+  GameObject* win = CreateObject("WinEffect", game);
   win->SetLayer(Layers::Gameplay);
   win->transform()->SetLocalPosition({0, 0, -kBallLaneRadius});
   win->transform()->SetLocalEulerAngles({-90, 0, 0});  // the cone opens upwards
   auto* confetti = win->AddComponent<ParticleSystem>();
   ConfigureConfetti(*confetti);
-  gameplay->winEffect = confetti;
+  return confetti;
+}
 
-  // The HUD: level and score labels and the combo gauge.
+// The HUD's canvas, over the whole screen.
+Transform* BuildHudCanvas(Transform* top) {
   GameObject* canvasObj = MakeUI("Canvas", top);
   canvasObj->AddComponent<Canvas>();
   canvasObj->GetComponent<RectTransform>()->Stretch();
   // Nothing of the HUD shows beside the layout column (the badge waits off its edge).
   canvasObj->AddComponent<RectMask2D>();
-  gameplay->levelText = MakeLabel("LevelText", canvasObj->transform(), -200, 120);
-  gameplay->scoreText = MakeLabel("ScoreText", canvasObj->transform(), -260, 96);
+  return canvasObj->transform();
+}
 
-  // The combo gauge: a dark track, the arc the ball fills with a round cap at
-  // either end, and a flash when it closes.
-  GameObject* gauge = MakeUI("ComboProgress", canvasObj->transform());
+// The combo gauge: a dark track, the arc the ball fills with a round cap at
+// either end, and a flash when it closes. Hidden until the ball shows it.
+void BuildComboGauge(Transform* canvas, Ball& ball) {
+  GameObject* gauge = MakeUI("ComboProgress", canvas);
   gauge->GetComponent<RectTransform>()->Place({0.5f, 1.f}, {0.5f, 0.5f}, {0, -470}, {kGaugeSize, kGaugeSize});
   const std::shared_ptr<Sprite> ring = Engine::Current().resources().LoadShared<Sprite>(kComboRingSprite);
   auto* back = gauge->AddComponent<Image>();
@@ -364,29 +364,59 @@ void BuildGameplayScene() {
       ui::Picture(gauge->transform(), "EndCap", Sprites::Circle(64), Color::White(), ui::kCentre, {0, 0}, {band, band});
   look->flash = ui::Picture(gauge->transform(), "Flash", ring, Color::White(), ui::kCentre, {0, 0},
                             {kGaugeSize, kGaugeSize});
-  ball->comboProgress = gauge;
-  ball->progressIndicator = indicator;
+  ball.comboProgress = gauge;
+  ball.progressIndicator = indicator;
   gauge->SetActive(false);
+}
 
-  // The restart button (top left, clear of the badge), and the badge of a skin that
-  // unlocks soon (hidden off the right edge).
-  auto* hud = screen->GetComponent<Velmar::GameplayScene>();
-  Button* restart = ui::IconButton(canvasObj->transform(), "RestartButton", Icons::Get(Icons::Kind::Restart),
-                                   ui::kTopLeft, {130, -190}, 140);
-  ui::OnClick(restart, hud, &Velmar::GameplayScene::Restart);
-  hud->restartButton = restart->gameObject();
-  Button* badge = ui::IconButton(canvasObj->transform(), "AvaibleItem", nullptr, ui::kTopRight,
-                                 Velmar::GameplayScene::kBadgeHidden, 190);
-  hud->avaibleItemRT = badge->gameObject()->GetComponent<RectTransform>();
-  hud->avaibleItemImage =
+// The restart button (top left, clear of the badge), and the badge of a skin that
+// unlocks soon (hidden off the right edge).
+void BuildTopButtons(Transform* canvas, Velmar::GameplayScene& hud) {
+  Button* restart =
+      ui::IconButton(canvas, "RestartButton", Icons::Get(Icons::Kind::Restart), ui::kTopLeft, {130, -190}, 140);
+  ui::OnClick(restart, &hud, &Velmar::GameplayScene::Restart);
+  hud.restartButton = restart->gameObject();
+  Button* badge =
+      ui::IconButton(canvas, "AvaibleItem", nullptr, ui::kTopRight, Velmar::GameplayScene::kBadgeHidden, 190);
+  hud.avaibleItemRT = badge->gameObject()->GetComponent<RectTransform>();
+  hud.avaibleItemImage =
       ui::Picture(badge->transform(), "Skin", nullptr, Color::White(), ui::kCentre, {0, 0}, {150, 150});
   Image* tag = ui::Picture(badge->transform(), "LevelsLeft", HudDisc(), ui::kGold, {0.f, 0.f}, {22, 22}, {76, 76});
-  hud->avaibleItemText = ui::Label(tag->transform(), "Count", "", 44, ui::kCentre, {0, 2}, {76, 76});
-  ui::UseDarkInk(hud->avaibleItemText.Get());
-  ui::OnClick(badge, hud, &Velmar::GameplayScene::OnAvaibleItemClicked);
+  hud.avaibleItemText = ui::Label(tag->transform(), "Count", "", 44, ui::kCentre, {0, 2}, {76, 76});
+  ui::UseDarkInk(hud.avaibleItemText.Get());
+  ui::OnClick(badge, &hud, &Velmar::GameplayScene::OnAvaibleItemClicked);
+}
 
-  BuildLevelProgress(canvasObj->transform());
-  BuildFirstPlayHint(canvasObj->transform());
+void BuildGameplayScene() {
+  // One root: the screen, with everything of the game below it.
+  GameObject* screen = CreateObject("Gameplay");
+  screen->SetActive(false);  // wired first, woken at the end
+  auto* hud = screen->AddComponent<Velmar::GameplayScene>();
+  Transform* top = screen->transform();
+
+  // Colours first: the controller's level start reads the themes.
+  GameObject* colors = CreateObject("ColorManager", top);
+  ApplyColorThemes(*colors->AddComponent<ColorManager>());
+
+  GameObject* root = CreateObject("Game", top);
+  root->SetLayer(Layers::Gameplay);
+  auto* gameplay = root->AddComponent<Gameplay>();
+  gameplay->patterns = TowerPatterns();
+  gameplay->background = BuildBackgroundCamera(top);
+  gameplay->cameraController = BuildGameCamera(top);
+  Ball* ball = BuildBall(root->transform());
+  gameplay->ball = ball;
+  gameplay->winEffect = BuildWinEffect(root->transform());
+
+  // The HUD: the level and score labels, the combo gauge, the top buttons, the
+  // level progress bar and the first-play hints.
+  Transform* canvas = BuildHudCanvas(top);
+  gameplay->levelText = MakeLabel("LevelText", canvas, -200, 120);
+  gameplay->scoreText = MakeLabel("ScoreText", canvas, -260, 96);
+  BuildComboGauge(canvas, *ball);
+  BuildTopButtons(canvas, *hud);
+  BuildLevelProgress(canvas);
+  BuildFirstPlayHint(canvas);
   // The studio's tuning panel; the shipped game has none.
   if constexpr (build::kTuning) {
     if (Velmar::UITuning* tuning = BuildTuningPanel(top)) RegisterTuningOptions(*tuning);

@@ -6,11 +6,6 @@
 
 namespace ringfall::content {
 
-// Where the camera looks from, relative to the tower's axis (the ball is at -z).
-inline constexpr float kCameraDistance = 10.f;
-inline constexpr float kCameraHeightAboveTarget = 1.8f;
-inline constexpr float kCameraPitch = 24.f;
-
 // Registers the scene with the pictures and the tuning panel it is built with.
 void RegisterGameplayScene(platform::Engine& engine);
 
