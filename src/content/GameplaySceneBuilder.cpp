@@ -1,8 +1,6 @@
 #include "content/GameplaySceneBuilder.h"
 
 #include <cmath>
-#include <map>
-#include <tuple>
 
 #include "BuildSettings.h"
 #include "content/ComboGauge.h"
@@ -26,7 +24,6 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectMask2D.h"
@@ -80,13 +77,6 @@ std::shared_ptr<Mesh> ShardMesh(int variant) {
   return mesh;
 }
 
-GameObject* MakeUI(const char* name, Transform* parent) {
-  GameObject* o = CreateObject(name, parent);
-  o->SetLayer(Layers::UI);
-  o->AddComponent<RectTransform>();
-  return o;
-}
-
 // The top buttons' reach from either side (the widest, a home switch: 140 in, 75
 // across) and the gap kept between a label and a button.
 constexpr float kTopButtonReach = 215.f, kTargetGap = 32.f;
@@ -94,7 +84,7 @@ constexpr float kTopButtonReach = 215.f, kTargetGap = 32.f;
 // A label across the top between the corner buttons, `y` below the top; a long
 // value shrinks to fit between them instead of running under them.
 Text* MakeLabel(const char* name, Transform* canvas, float y, int size) {
-  GameObject* o = MakeUI(name, canvas);
+  GameObject* o = ui::MakeUI(name, canvas);
   auto* rt = o->GetComponent<RectTransform>();
   rt->SetAnchors({0.f, 1.f}, {1.f, 1.f});
   rt->SetPivot({0.5f, 0.5f});
@@ -169,13 +159,7 @@ void ConfigureConfetti(ParticleSystem& fx) {
   fx.renderer.sortingOrder = 3;
 }
 
-// Shapes of the HUD, painted once and shared by every level's HUD.
-std::shared_ptr<Sprite> HudShape(int w, int h, int r) {
-  static std::map<std::tuple<int, int, int>, std::shared_ptr<Sprite>> made;
-  auto& s = made[{w, h, r}];
-  if (!s) s = Sprites::RoundedRect(w, h, r);
-  return s;
-}
+// The HUD's disc, painted once and shared by every level's HUD.
 std::shared_ptr<Sprite> HudDisc() {
   static std::shared_ptr<Sprite> s = Sprites::Circle(128);
   return s;
@@ -184,14 +168,14 @@ std::shared_ptr<Sprite> HudDisc() {
 // The level progress bar under the level title: the level's number, the bar,
 // the next level's number, each number on a dark plate ringed in the theme colour.
 void BuildLevelProgress(Transform* canvas) {
-  GameObject* holder = MakeUI("LevelProgress", canvas);
+  GameObject* holder = ui::MakeUI("LevelProgress", canvas);
   holder->GetComponent<RectTransform>()->Place({0.5f, 1.f}, {0.5f, 0.5f}, {0, -345}, {620, 110});
   auto* progress = holder->AddComponent<LevelProgress>();
-  GameObject* bar = MakeUI("Bar", holder->transform());
+  GameObject* bar = ui::MakeUI("Bar", holder->transform());
   bar->GetComponent<RectTransform>()->Stretch();
   progress->bar = bar;
   const Vector2 trackSize{440, 30};
-  const std::shared_ptr<Sprite> track = HudShape(440, 30, 15);
+  const std::shared_ptr<Sprite> track = ui::RoundedShape(440, 30, 15);
   ui::Picture(bar->transform(), "Track", track, {ui::kObstacleDark.r, ui::kObstacleDark.g, ui::kObstacleDark.b, 0.7f},
               ui::kCentre, {0, 0}, trackSize);
   Image* fill = ui::Picture(bar->transform(), "Fill", track, Color::White(), ui::kCentre, {0, 0}, trackSize);
@@ -215,7 +199,7 @@ void BuildLevelProgress(Transform* canvas) {
 // holding with "HOLD TO SMASH", or a crossed dark slice with "AVOID THE DARK",
 // each over a dark plate so that it reads on every theme. They take no touches.
 void BuildFirstPlayHint(Transform* canvas) {
-  GameObject* holder = MakeUI("FirstPlayHint", canvas);
+  GameObject* holder = ui::MakeUI("FirstPlayHint", canvas);
   holder->GetComponent<RectTransform>()->Stretch();
   auto* hint = holder->AddComponent<FirstPlayHint>();
   auto* group = holder->AddComponent<CanvasGroup>();
@@ -224,11 +208,11 @@ void BuildFirstPlayHint(Transform* canvas) {
   hint->group = group;
   const Color plateColour{ui::kObstacleDark.r, ui::kObstacleDark.g, ui::kObstacleDark.b, 0.78f};
   auto caption = [&](Transform* parent, const char* text) {
-    Image* plate = ui::Picture(parent, "Plate", HudShape(720, 120, 60), plateColour, ui::kBottom, {0, 560}, {720, 120});
+    Image* plate = ui::Picture(parent, "Plate", ui::RoundedShape(720, 120, 60), plateColour, ui::kBottom, {0, 560}, {720, 120});
     ui::Label(plate->transform(), "Caption", text, 52, ui::kCentre, {0, 2}, {700, 110});
   };
 
-  GameObject* hold = MakeUI("HoldToSmash", holder->transform());
+  GameObject* hold = ui::MakeUI("HoldToSmash", holder->transform());
   hold->GetComponent<RectTransform>()->Stretch();
   hint->holdHint = hold;
   static const std::shared_ptr<Sprite> ripple = Sprites::Ring(256, 18);
@@ -238,10 +222,10 @@ void BuildFirstPlayHint(Transform* canvas) {
   hint->hand = hand->transform();
   caption(hold->transform(), "HOLD TO SMASH");
 
-  GameObject* dark = MakeUI("AvoidTheDark", holder->transform());
+  GameObject* dark = ui::MakeUI("AvoidTheDark", holder->transform());
   dark->GetComponent<RectTransform>()->Stretch();
   hint->darkHint = dark;
-  Image* slice = ui::Picture(dark->transform(), "Slice", HudShape(200, 120, 24), ui::kObstacleDark, ui::kBottom,
+  Image* slice = ui::Picture(dark->transform(), "Slice", ui::RoundedShape(200, 120, 24), ui::kObstacleDark, ui::kBottom,
                              {0, 740}, {200, 120});
   ui::Picture(slice->transform(), "Cross", Icons::Get(Icons::Kind::Close), {1.f, 0.36f, 0.3f, 1.f}, ui::kCentre, {0, 0},
               {96, 96});
@@ -326,9 +310,7 @@ ParticleSystem* BuildWinEffect(Transform* game) {
 
 // The HUD's canvas, over the whole screen.
 Transform* BuildHudCanvas(Transform* top) {
-  GameObject* canvasObj = MakeUI("Canvas", top);
-  canvasObj->AddComponent<Canvas>();
-  canvasObj->GetComponent<RectTransform>()->Stretch();
+  GameObject* canvasObj = ui::MakeCanvas("Canvas", top);
   // Nothing of the HUD shows beside the layout column (the badge waits off its edge).
   canvasObj->AddComponent<RectMask2D>();
   return canvasObj->transform();
@@ -337,14 +319,14 @@ Transform* BuildHudCanvas(Transform* top) {
 // The combo gauge: a dark track, the arc the ball fills with a round cap at
 // either end, and a flash when it closes. Hidden until the ball shows it.
 void BuildComboGauge(Transform* canvas, Ball& ball) {
-  GameObject* gauge = MakeUI("ComboProgress", canvas);
+  GameObject* gauge = ui::MakeUI("ComboProgress", canvas);
   gauge->GetComponent<RectTransform>()->Place({0.5f, 1.f}, {0.5f, 0.5f}, {0, -470}, {kGaugeSize, kGaugeSize});
   const std::shared_ptr<Sprite> ring = Engine::Current().resources().LoadShared<Sprite>(kComboRingSprite);
   auto* back = gauge->AddComponent<Image>();
   back->SetSprite(ring);
   back->SetColor({0.f, 0.f, 0.05f, 0.35f});
   back->SetRaycastTarget(false);
-  GameObject* fill = MakeUI("Fill", gauge->transform());
+  GameObject* fill = ui::MakeUI("Fill", gauge->transform());
   fill->GetComponent<RectTransform>()->Stretch();
   auto* indicator = fill->AddComponent<Image>();
   indicator->SetSprite(ring);
