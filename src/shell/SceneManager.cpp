@@ -162,6 +162,13 @@ void SceneManager::LoadMainScene() {
   OpenScene(SceneID::Home, true, SceneOpenType::Additive);
 }
 
+void SceneManager::CloseAndReloadGameplay(SceneID sceneId) {
+  CloseScene(sceneId);
+  ShowLoading(false, 1.f, [] {
+    if (auto* sm = SceneManager::Instance()) sm->ReloadScene(SceneID::Gameplay);
+  });
+}
+
 // ---- the queue ----
 
 void SceneManager::Update() {
