@@ -158,8 +158,8 @@ bool SceneManager::OpenPending(SceneID sceneId) const {
 }
 
 void SceneManager::LoadMainScene() {
-  OpenScene(SceneID::Gameplay, true, SceneOpenType::Additive);
-  OpenScene(SceneID::Home, true, SceneOpenType::Additive);
+  OpenScene(SceneID::Gameplay);
+  OpenScene(SceneID::Home);
 }
 
 void SceneManager::CloseAndReloadGameplay(SceneID sceneId) {
