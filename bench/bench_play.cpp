@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "content/GameplayScene.h"
+#include "content/GameContent.h"
 #include "core/Ball.h"
 #include "core/Gameplay.h"
 #include "levelgen/Fragment.h"

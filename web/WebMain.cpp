@@ -11,7 +11,7 @@
 #include "app/Bot.h"
 #include "app/CommandLine.h"
 #include "app/Session.h"
-#include "content/GameplayScene.h"
+#include "content/GameContent.h"
 #include "core/Ball.h"
 #include "core/Gameplay.h"
 #include "platform/backend/web/WebBackend.h"

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "content/GameplayScene.h"
+#include "content/GameContent.h"
 #include "content/ShellScenes.h"
 #include "core/Gameplay.h"
 #include "platform/core/Engine.h"

@@ -16,7 +16,7 @@
 #include "app/Session.h"
 #include "app/TickStats.h"
 #include "app/TowerPicture.h"
-#include "content/GameplayScene.h"
+#include "content/GameContent.h"
 #include "content/TowerView.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/core/Engine.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "foundation/Layers.h"
@@ -13,14 +14,14 @@ namespace ringfall::content::ui {
 
 using namespace platform;
 
-namespace {
-// Rounded rectangles by (width, height, radius): one texture for every button of a size.
-std::shared_ptr<Sprite> Rounded(int w, int h, int r) {
+std::shared_ptr<Sprite> RoundedShape(int w, int h, int r) {
   static std::map<std::tuple<int, int, int>, std::shared_ptr<Sprite>> made;
   auto& s = made[{w, h, r}];
   if (!s) s = Sprites::RoundedRect(w, h, r);
   return s;
 }
+
+namespace {
 std::shared_ptr<Sprite> Disc() {
   static std::shared_ptr<Sprite> s = Sprites::Circle(256);
   return s;
@@ -111,7 +112,7 @@ Image* Card(Transform* parent, const std::string& name, Vector2 size, Color colo
   GameObject* o = MakeUI(name, parent);
   Place(o, kCentre, {0, 0}, size);
   auto* img = o->AddComponent<Image>();
-  img->SetSprite(Rounded(192, 192, 64));
+  img->SetSprite(RoundedShape(192, 192, 64));
   img->SetType(ImageType::Sliced);
   img->SetColor(color);
   img->SetRaycastTarget(true);  // a touch on the card is not a touch on the game
@@ -156,7 +157,7 @@ Button* TextButton(Transform* parent, const std::string& name, const std::string
   GameObject* o = MakeUI(name, parent);
   Place(o, anchor, position, size);
   int radius = static_cast<int>(std::min(size.x, size.y) / 3.f);
-  Image* face = Body(o, Rounded(3 * radius, 3 * radius, radius), ImageType::Sliced, look);
+  Image* face = Body(o, RoundedShape(3 * radius, 3 * radius, radius), ImageType::Sliced, look);
   Text* text = Label(o->transform(), "Label", label, 60, kCentre, {0, 4}, {size.x - 40, size.y});
   // A themed fill is kept dark enough for white; a fixed light one (gold) takes dark ink.
   if (!look.themed && InkOn(look.fill) != Color::White()) UseDarkInk(text);

@@ -48,6 +48,9 @@ platform::Text* Label(platform::Transform* parent, const std::string& name, cons
 platform::Image* Picture(platform::Transform* parent, const std::string& name, std::shared_ptr<platform::Sprite> sprite,
                          platform::Color color, platform::Vector2 anchor, platform::Vector2 position,
                          platform::Vector2 size);
+// A rounded rectangle of a size (width, height, corner radius in pixels), painted
+// once and shared by every picture and button of that size.
+std::shared_ptr<platform::Sprite> RoundedShape(int w, int h, int r);
 // A rectangle over the whole screen, edge to edge whatever the layout's safe
 // column, that takes every touch (dims and blocks what is under it).
 platform::Image* Cover(platform::Transform* parent, const std::string& name, platform::Color color);

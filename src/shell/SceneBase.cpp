@@ -34,8 +34,4 @@ void Popup::AnimateOut() {
 
 void Popup::RemapReferences(const ringfall::platform::Remapper& r) { r(animation); }
 
-void PopupTemplate::Close() {
-  if (auto* m = SceneManager::Instance()) m->ClosePopup();
-}
-
 }  // namespace Velmar

@@ -47,17 +47,10 @@ class Popup : public SceneBase {
   void RemapReferences(const ringfall::platform::Remapper& r) override;
 };
 
-// A popup with a close button.
-class PopupTemplate : public Popup {
- public:
-  void Close();
-};
-
 }  // namespace Velmar
 
 namespace ringfall {
 using Velmar::Popup;
-using Velmar::PopupTemplate;
 using Velmar::Scene;
 using Velmar::SceneBase;
 }  // namespace ringfall

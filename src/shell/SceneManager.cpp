@@ -158,8 +158,15 @@ bool SceneManager::OpenPending(SceneID sceneId) const {
 }
 
 void SceneManager::LoadMainScene() {
-  OpenScene(SceneID::Gameplay, true, SceneOpenType::Additive);
-  OpenScene(SceneID::Home, true, SceneOpenType::Additive);
+  OpenScene(SceneID::Gameplay);
+  OpenScene(SceneID::Home);
+}
+
+void SceneManager::CloseAndReloadGameplay(SceneID sceneId) {
+  CloseScene(sceneId);
+  ShowLoading(false, 1.f, [] {
+    if (auto* sm = SceneManager::Instance()) sm->ReloadScene(SceneID::Gameplay);
+  });
 }
 
 // ---- the queue ----

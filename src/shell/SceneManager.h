@@ -83,6 +83,9 @@ class SceneManager : public Singleton<SceneManager>, public ScreenRequests {
   void HideSplash() override;
   // Opens the main view: the gameplay screen, then the home screen above it.
   void LoadMainScene();
+  // Leads from a screen to the next game: closes it, covers the view with the
+  // loading shield and, once covered, reloads the gameplay screen.
+  void CloseAndReloadGameplay(SceneID sceneId);
 
   // Completion reports from screens.
   void OnSceneAnimatedIn(SceneBase* scene);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Session.h"
-#include "content/GameplayScene.h"
+#include "content/GameContent.h"
 #include "foundation/Config.h"
 #include "platform/log/Debug.h"
 #include "services/ServiceOptions.h"

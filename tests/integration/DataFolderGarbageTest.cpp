@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "content/GameplayScene.h"
+#include "content/GameContent.h"
 #include "content/ShellScenes.h"
 #include "foundation/Config.h"
 #include "core/Gameplay.h"

@@ -8,7 +8,7 @@
 #include "app/Bot.h"
 #include "app/Replays.h"
 #include "app/Session.h"
-#include "content/GameplayScene.h"
+#include "content/GameContent.h"
 #include "core/Gameplay.h"
 #include "platform/device/Device.h"
 #include "player/Hints.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Bot.h"
-#include "content/GameplayScene.h"
+#include "content/GameContent.h"
 #include "core/Ball.h"
 #include "core/Gameplay.h"
 #include "levelgen/Fragment.h"

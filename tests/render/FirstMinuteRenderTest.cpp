@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/Bot.h"
-#include "content/GameplayScene.h"
+#include "content/GameContent.h"
 #include "content/ShellScenes.h"
 #include "core/Gameplay.h"
 #include "platform/backend/sdl/SdlBackend.h"

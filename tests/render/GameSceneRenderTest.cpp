@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "content/GameplayScene.h"
+#include "content/GameContent.h"
 #include "core/Ball.h"
 #include "core/Gameplay.h"
 #include "levelgen/GradientBackground.h"

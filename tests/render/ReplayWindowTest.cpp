@@ -4,7 +4,7 @@
 
 #include "app/Replays.h"
 #include "app/Session.h"
-#include "content/GameplayScene.h"
+#include "content/GameContent.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "support/EngineFixture.h"
 

@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "content/GameplayScene.h"
+#include "content/GameContent.h"
 #include "content/ShellScenes.h"
 #include "core/Ball.h"
 #include "core/Gameplay.h"

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "content/GameplayScene.h"
+#include "content/GameContent.h"
 #include "content/ShellScenes.h"
 #include "core/Gameplay.h"
 #include "platform/backend/sdl/SdlBackend.h"

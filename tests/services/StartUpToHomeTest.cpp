@@ -7,7 +7,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "content/GameplayScene.h"
+#include "content/GameContent.h"
 #include "content/ShellScenes.h"
 #include "core/Gameplay.h"
 #include "foundation/Config.h"

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "content/GameplayScene.h"
+#include "content/GameContent.h"
 #include "content/ShellScenes.h"
 #include "core/Ball.h"
 #include "core/Gameplay.h"

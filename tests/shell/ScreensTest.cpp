@@ -5,7 +5,6 @@
 #include <cmath>
 #include <fstream>
 
-#include "content/GameplayScene.h"
 #include "content/PicturesAhead.h"
 #include "content/ShellScenes.h"
 #include "core/Ball.h"

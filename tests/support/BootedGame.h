@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "content/GameplayScene.h"
+#include "content/GameContent.h"
 #include "content/ShellScenes.h"
 #include "core/Gameplay.h"
 #include "platform/device/Device.h"

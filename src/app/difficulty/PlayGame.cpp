@@ -2,7 +2,7 @@
 // bot or the player model until it is won, lost or too long.
 #include "app/Bot.h"
 #include "app/Difficulty.h"
-#include "content/GameplayScene.h"
+#include "content/GameContent.h"
 #include "content/TowerView.h"
 #include "core/Ball.h"
 #include "core/Gameplay.h"

@@ -8,7 +8,7 @@
 #include "app/replays/Digests.h"
 #include "app/replays/ReplayedRemoteConfig.h"
 #include "app/replays/RunStart.h"
-#include "content/GameplayScene.h"
+#include "content/GameContent.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/io/Files.h"
 #include "services/ServiceHost.h"

@@ -173,12 +173,7 @@ void UIComplete::Next() {
   leaving = true;
   // The promotion's video must not play on into the next level.
   if (MiniXPromoView* view = miniXPromoView.Get()) view->Stop();
-  SceneManager* m = SceneManager::Instance();
-  if (!m) return;
-  m->CloseScene(SceneID::Complete);
-  m->ShowLoading(false, 1.f, [] {
-    if (auto* sm = SceneManager::Instance()) sm->ReloadScene(SceneID::Gameplay);
-  });
+  if (SceneManager* m = SceneManager::Instance()) m->CloseAndReloadGameplay(SceneID::Complete);
 }
 
 void UIComplete::RemapReferences(const Remapper& r) {

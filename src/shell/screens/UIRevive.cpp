@@ -75,12 +75,7 @@ void UIRevive::Close() {
   }
   closing = true;
   tween.Kill();
-  SceneManager* m = SceneManager::Instance();
-  if (!m) return;
-  m->CloseScene(SceneID::Revive);
-  m->ShowLoading(false, 1.f, [] {
-    if (auto* sm = SceneManager::Instance()) sm->ReloadScene(SceneID::Gameplay);
-  });
+  if (SceneManager* m = SceneManager::Instance()) m->CloseAndReloadGameplay(SceneID::Revive);
 }
 
 void UIRevive::Update() {

@@ -1,22 +1,14 @@
-#include "content/GameplayScene.h"
+#include "content/GameplaySceneBuilder.h"
 
 #include <cmath>
-#include <map>
-#include <tuple>
 
 #include "BuildSettings.h"
-#include "content/AdCreatives.h"
 #include "content/ComboGauge.h"
 #include "content/Icons.h"
-#include "content/ShellScenes.h"
-#include "content/ShopScenes.h"
-#include "content/SkinCatalogue.h"
-#include "content/SoundAssets.h"
 #include "content/Tower.h"
 #include "content/TowerGeometry.h"
 #include "content/TuningPanel.h"
 #include "content/UiKit.h"
-#include "content/XPromoContent.h"
 #include "core/Ball.h"
 #include "core/CameraController.h"
 #include "core/Gameplay.h"
@@ -32,7 +24,6 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectMask2D.h"
@@ -49,6 +40,11 @@ namespace ringfall::content {
 using namespace platform;
 
 namespace {
+
+// Where the camera looks from, relative to the tower's axis (the ball is at -z).
+constexpr float kCameraDistance = 10.f;
+constexpr float kCameraHeightAboveTarget = 1.8f;
+constexpr float kCameraPitch = 24.f;
 
 constexpr int kShardCount = 12;
 // The combo gauge's ring, painted once per engine and shared by every level.
@@ -81,13 +77,6 @@ std::shared_ptr<Mesh> ShardMesh(int variant) {
   return mesh;
 }
 
-GameObject* MakeUI(const char* name, Transform* parent) {
-  GameObject* o = CreateObject(name, parent);
-  o->SetLayer(Layers::UI);
-  o->AddComponent<RectTransform>();
-  return o;
-}
-
 // The top buttons' reach from either side (the widest, a home switch: 140 in, 75
 // across) and the gap kept between a label and a button.
 constexpr float kTopButtonReach = 215.f, kTargetGap = 32.f;
@@ -95,7 +84,7 @@ constexpr float kTopButtonReach = 215.f, kTargetGap = 32.f;
 // A label across the top between the corner buttons, `y` below the top; a long
 // value shrinks to fit between them instead of running under them.
 Text* MakeLabel(const char* name, Transform* canvas, float y, int size) {
-  GameObject* o = MakeUI(name, canvas);
+  GameObject* o = ui::MakeUI(name, canvas);
   auto* rt = o->GetComponent<RectTransform>();
   rt->SetAnchors({0.f, 1.f}, {1.f, 1.f});
   rt->SetPivot({0.5f, 0.5f});
@@ -170,13 +159,7 @@ void ConfigureConfetti(ParticleSystem& fx) {
   fx.renderer.sortingOrder = 3;
 }
 
-// Shapes of the HUD, painted once and shared by every level's HUD.
-std::shared_ptr<Sprite> HudShape(int w, int h, int r) {
-  static std::map<std::tuple<int, int, int>, std::shared_ptr<Sprite>> made;
-  auto& s = made[{w, h, r}];
-  if (!s) s = Sprites::RoundedRect(w, h, r);
-  return s;
-}
+// The HUD's disc, painted once and shared by every level's HUD.
 std::shared_ptr<Sprite> HudDisc() {
   static std::shared_ptr<Sprite> s = Sprites::Circle(128);
   return s;
@@ -185,14 +168,14 @@ std::shared_ptr<Sprite> HudDisc() {
 // The level progress bar under the level title: the level's number, the bar,
 // the next level's number, each number on a dark plate ringed in the theme colour.
 void BuildLevelProgress(Transform* canvas) {
-  GameObject* holder = MakeUI("LevelProgress", canvas);
+  GameObject* holder = ui::MakeUI("LevelProgress", canvas);
   holder->GetComponent<RectTransform>()->Place({0.5f, 1.f}, {0.5f, 0.5f}, {0, -345}, {620, 110});
   auto* progress = holder->AddComponent<LevelProgress>();
-  GameObject* bar = MakeUI("Bar", holder->transform());
+  GameObject* bar = ui::MakeUI("Bar", holder->transform());
   bar->GetComponent<RectTransform>()->Stretch();
   progress->bar = bar;
   const Vector2 trackSize{440, 30};
-  const std::shared_ptr<Sprite> track = HudShape(440, 30, 15);
+  const std::shared_ptr<Sprite> track = ui::RoundedShape(440, 30, 15);
   ui::Picture(bar->transform(), "Track", track, {ui::kObstacleDark.r, ui::kObstacleDark.g, ui::kObstacleDark.b, 0.7f},
               ui::kCentre, {0, 0}, trackSize);
   Image* fill = ui::Picture(bar->transform(), "Fill", track, Color::White(), ui::kCentre, {0, 0}, trackSize);
@@ -216,7 +199,7 @@ void BuildLevelProgress(Transform* canvas) {
 // holding with "HOLD TO SMASH", or a crossed dark slice with "AVOID THE DARK",
 // each over a dark plate so that it reads on every theme. They take no touches.
 void BuildFirstPlayHint(Transform* canvas) {
-  GameObject* holder = MakeUI("FirstPlayHint", canvas);
+  GameObject* holder = ui::MakeUI("FirstPlayHint", canvas);
   holder->GetComponent<RectTransform>()->Stretch();
   auto* hint = holder->AddComponent<FirstPlayHint>();
   auto* group = holder->AddComponent<CanvasGroup>();
@@ -225,11 +208,11 @@ void BuildFirstPlayHint(Transform* canvas) {
   hint->group = group;
   const Color plateColour{ui::kObstacleDark.r, ui::kObstacleDark.g, ui::kObstacleDark.b, 0.78f};
   auto caption = [&](Transform* parent, const char* text) {
-    Image* plate = ui::Picture(parent, "Plate", HudShape(720, 120, 60), plateColour, ui::kBottom, {0, 560}, {720, 120});
+    Image* plate = ui::Picture(parent, "Plate", ui::RoundedShape(720, 120, 60), plateColour, ui::kBottom, {0, 560}, {720, 120});
     ui::Label(plate->transform(), "Caption", text, 52, ui::kCentre, {0, 2}, {700, 110});
   };
 
-  GameObject* hold = MakeUI("HoldToSmash", holder->transform());
+  GameObject* hold = ui::MakeUI("HoldToSmash", holder->transform());
   hold->GetComponent<RectTransform>()->Stretch();
   hint->holdHint = hold;
   static const std::shared_ptr<Sprite> ripple = Sprites::Ring(256, 18);
@@ -239,33 +222,18 @@ void BuildFirstPlayHint(Transform* canvas) {
   hint->hand = hand->transform();
   caption(hold->transform(), "HOLD TO SMASH");
 
-  GameObject* dark = MakeUI("AvoidTheDark", holder->transform());
+  GameObject* dark = ui::MakeUI("AvoidTheDark", holder->transform());
   dark->GetComponent<RectTransform>()->Stretch();
   hint->darkHint = dark;
-  Image* slice = ui::Picture(dark->transform(), "Slice", HudShape(200, 120, 24), ui::kObstacleDark, ui::kBottom,
+  Image* slice = ui::Picture(dark->transform(), "Slice", ui::RoundedShape(200, 120, 24), ui::kObstacleDark, ui::kBottom,
                              {0, 740}, {200, 120});
   ui::Picture(slice->transform(), "Cross", Icons::Get(Icons::Kind::Close), {1.f, 0.36f, 0.3f, 1.f}, ui::kCentre, {0, 0},
               {96, 96});
   caption(dark->transform(), "AVOID THE DARK");
 }
 
-void BuildGameplayScene() {
-  // One root: the screen, with everything of the game below it.
-  GameObject* screen = CreateObject("Gameplay");
-  screen->SetActive(false);  // wired first, woken at the end
-  screen->AddComponent<Velmar::GameplayScene>();
-  Transform* top = screen->transform();
-
-  // Colours first: the controller's level start reads the themes.
-  GameObject* colors = CreateObject("ColorManager", top);
-  ApplyColorThemes(*colors->AddComponent<ColorManager>());
-
-  GameObject* root = CreateObject("Game", top);
-  root->SetLayer(Layers::Gameplay);
-  auto* gameplay = root->AddComponent<Gameplay>();
-  gameplay->patterns = TowerPatterns();
-
-  // Background camera: orthographic, draws only the gradient, first.
+// The background camera: orthographic, draws only the gradient, first.
+GradientBackground* BuildBackgroundCamera(Transform* top) {
   GameObject* bgCam = CreateObject("BackgroundCamera", top);
   auto* bgCamera = bgCam->AddComponent<Camera>();
   bgCamera->orthographic = true;
@@ -274,10 +242,11 @@ void BuildGameplayScene() {
   bgCamera->depth = -1.f;
   bgCamera->clearFlags = CameraClearFlags::SolidColor;
   bgCamera->backgroundColor = Color::Black();
-  auto* background = bgCam->AddComponent<GradientBackground>();
-  gameplay->background = background;
+  return bgCam->AddComponent<GradientBackground>();
+}
 
-  // Game camera: perspective, looking at the ball's side of the tower from -z.
+// The game camera: perspective, looking at the ball's side of the tower from -z.
+CameraController* BuildGameCamera(Transform* top) {
   GameObject* rig = CreateObject("CameraRig", top);
   rig->transform()->SetLocalPosition({0, kCameraHeightAboveTarget, -kCameraDistance});
   GameObject* cam = CreateObject("MainCamera", rig->transform());
@@ -294,10 +263,13 @@ void BuildGameplayScene() {
   camera->cullingMask = Layers::GameplayMask | Layers::DefaultMask;
   camera->clearFlags = CameraClearFlags::Depth;
   camera->depth = 0.f;
-  gameplay->cameraController = cam->AddComponent<CameraController>();
+  return cam->AddComponent<CameraController>();
+}
 
-  // The ball, on the side of the tower at world yaw 180 (-z), its parent at height 0.
-  GameObject* ballObj = CreateObject("Ball", root->transform());
+// The ball, on the side of the tower at world yaw 180 (-z), its parent at height 0,
+// with its trail, the shards it breaks into and its fire.
+Ball* BuildBall(Transform* game) {
+  GameObject* ballObj = CreateObject("Ball", game);
   ballObj->SetLayer(Layers::Gameplay);
   ballObj->transform()->SetLocalPosition({0, 0, -kBallLaneRadius});
   auto* ball = ballObj->AddComponent<Ball>();
@@ -322,35 +294,39 @@ void BuildGameplayScene() {
   auto* fireFx = fire->AddComponent<ParticleSystem>();
   ConfigureFire(*fireFx);
   ball->fireFx = fireFx;
-  gameplay->ball = ball;
+  return ball;
+}
 
-  GameObject* win = CreateObject("WinEffect", root->transform());
+// The confetti of a won level, bursting upwards from the ball's place.
+ParticleSystem* BuildWinEffect(Transform* game) {
+  GameObject* win = CreateObject("WinEffect", game);
   win->SetLayer(Layers::Gameplay);
   win->transform()->SetLocalPosition({0, 0, -kBallLaneRadius});
   win->transform()->SetLocalEulerAngles({-90, 0, 0});  // the cone opens upwards
   auto* confetti = win->AddComponent<ParticleSystem>();
   ConfigureConfetti(*confetti);
-  gameplay->winEffect = confetti;
+  return confetti;
+}
 
-  // The HUD: level and score labels and the combo gauge.
-  GameObject* canvasObj = MakeUI("Canvas", top);
-  canvasObj->AddComponent<Canvas>();
-  canvasObj->GetComponent<RectTransform>()->Stretch();
+// The HUD's canvas, over the whole screen.
+Transform* BuildHudCanvas(Transform* top) {
+  GameObject* canvasObj = ui::MakeCanvas("Canvas", top);
   // Nothing of the HUD shows beside the layout column (the badge waits off its edge).
   canvasObj->AddComponent<RectMask2D>();
-  gameplay->levelText = MakeLabel("LevelText", canvasObj->transform(), -200, 120);
-  gameplay->scoreText = MakeLabel("ScoreText", canvasObj->transform(), -260, 96);
+  return canvasObj->transform();
+}
 
-  // The combo gauge: a dark track, the arc the ball fills with a round cap at
-  // either end, and a flash when it closes.
-  GameObject* gauge = MakeUI("ComboProgress", canvasObj->transform());
+// The combo gauge: a dark track, the arc the ball fills with a round cap at
+// either end, and a flash when it closes. Hidden until the ball shows it.
+void BuildComboGauge(Transform* canvas, Ball& ball) {
+  GameObject* gauge = ui::MakeUI("ComboProgress", canvas);
   gauge->GetComponent<RectTransform>()->Place({0.5f, 1.f}, {0.5f, 0.5f}, {0, -470}, {kGaugeSize, kGaugeSize});
   const std::shared_ptr<Sprite> ring = Engine::Current().resources().LoadShared<Sprite>(kComboRingSprite);
   auto* back = gauge->AddComponent<Image>();
   back->SetSprite(ring);
   back->SetColor({0.f, 0.f, 0.05f, 0.35f});
   back->SetRaycastTarget(false);
-  GameObject* fill = MakeUI("Fill", gauge->transform());
+  GameObject* fill = ui::MakeUI("Fill", gauge->transform());
   fill->GetComponent<RectTransform>()->Stretch();
   auto* indicator = fill->AddComponent<Image>();
   indicator->SetSprite(ring);
@@ -370,29 +346,59 @@ void BuildGameplayScene() {
       ui::Picture(gauge->transform(), "EndCap", Sprites::Circle(64), Color::White(), ui::kCentre, {0, 0}, {band, band});
   look->flash = ui::Picture(gauge->transform(), "Flash", ring, Color::White(), ui::kCentre, {0, 0},
                             {kGaugeSize, kGaugeSize});
-  ball->comboProgress = gauge;
-  ball->progressIndicator = indicator;
+  ball.comboProgress = gauge;
+  ball.progressIndicator = indicator;
   gauge->SetActive(false);
+}
 
-  // The restart button (top left, clear of the badge), and the badge of a skin that
-  // unlocks soon (hidden off the right edge).
-  auto* hud = screen->GetComponent<Velmar::GameplayScene>();
-  Button* restart = ui::IconButton(canvasObj->transform(), "RestartButton", Icons::Get(Icons::Kind::Restart),
-                                   ui::kTopLeft, {130, -190}, 140);
-  ui::OnClick(restart, hud, &Velmar::GameplayScene::Restart);
-  hud->restartButton = restart->gameObject();
-  Button* badge = ui::IconButton(canvasObj->transform(), "AvaibleItem", nullptr, ui::kTopRight,
-                                 Velmar::GameplayScene::kBadgeHidden, 190);
-  hud->avaibleItemRT = badge->gameObject()->GetComponent<RectTransform>();
-  hud->avaibleItemImage =
+// The restart button (top left, clear of the badge), and the badge of a skin that
+// unlocks soon (hidden off the right edge).
+void BuildTopButtons(Transform* canvas, Velmar::GameplayScene& hud) {
+  Button* restart =
+      ui::IconButton(canvas, "RestartButton", Icons::Get(Icons::Kind::Restart), ui::kTopLeft, {130, -190}, 140);
+  ui::OnClick(restart, &hud, &Velmar::GameplayScene::Restart);
+  hud.restartButton = restart->gameObject();
+  Button* badge =
+      ui::IconButton(canvas, "AvaibleItem", nullptr, ui::kTopRight, Velmar::GameplayScene::kBadgeHidden, 190);
+  hud.avaibleItemRT = badge->gameObject()->GetComponent<RectTransform>();
+  hud.avaibleItemImage =
       ui::Picture(badge->transform(), "Skin", nullptr, Color::White(), ui::kCentre, {0, 0}, {150, 150});
   Image* tag = ui::Picture(badge->transform(), "LevelsLeft", HudDisc(), ui::kGold, {0.f, 0.f}, {22, 22}, {76, 76});
-  hud->avaibleItemText = ui::Label(tag->transform(), "Count", "", 44, ui::kCentre, {0, 2}, {76, 76});
-  ui::UseDarkInk(hud->avaibleItemText.Get());
-  ui::OnClick(badge, hud, &Velmar::GameplayScene::OnAvaibleItemClicked);
+  hud.avaibleItemText = ui::Label(tag->transform(), "Count", "", 44, ui::kCentre, {0, 2}, {76, 76});
+  ui::UseDarkInk(hud.avaibleItemText.Get());
+  ui::OnClick(badge, &hud, &Velmar::GameplayScene::OnAvaibleItemClicked);
+}
 
-  BuildLevelProgress(canvasObj->transform());
-  BuildFirstPlayHint(canvasObj->transform());
+void BuildGameplayScene() {
+  // One root: the screen, with everything of the game below it.
+  GameObject* screen = CreateObject("Gameplay");
+  screen->SetActive(false);  // wired first, woken at the end
+  auto* hud = screen->AddComponent<Velmar::GameplayScene>();
+  Transform* top = screen->transform();
+
+  // Colours first: the controller's level start reads the themes.
+  GameObject* colors = CreateObject("ColorManager", top);
+  ApplyColorThemes(*colors->AddComponent<ColorManager>());
+
+  GameObject* root = CreateObject("Game", top);
+  root->SetLayer(Layers::Gameplay);
+  auto* gameplay = root->AddComponent<Gameplay>();
+  gameplay->patterns = TowerPatterns();
+  gameplay->background = BuildBackgroundCamera(top);
+  gameplay->cameraController = BuildGameCamera(top);
+  Ball* ball = BuildBall(root->transform());
+  gameplay->ball = ball;
+  gameplay->winEffect = BuildWinEffect(root->transform());
+
+  // The HUD: the level and score labels, the combo gauge, the top buttons, the
+  // level progress bar and the first-play hints.
+  Transform* canvas = BuildHudCanvas(top);
+  gameplay->levelText = MakeLabel("LevelText", canvas, -200, 120);
+  gameplay->scoreText = MakeLabel("ScoreText", canvas, -260, 96);
+  BuildComboGauge(canvas, *ball);
+  BuildTopButtons(canvas, *hud);
+  BuildLevelProgress(canvas);
+  BuildFirstPlayHint(canvas);
   // The studio's tuning panel; the shipped game has none.
   if constexpr (build::kTuning) {
     if (Velmar::UITuning* tuning = BuildTuningPanel(top)) RegisterTuningOptions(*tuning);
@@ -406,18 +412,6 @@ void RegisterGameplayScene(Engine& engine) {
   engine.resources().AddFactory<Sprite>(kComboRingSprite, [] { return Sprites::Ring(kGaugeRingPixels, kGaugeRingThickness); });
   RegisterTuningPanel(engine.resources());
   engine.RegisterScene("Gameplay", BuildGameplayScene);
-}
-
-void RegisterGameContent(Engine& engine) {
-  RegisterTower(engine.resources());
-  RegisterSkins(engine.resources());
-  RegisterSounds(engine.resources());
-  RegisterXPromoContent(engine);
-  RegisterGameplayScene(engine);
-  RegisterShellScenes(engine);
-  RegisterShopScenes(engine);
-  std::optional<std::vector<SkinEntry>> skins = LoadSkinTable();
-  RegisterAdCreatives(engine.resources(), skins ? std::move(*skins) : std::vector<SkinEntry>{});
 }
 
 }  // namespace ringfall::content
