@@ -164,7 +164,9 @@ void Ball::BreakTopLayer(const Config& c) {
       if (Held()) safe = true;
     }
   }
-  if (level) level->BreakTopLayer();
+  // Broken rings stop turning with the tower under the controller's "Garbage".
+  GameObject* garbage = g ? g->Garbage() : nullptr;
+  if (level) level->BreakTopLayer(garbage ? garbage->transform() : nullptr, Sfx);
   Haptics::RingBroken();
   if (g) {
     g->pitch += 0.1f;

@@ -3,7 +3,6 @@
 #include "foundation/Config.h"
 #include "foundation/ScreenRequests.h"
 #include "levelgen/ColorManager.h"
-#include "levelgen/Layer.h"
 #include "levelgen/ShapeManager.h"
 #include "platform/input/Input.h"
 #include "platform/log/Debug.h"
@@ -52,17 +51,7 @@ void Gameplay::RemapReferences(const Remapper& r) {
 
 // ---- engine callbacks ----
 
-void Gameplay::Awake() {
-  instance = this;
-  // Broken rings stop turning with the tower under our "Garbage"; the level plays
-  // its "hop" through the sound manager.
-  Layer::GarbageParent = [] {
-    Gameplay* g = Gameplay::Instance();
-    GameObject* garbage = g ? g->Garbage() : nullptr;
-    return garbage ? garbage->transform() : nullptr;
-  };
-  Level::PlaySFX = [](const std::string& key, float p) { Sfx(key, p); };
-}
+void Gameplay::Awake() { instance = this; }
 
 void Gameplay::Start() { stateManager.ChangeState(&initState); }
 
