@@ -4,6 +4,7 @@
 
 #include "core/CameraController.h"
 #include "core/Gameplay.h"
+#include "core/Sfx.h"
 #include "foundation/Config.h"
 #include "foundation/EventManager.h"
 #include "levelgen/Layer.h"
@@ -24,9 +25,6 @@ namespace {
 Level* CurrentLevel() {
   Gameplay* g = Gameplay::Instance();
   return g ? g->GetLevel() : nullptr;
-}
-void Sfx(const std::string& key, float pitch) {
-  if (auto* s = SoundManager::Instance()) s->PlaySFX(key, pitch);
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "core/Gameplay.h"
 
+#include "core/Sfx.h"
 #include "foundation/Config.h"
 #include "foundation/ScreenRequests.h"
 #include "levelgen/ColorManager.h"
@@ -13,7 +14,6 @@
 #include "services/Analytics.h"
 #include "services/MiniXPromoManager.h"
 #include "services/Haptics.h"
-#include "services/SoundManager.h"
 
 namespace ringfall {
 
@@ -23,9 +23,6 @@ namespace {
 int ProfileLevel() {
   Profile* p = Profile::Instance();
   return p ? p->Level() : 1;
-}
-void Sfx(const std::string& key, float pitch) {
-  if (auto* s = SoundManager::Instance()) s->PlaySFX(key, pitch);
 }
 }  // namespace
 
