@@ -136,7 +136,7 @@ void Ball::FinishSmashing(const Config& c) {
   Jump(c, Held() && !c.SafeInCombo());
   Gameplay* g = Gameplay::Instance();
   CameraController* cam = g ? g->GetCameraController() : nullptr;
-  if (cam && cam->transform()->position().y > 7.f) cam->Chase(bounceY + 2.f);
+  if (cam) cam->Follow(bounceY + 2.f);
 }
 
 void Ball::BreakTopLayer(const Config& c) {
@@ -260,7 +260,7 @@ void Ball::UpdateFrame() {
       SetLocalY(LocalY() - c.SmashSpeed * dt * c.LayerStep);
       Gameplay* g = Gameplay::Instance();
       CameraController* cam = g ? g->GetCameraController() : nullptr;
-      if (cam && cam->transform()->position().y > 7.f) cam->ChaseDown(LocalY() + 5.f);
+      if (cam) cam->FollowDown(LocalY() + 5.f);
       break;
     }
   }
