@@ -21,13 +21,6 @@ namespace ringfall {
 
 using namespace platform;
 
-namespace {
-Level* CurrentLevel() {
-  Gameplay* g = Gameplay::Instance();
-  return g ? g->GetLevel() : nullptr;
-}
-}  // namespace
-
 void Ball::RemapReferences(const Remapper& r) {
   r(fireFx);
   r(comboProgress);
@@ -36,6 +29,7 @@ void Ball::RemapReferences(const Remapper& r) {
   r(trail);
   r(expression);
   r(model);
+  r(gameplay);
 }
 
 std::string Ball::BallAssetName() const {
@@ -55,8 +49,18 @@ void Ball::SetComboProgress(float v) {
   if (auto* img = progressIndicator.Get()) img->SetFillAmount(v);
 }
 
+Level* Ball::CurrentLevel() const {
+  Gameplay* g = gameplay.Get();
+  return g ? g->GetLevel() : nullptr;
+}
+
+CameraController* Ball::Camera() const {
+  Gameplay* g = gameplay.Get();
+  return g ? g->GetCameraController() : nullptr;
+}
+
 bool Ball::Held() const {
-  Gameplay* g = Gameplay::Instance();
+  Gameplay* g = gameplay.Get();
   return g && g->Touched();
 }
 
@@ -117,7 +121,7 @@ void Ball::Fall() {
     Fragment* f = top->HitFragment();
     if (f && f->Type == FragmentType::Obstacle && Held() && !safe) {
       ShowCombo(false);
-      if (Gameplay* g = Gameplay::Instance()) g->Lose();
+      if (Gameplay* g = gameplay.Get()) g->Lose();
     }
   }
 }
@@ -134,13 +138,11 @@ void Ball::FinishSmashing(const Config& c) {
   state = BallState::Bouncing;
   bounceY = level ? level->BouncePositionY() : 0.f;
   Jump(c, Held() && !c.SafeInCombo());
-  Gameplay* g = Gameplay::Instance();
-  CameraController* cam = g ? g->GetCameraController() : nullptr;
-  if (cam) cam->Follow(bounceY + 2.f);
+  if (CameraController* cam = Camera()) cam->Follow(bounceY + 2.f);
 }
 
 void Ball::BreakTopLayer(const Config& c) {
-  Gameplay* g = Gameplay::Instance();
+  Gameplay* g = gameplay.Get();
   Level* level = CurrentLevel();
   if (g) g->SetScore(Mathf::SaturatingAdd(g->Score(), 1));
   if (level && totalLayer == level->TopVisible + 10) {
@@ -153,8 +155,7 @@ void Ball::BreakTopLayer(const Config& c) {
       ShowCombo(true);
       if (auto* img = progressIndicator.Get()) img->SetColor({1, 0, 0, 1});
       if (auto* fx = fireFx.Get()) fx->Play();
-      if (CameraController* cam = g ? g->GetCameraController() : nullptr)
-        cam->Shake(CameraController::kFireShake, CameraController::kFireShakeTime);
+      if (CameraController* cam = Camera()) cam->Shake(CameraController::kFireShake, CameraController::kFireShakeTime);
       Sfx("combo", 1.f);
       if (auto* s = SoundManager::Instance()) s->PlayFire(true);
     } else if (ComboProgress() >= c.LightComboThreshold) {
@@ -166,10 +167,7 @@ void Ball::BreakTopLayer(const Config& c) {
   GameObject* garbage = g ? g->Garbage() : nullptr;
   if (level) level->BreakTopLayer(garbage ? garbage->transform() : nullptr, Sfx);
   Haptics::RingBroken();
-  if (g) {
-    g->pitch += 0.1f;
-    Sfx("jump", g->pitch);
-  }
+  if (g) g->PlayRingBreak();
 }
 
 void Ball::UpdateFrame() {
@@ -225,7 +223,7 @@ void Ball::UpdateFrame() {
           safe = false;
           FinishSmashing(c);
           ShowCombo(false);
-          if (Gameplay* g = Gameplay::Instance()) g->Win();
+          if (Gameplay* g = gameplay.Get()) g->Win();
           return;
         }
         Fragment* f = top->HitFragment();
@@ -245,7 +243,7 @@ void Ball::UpdateFrame() {
             return;
           } else {
             ShowCombo(false);
-            if (Gameplay* g = Gameplay::Instance()) g->Lose();
+            if (Gameplay* g = gameplay.Get()) g->Lose();
             return;
           }
         } else if (!held) {
@@ -258,9 +256,7 @@ void Ball::UpdateFrame() {
         }
       }
       SetLocalY(LocalY() - c.SmashSpeed * dt * c.LayerStep);
-      Gameplay* g = Gameplay::Instance();
-      CameraController* cam = g ? g->GetCameraController() : nullptr;
-      if (cam) cam->FollowDown(LocalY() + 5.f);
+      if (CameraController* cam = Camera()) cam->FollowDown(LocalY() + 5.f);
       break;
     }
   }
@@ -286,7 +282,8 @@ void Ball::UpdateFrame() {
 
 // ---- level start, revive, explosion ----
 
-void Ball::Init() {
+void Ball::Init(Gameplay& controller) {
+  gameplay = &controller;
   const Config* config = Config::Instance();
   if (!config) return;  // the run is quitting
   const Config& c = *config;

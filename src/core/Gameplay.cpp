@@ -105,6 +105,11 @@ void Gameplay::Revive() {
   Play();
 }
 
+void Gameplay::PlayRingBreak() {
+  pitch += 0.1f;
+  Sfx("jump", pitch);
+}
+
 void Gameplay::HideScore() {
   if (auto* t = scoreText.Get()) t->gameObject()->SetActive(false);
 }
@@ -161,7 +166,7 @@ void Gameplay::Init() {
   } else {
     Debug::LogError("Gameplay: no level could be built");
   }
-  if (auto* b = ball.Get()) b->Init();
+  if (auto* b = ball.Get()) b->Init(*this);
   if (auto* cam = cameraController.Get()) cam->Set((lv ? lv->Height : 0.f) + 1.f);
   if (auto* t = levelText.Get()) t->SetText("LEVEL " + std::to_string(ProfileLevel()));
   LevelEvent(ProfileLevel(), "start");
@@ -267,9 +272,7 @@ void LoseState::Enter() {
   if (CameraController* cam = gameplay.GetCameraController())
     cam->Shake(CameraController::kDeathShake, CameraController::kDeathShakeTime);
   Sfx("obstacle", 1.f);
-  if (Gameplay* g = Gameplay::Instance()) {
-    if (Ball* b = g->GetBall()) b->Explode();
-  }
+  if (Ball* b = gameplay.GetBall()) b->Explode();
   gameplay.OpenScreen(SceneID::Revive);
 }
 
