@@ -170,101 +170,128 @@ void Ball::BreakTopLayer(const Config& c) {
   if (g) g->PlayRingBreak();
 }
 
+// ---- the frame ----
+
 void Ball::UpdateFrame() {
   const Config* config = Config::Instance();
   if (!config) return;  // the run is quitting
   const Config& c = *config;
-  Level* level = CurrentLevel();
-  float dt = Time::smoothDeltaTime();
+  const float dt = Time::smoothDeltaTime();
   switch (state) {
     case BallState::Freeze:
       return;
-    case BallState::GoingUp: {
-      float d = Step(c);
-      if (d < 0) {
-        if (Held() && !c.SafeInCombo()) {
-          Smash();
-          return;
-        }
-        state = BallState::Falling;
-        if (auto* e = expression.Get()) e->ExpressDown();
-      }
-      UpdateStretch(c);
+    case BallState::GoingUp:
+      if (!UpdateGoingUp(c)) return;  // a smash starts: the gauge waits for the next frame
       break;
-    }
     case BallState::Falling:
-      if (Step(c) < 0) Fall();
-      UpdateStretch(c);
+      UpdateFalling(c);
       break;
-    case BallState::Bouncing: {
-      float d = Step(c);
-      float y = LocalY();
-      if (y > bounceY + RadiusMax) {
-        UpdateStretch(c);
-        if (d > 0) {
-          state = BallState::GoingUp;
-          if (auto* e = expression.Get()) e->ExpressUp();
-        }
-      } else {
-        if (y < bounceY + RadiusMin) {
-          SetLocalY(bounceY + RadiusMin);
-          Jump(c, false);
-        }
-        float s = (LocalY() - bounceY) * 2.f;
-        SetScale({4 * RadiusNorm - s, s, 4 * RadiusNorm - s});
-      }
+    case BallState::Bouncing:
+      UpdateBouncing(c);
       break;
-    }
-    case BallState::Smashing: {
-      // The lower edge has reached the top surface of the top ring: resolve the contact.
-      if (level && level->BouncePositionY() > LocalY() - RadiusMin) {
-        Layer* top = level->TopLayer();
-        if (!top) {
-          safe = false;
-          FinishSmashing(c);
-          ShowCombo(false);
-          if (Gameplay* g = gameplay.Get()) g->Win();
-          return;
-        }
-        Fragment* f = top->HitFragment();
-        bool held = Held();
-        if (f && f->Type == FragmentType::Obstacle) {
-          if (!held) {
-            safe = false;
-            FinishSmashing(c);
-            return;
-          }
-          if (superTime > 0.f) {
-            BreakTopLayer(c);  // the fire breaks obstacle rings too
-          } else if (safe) {
-            top->Punch();
-            FinishSmashing(c);
-            if (!c.SafeInCombo()) safe = false;
-            return;
-          } else {
-            ShowCombo(false);
-            if (Gameplay* g = gameplay.Get()) g->Lose();
-            return;
-          }
-        } else if (!held) {
-          safe = false;
-          FinishSmashing(c);
-          BreakTopLayer(c);
-          return;
-        } else {
-          BreakTopLayer(c);
-        }
-      }
-      SetLocalY(LocalY() - c.SmashSpeed * dt * c.LayerStep);
-      if (CameraController* cam = Camera()) cam->FollowDown(LocalY() + 5.f);
+    case BallState::Smashing:
+      if (!UpdateSmashing(c, dt)) return;  // the contact ended the frame
       break;
-    }
   }
-  // The gauge.
+  UpdateGauge(c, dt);
+}
+
+bool Ball::UpdateGoingUp(const Config& c) {
+  if (Step(c) < 0) {
+    // Past the top of the arc: a held touch smashes, else the ball falls.
+    if (Held() && !c.SafeInCombo()) {
+      Smash();
+      return false;
+    }
+    state = BallState::Falling;
+    if (auto* e = expression.Get()) e->ExpressDown();
+  }
+  UpdateStretch(c);
+  return true;
+}
+
+void Ball::UpdateFalling(const Config& c) {
+  if (Step(c) < 0) Fall();
+  UpdateStretch(c);
+}
+
+void Ball::UpdateBouncing(const Config& c) {
+  const float d = Step(c);
+  const float y = LocalY();
+  if (y > bounceY + RadiusMax) {
+    // Off the surface: on the way up the ball is going up again.
+    UpdateStretch(c);
+    if (d > 0) {
+      state = BallState::GoingUp;
+      if (auto* e = expression.Get()) e->ExpressUp();
+    }
+    return;
+  }
+  // Every bounce off the surface is a normal jump.
+  if (y < bounceY + RadiusMin) {
+    SetLocalY(bounceY + RadiusMin);
+    Jump(c, false);
+  }
+  // Squashed against the surface.
+  const float s = (LocalY() - bounceY) * 2.f;
+  SetScale({4 * RadiusNorm - s, s, 4 * RadiusNorm - s});
+}
+
+bool Ball::UpdateSmashing(const Config& c, float dt) {
+  // The lower edge has reached the top surface of the top ring: resolve the contact.
+  Level* level = CurrentLevel();
+  if (level && level->BouncePositionY() > LocalY() - RadiusMin && !SmashThrough(c, *level)) return false;
+  SetLocalY(LocalY() - c.SmashSpeed * dt * c.LayerStep);
+  if (CameraController* cam = Camera()) cam->FollowDown(LocalY() + 5.f);
+  return true;
+}
+
+bool Ball::SmashThrough(const Config& c, Level& level) {
+  Layer* top = level.TopLayer();
+  if (!top) {  // every ring is broken
+    safe = false;
+    FinishSmashing(c);
+    ShowCombo(false);
+    if (Gameplay* g = gameplay.Get()) g->Win();
+    return false;
+  }
+  Fragment* f = top->HitFragment();
+  const bool held = Held();
+  if (f && f->Type == FragmentType::Obstacle) {
+    if (!held) {  // the ball bounces off the obstacle
+      safe = false;
+      FinishSmashing(c);
+      return false;
+    }
+    if (superTime > 0.f) {  // the fire breaks obstacle rings too
+      BreakTopLayer(c);
+      return true;
+    }
+    if (safe) {  // the shield takes the hit
+      top->Punch();
+      FinishSmashing(c);
+      if (!c.SafeInCombo()) safe = false;
+      return false;
+    }
+    ShowCombo(false);
+    if (Gameplay* g = gameplay.Get()) g->Lose();
+    return false;
+  }
+  if (!held) {  // the ball breaks the ring it lands on and bounces from that ring's surface
+    safe = false;
+    FinishSmashing(c);
+    BreakTopLayer(c);
+    return false;
+  }
+  BreakTopLayer(c);
+  return true;
+}
+
+void Ball::UpdateGauge(const Config& c, float dt) {
   if (superTime > 0.f) {
     superTime -= dt;
     SetComboProgress(superTime / c.SuperComboDuration);
-    if (superTime <= 0.f) {
+    if (superTime <= 0.f) {  // the fire goes out
       if (auto* fx = fireFx.Get()) fx->Stop();
       ShowCombo(false);
       if (auto* img = progressIndicator.Get()) img->SetColor({1, 1, 1, 1});

@@ -73,6 +73,17 @@ class Ball : public platform::MonoBehaviour {
   void Fall();
   void FinishSmashing(const Config& c);
   void BreakTopLayer(const Config& c);
+  // A frame of each moving state. A false return ends the frame there: the gauge
+  // is not updated.
+  bool UpdateGoingUp(const Config& c);
+  void UpdateFalling(const Config& c);
+  void UpdateBouncing(const Config& c);
+  bool UpdateSmashing(const Config& c, float dt);
+  // The lower edge has reached the top ring: break it, bounce off it, die on it,
+  // or win when no ring is left. True when the ball smashes on through.
+  bool SmashThrough(const Config& c, Level& level);
+  // The fire's countdown, or the gauge dimming while the ball is not smashing.
+  void UpdateGauge(const Config& c, float dt);
   Level* CurrentLevel() const;
   CameraController* Camera() const;
   bool Held() const;
