@@ -71,10 +71,7 @@ struct World {
   void NewGarbage() {
     if (garbage) Destroy(garbage);
     garbage = CreateObject("Garbage", gameplay->transform());
-    Transform* t = garbage->transform();
-    Layer::GarbageParent = [t] { return t; };
   }
-  ~World() { Layer::GarbageParent = nullptr; }
 };
 
 void BM_RandomLevelAndInit(benchmark::State& state) {
@@ -106,7 +103,7 @@ void BM_BreakTopLayer(benchmark::State& state) {
       level = w.Build(21);
       state.ResumeTiming();
     }
-    level->BreakTopLayer();
+    level->BreakTopLayer(w.garbage->transform(), nullptr);
     if (sync) PhysicsWorld::Current()->Sync();
   }
 }

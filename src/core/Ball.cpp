@@ -4,6 +4,7 @@
 
 #include "core/CameraController.h"
 #include "core/Gameplay.h"
+#include "core/Sfx.h"
 #include "foundation/Config.h"
 #include "foundation/EventManager.h"
 #include "levelgen/Layer.h"
@@ -20,16 +21,6 @@ namespace ringfall {
 
 using namespace platform;
 
-namespace {
-Level* CurrentLevel() {
-  Gameplay* g = Gameplay::Instance();
-  return g ? g->GetLevel() : nullptr;
-}
-void Sfx(const std::string& key, float pitch) {
-  if (auto* s = SoundManager::Instance()) s->PlaySFX(key, pitch);
-}
-}  // namespace
-
 void Ball::RemapReferences(const Remapper& r) {
   r(fireFx);
   r(comboProgress);
@@ -38,6 +29,7 @@ void Ball::RemapReferences(const Remapper& r) {
   r(trail);
   r(expression);
   r(model);
+  r(gameplay);
 }
 
 std::string Ball::BallAssetName() const {
@@ -57,8 +49,18 @@ void Ball::SetComboProgress(float v) {
   if (auto* img = progressIndicator.Get()) img->SetFillAmount(v);
 }
 
+Level* Ball::CurrentLevel() const {
+  Gameplay* g = gameplay.Get();
+  return g ? g->GetLevel() : nullptr;
+}
+
+CameraController* Ball::Camera() const {
+  Gameplay* g = gameplay.Get();
+  return g ? g->GetCameraController() : nullptr;
+}
+
 bool Ball::Held() const {
-  Gameplay* g = Gameplay::Instance();
+  Gameplay* g = gameplay.Get();
   return g && g->Touched();
 }
 
@@ -119,7 +121,7 @@ void Ball::Fall() {
     Fragment* f = top->HitFragment();
     if (f && f->Type == FragmentType::Obstacle && Held() && !safe) {
       ShowCombo(false);
-      if (Gameplay* g = Gameplay::Instance()) g->Lose();
+      if (Gameplay* g = gameplay.Get()) g->Lose();
     }
   }
 }
@@ -136,13 +138,11 @@ void Ball::FinishSmashing(const Config& c) {
   state = BallState::Bouncing;
   bounceY = level ? level->BouncePositionY() : 0.f;
   Jump(c, Held() && !c.SafeInCombo());
-  Gameplay* g = Gameplay::Instance();
-  CameraController* cam = g ? g->GetCameraController() : nullptr;
-  if (cam && cam->transform()->position().y > 7.f) cam->Chase(bounceY + 2.f);
+  if (CameraController* cam = Camera()) cam->Follow(bounceY + 2.f);
 }
 
 void Ball::BreakTopLayer(const Config& c) {
-  Gameplay* g = Gameplay::Instance();
+  Gameplay* g = gameplay.Get();
   Level* level = CurrentLevel();
   if (g) g->SetScore(Mathf::SaturatingAdd(g->Score(), 1));
   if (level && totalLayer == level->TopVisible + 10) {
@@ -155,8 +155,7 @@ void Ball::BreakTopLayer(const Config& c) {
       ShowCombo(true);
       if (auto* img = progressIndicator.Get()) img->SetColor({1, 0, 0, 1});
       if (auto* fx = fireFx.Get()) fx->Play();
-      if (CameraController* cam = g ? g->GetCameraController() : nullptr)
-        cam->Shake(CameraController::kFireShake, CameraController::kFireShakeTime);
+      if (CameraController* cam = Camera()) cam->Shake(CameraController::kFireShake, CameraController::kFireShakeTime);
       Sfx("combo", 1.f);
       if (auto* s = SoundManager::Instance()) s->PlayFire(true);
     } else if (ComboProgress() >= c.LightComboThreshold) {
@@ -164,111 +163,135 @@ void Ball::BreakTopLayer(const Config& c) {
       if (Held()) safe = true;
     }
   }
-  if (level) level->BreakTopLayer();
+  // Broken rings stop turning with the tower under the controller's "Garbage".
+  GameObject* garbage = g ? g->Garbage() : nullptr;
+  if (level) level->BreakTopLayer(garbage ? garbage->transform() : nullptr, Sfx);
   Haptics::RingBroken();
-  if (g) {
-    g->pitch += 0.1f;
-    Sfx("jump", g->pitch);
-  }
+  if (g) g->PlayRingBreak();
 }
+
+// ---- the frame ----
 
 void Ball::UpdateFrame() {
   const Config* config = Config::Instance();
   if (!config) return;  // the run is quitting
   const Config& c = *config;
-  Level* level = CurrentLevel();
-  float dt = Time::smoothDeltaTime();
+  const float dt = Time::smoothDeltaTime();
   switch (state) {
     case BallState::Freeze:
       return;
-    case BallState::GoingUp: {
-      float d = Step(c);
-      if (d < 0) {
-        if (Held() && !c.SafeInCombo()) {
-          Smash();
-          return;
-        }
-        state = BallState::Falling;
-        if (auto* e = expression.Get()) e->ExpressDown();
-      }
-      UpdateStretch(c);
+    case BallState::GoingUp:
+      if (!UpdateGoingUp(c)) return;  // a smash starts: the gauge waits for the next frame
       break;
-    }
     case BallState::Falling:
-      if (Step(c) < 0) Fall();
-      UpdateStretch(c);
+      UpdateFalling(c);
       break;
-    case BallState::Bouncing: {
-      float d = Step(c);
-      float y = LocalY();
-      if (y > bounceY + RadiusMax) {
-        UpdateStretch(c);
-        if (d > 0) {
-          state = BallState::GoingUp;
-          if (auto* e = expression.Get()) e->ExpressUp();
-        }
-      } else {
-        if (y < bounceY + RadiusMin) {
-          SetLocalY(bounceY + RadiusMin);
-          Jump(c, false);
-        }
-        float s = (LocalY() - bounceY) * 2.f;
-        SetScale({4 * RadiusNorm - s, s, 4 * RadiusNorm - s});
-      }
+    case BallState::Bouncing:
+      UpdateBouncing(c);
       break;
-    }
-    case BallState::Smashing: {
-      // The lower edge has reached the top surface of the top ring: resolve the contact.
-      if (level && level->BouncePositionY() > LocalY() - RadiusMin) {
-        Layer* top = level->TopLayer();
-        if (!top) {
-          safe = false;
-          FinishSmashing(c);
-          ShowCombo(false);
-          if (Gameplay* g = Gameplay::Instance()) g->Win();
-          return;
-        }
-        Fragment* f = top->HitFragment();
-        bool held = Held();
-        if (f && f->Type == FragmentType::Obstacle) {
-          if (!held) {
-            safe = false;
-            FinishSmashing(c);
-            return;
-          }
-          if (superTime > 0.f) {
-            BreakTopLayer(c);  // the fire breaks obstacle rings too
-          } else if (safe) {
-            top->Punch();
-            FinishSmashing(c);
-            if (!c.SafeInCombo()) safe = false;
-            return;
-          } else {
-            ShowCombo(false);
-            if (Gameplay* g = Gameplay::Instance()) g->Lose();
-            return;
-          }
-        } else if (!held) {
-          safe = false;
-          FinishSmashing(c);
-          BreakTopLayer(c);
-          return;
-        } else {
-          BreakTopLayer(c);
-        }
-      }
-      SetLocalY(LocalY() - c.SmashSpeed * dt * c.LayerStep);
-      Gameplay* g = Gameplay::Instance();
-      CameraController* cam = g ? g->GetCameraController() : nullptr;
-      if (cam && cam->transform()->position().y > 7.f) cam->ChaseDown(LocalY() + 5.f);
+    case BallState::Smashing:
+      if (!UpdateSmashing(c, dt)) return;  // the contact ended the frame
       break;
-    }
   }
-  // The gauge.
+  UpdateGauge(c, dt);
+}
+
+bool Ball::UpdateGoingUp(const Config& c) {
+  if (Step(c) < 0) {
+    // Past the top of the arc: a held touch smashes, else the ball falls.
+    if (Held() && !c.SafeInCombo()) {
+      Smash();
+      return false;
+    }
+    state = BallState::Falling;
+    if (auto* e = expression.Get()) e->ExpressDown();
+  }
+  UpdateStretch(c);
+  return true;
+}
+
+void Ball::UpdateFalling(const Config& c) {
+  if (Step(c) < 0) Fall();
+  UpdateStretch(c);
+}
+
+void Ball::UpdateBouncing(const Config& c) {
+  const float d = Step(c);
+  const float y = LocalY();
+  if (y > bounceY + RadiusMax) {
+    // Off the surface: on the way up the ball is going up again.
+    UpdateStretch(c);
+    if (d > 0) {
+      state = BallState::GoingUp;
+      if (auto* e = expression.Get()) e->ExpressUp();
+    }
+    return;
+  }
+  // Every bounce off the surface is a normal jump.
+  if (y < bounceY + RadiusMin) {
+    SetLocalY(bounceY + RadiusMin);
+    Jump(c, false);
+  }
+  // Squashed against the surface.
+  const float s = (LocalY() - bounceY) * 2.f;
+  SetScale({4 * RadiusNorm - s, s, 4 * RadiusNorm - s});
+}
+
+bool Ball::UpdateSmashing(const Config& c, float dt) {
+  // The lower edge has reached the top surface of the top ring: resolve the contact.
+  Level* level = CurrentLevel();
+  if (level && level->BouncePositionY() > LocalY() - RadiusMin && !SmashThrough(c, *level)) return false;
+  SetLocalY(LocalY() - c.SmashSpeed * dt * c.LayerStep);
+  if (CameraController* cam = Camera()) cam->FollowDown(LocalY() + 5.f);
+  return true;
+}
+
+bool Ball::SmashThrough(const Config& c, Level& level) {
+  Layer* top = level.TopLayer();
+  if (!top) {  // every ring is broken
+    safe = false;
+    FinishSmashing(c);
+    ShowCombo(false);
+    if (Gameplay* g = gameplay.Get()) g->Win();
+    return false;
+  }
+  Fragment* f = top->HitFragment();
+  const bool held = Held();
+  if (f && f->Type == FragmentType::Obstacle) {
+    if (!held) {  // the ball bounces off the obstacle
+      safe = false;
+      FinishSmashing(c);
+      return false;
+    }
+    if (superTime > 0.f) {  // the fire breaks obstacle rings too
+      BreakTopLayer(c);
+      return true;
+    }
+    if (safe) {  // the shield takes the hit
+      top->Punch();
+      FinishSmashing(c);
+      if (!c.SafeInCombo()) safe = false;
+      return false;
+    }
+    ShowCombo(false);
+    if (Gameplay* g = gameplay.Get()) g->Lose();
+    return false;
+  }
+  if (!held) {  // the ball breaks the ring it lands on and bounces from that ring's surface
+    safe = false;
+    FinishSmashing(c);
+    BreakTopLayer(c);
+    return false;
+  }
+  BreakTopLayer(c);
+  return true;
+}
+
+void Ball::UpdateGauge(const Config& c, float dt) {
   if (superTime > 0.f) {
     superTime -= dt;
     SetComboProgress(superTime / c.SuperComboDuration);
-    if (superTime <= 0.f) {
+    if (superTime <= 0.f) {  // the fire goes out
       if (auto* fx = fireFx.Get()) fx->Stop();
       ShowCombo(false);
       if (auto* img = progressIndicator.Get()) img->SetColor({1, 1, 1, 1});
@@ -286,7 +309,8 @@ void Ball::UpdateFrame() {
 
 // ---- level start, revive, explosion ----
 
-void Ball::Init() {
+void Ball::Init(Gameplay& controller) {
+  gameplay = &controller;
   const Config* config = Config::Instance();
   if (!config) return;  // the run is quitting
   const Config& c = *config;

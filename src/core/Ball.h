@@ -15,7 +15,10 @@
 
 namespace ringfall {
 
+class CameraController;
 class Config;
+class Gameplay;
+class Level;
 
 enum class BallState { Freeze = 0, GoingUp = 1, Smashing = 2, Falling = 3, Bouncing = 4 };
 
@@ -48,7 +51,10 @@ class Ball : public platform::MonoBehaviour {
   float ComboProgress() const;
   void SetComboProgress(float v);
 
-  void Init();
+  // Readies the ball for a new level: its look, its tuning, and the controller it
+  // plays for. Through that controller it reads the level, the touch and the
+  // camera, and it calls the controller's Win, Lose, Score and ring-break sound.
+  void Init(Gameplay& controller);
   void Play();
   void Smash();
   void UpdateFrame();
@@ -67,6 +73,19 @@ class Ball : public platform::MonoBehaviour {
   void Fall();
   void FinishSmashing(const Config& c);
   void BreakTopLayer(const Config& c);
+  // A frame of each moving state. A false return ends the frame there: the gauge
+  // is not updated.
+  bool UpdateGoingUp(const Config& c);
+  void UpdateFalling(const Config& c);
+  void UpdateBouncing(const Config& c);
+  bool UpdateSmashing(const Config& c, float dt);
+  // The lower edge has reached the top ring: break it, bounce off it, die on it,
+  // or win when no ring is left. True when the ball smashes on through.
+  bool SmashThrough(const Config& c, Level& level);
+  // The fire's countdown, or the gauge dimming while the ball is not smashing.
+  void UpdateGauge(const Config& c, float dt);
+  Level* CurrentLevel() const;
+  CameraController* Camera() const;
   bool Held() const;
   void ShowCombo(bool show);
   float LocalY() const;
@@ -79,6 +98,7 @@ class Ball : public platform::MonoBehaviour {
   float superTime = -1.f;
   platform::Ref<BallExpression> expression;
   platform::Ref<platform::Transform> model;
+  platform::Ref<Gameplay> gameplay;
   int totalLayer = 0;
   BallState state = BallState::Freeze;
   bool safe = false;

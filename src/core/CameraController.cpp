@@ -18,6 +18,8 @@ void CameraController::Set(float y) {
   target = y;
 }
 
+bool CameraController::Follows() const { return transform()->position().y > kFollowFloor; }
+
 void CameraController::Update() {
   Vector3 p = transform()->localPosition();
   float d = p.y - target;

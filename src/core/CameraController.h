@@ -19,6 +19,20 @@ class CameraController : public platform::MonoBehaviour {
     if (y < target) target = y;
   }
 
+  // The ball's calls while it plays. The camera follows it down the tower only
+  // while the camera's world height is above kFollowFloor: lower down it stays
+  // where it is, which the authored placement suits.
+  static constexpr float kFollowFloor = 7.f;
+  bool Follows() const;
+  // Chase(y) while the camera follows.
+  void Follow(float y) {
+    if (Follows()) Chase(y);
+  }
+  // ChaseDown(y) while the camera follows.
+  void FollowDown(float y) {
+    if (Follows()) ChaseDown(y);
+  }
+
   // A shake of the picture that dies away over `duration` seconds. A weaker
   // shake does not cut a stronger one short.
   void Shake(float amplitude, float duration);

@@ -1,9 +1,9 @@
 #include "core/Gameplay.h"
 
+#include "core/Sfx.h"
 #include "foundation/Config.h"
 #include "foundation/ScreenRequests.h"
 #include "levelgen/ColorManager.h"
-#include "levelgen/Layer.h"
 #include "levelgen/ShapeManager.h"
 #include "platform/input/Input.h"
 #include "platform/log/Debug.h"
@@ -14,7 +14,6 @@
 #include "services/Analytics.h"
 #include "services/MiniXPromoManager.h"
 #include "services/Haptics.h"
-#include "services/SoundManager.h"
 
 namespace ringfall {
 
@@ -24,9 +23,6 @@ namespace {
 int ProfileLevel() {
   Profile* p = Profile::Instance();
   return p ? p->Level() : 1;
-}
-void Sfx(const std::string& key, float pitch) {
-  if (auto* s = SoundManager::Instance()) s->PlaySFX(key, pitch);
 }
 }  // namespace
 
@@ -52,17 +48,7 @@ void Gameplay::RemapReferences(const Remapper& r) {
 
 // ---- engine callbacks ----
 
-void Gameplay::Awake() {
-  instance = this;
-  // Broken rings stop turning with the tower under our "Garbage"; the level plays
-  // its "hop" through the sound manager.
-  Layer::GarbageParent = [] {
-    Gameplay* g = Gameplay::Instance();
-    GameObject* garbage = g ? g->Garbage() : nullptr;
-    return garbage ? garbage->transform() : nullptr;
-  };
-  Level::PlaySFX = [](const std::string& key, float p) { Sfx(key, p); };
-}
+void Gameplay::Awake() { instance = this; }
 
 void Gameplay::Start() { stateManager.ChangeState(&initState); }
 
@@ -117,6 +103,11 @@ void Gameplay::Revive() {
   LevelEvent(ProfileLevel(), "revive");
   if (auto* b = ball.Get()) b->Revive();
   Play();
+}
+
+void Gameplay::PlayRingBreak() {
+  pitch += 0.1f;
+  Sfx("jump", pitch);
 }
 
 void Gameplay::HideScore() {
@@ -175,7 +166,7 @@ void Gameplay::Init() {
   } else {
     Debug::LogError("Gameplay: no level could be built");
   }
-  if (auto* b = ball.Get()) b->Init();
+  if (auto* b = ball.Get()) b->Init(*this);
   if (auto* cam = cameraController.Get()) cam->Set((lv ? lv->Height : 0.f) + 1.f);
   if (auto* t = levelText.Get()) t->SetText("LEVEL " + std::to_string(ProfileLevel()));
   LevelEvent(ProfileLevel(), "start");
@@ -281,9 +272,7 @@ void LoseState::Enter() {
   if (CameraController* cam = gameplay.GetCameraController())
     cam->Shake(CameraController::kDeathShake, CameraController::kDeathShakeTime);
   Sfx("obstacle", 1.f);
-  if (Gameplay* g = Gameplay::Instance()) {
-    if (Ball* b = g->GetBall()) b->Explode();
-  }
+  if (Ball* b = gameplay.GetBall()) b->Explode();
   gameplay.OpenScreen(SceneID::Revive);
 }
 

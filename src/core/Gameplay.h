@@ -76,6 +76,8 @@ class Gameplay : public platform::MonoBehaviour {
 
   // Pitch of the ring-break sound: +0.1 per broken ring, falling back to about 1.
   float pitch = 1.f;
+  // A ring broke: its sound, "jump", plays 0.1 higher than the last one.
+  void PlayRingBreak();
 
   static Gameplay* Instance() { return instance; }
   Ball* GetBall() const { return ball.Get(); }

@@ -125,8 +125,7 @@ void Layer::AddCollider() {
   }
 }
 
-void Layer::Break() {
-  Transform* garbage = GarbageParent ? GarbageParent() : nullptr;
+void Layer::Break(Transform* garbage) {
   transform()->SetParent(garbage, true);
   // Pieces on one half of the ring fly to +x, the others to -x; all up and towards +z.
   const std::vector<Transform*> children = transform()->Children();

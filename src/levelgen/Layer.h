@@ -1,7 +1,6 @@
 #pragma once
 // One ring of the tower, cut into fragments. Its children are exactly its
 // fragments: fragment i is turned by i * (360 div segment count) degrees.
-#include <functional>
 #include <vector>
 
 #include "levelgen/Fragment.h"
@@ -45,13 +44,11 @@ class Layer : public platform::MonoBehaviour {
   void Punch();
   // Gives every fragment a convex collider, so that the ball's shards can land on the ring.
   void AddCollider();
-  // Throws the ring's pieces off the tower and destroys the ring 1 s later.
-  void Break();
-
-  // Where broken rings are moved so that they stop turning with the tower: the
-  // gameplay controller's "Garbage" object. The controller sets this; when it is
-  // unset or gives null, a broken ring becomes a root object.
-  static inline std::function<platform::Transform*()> GarbageParent;
+  // Moves the ring under `garbage` (the gameplay controller's "Garbage" object),
+  // keeping its world placement, so that it stops turning with the tower; with
+  // none it becomes a root object. Then throws its pieces off the tower and
+  // destroys the ring 1 s later.
+  void Break(platform::Transform* garbage);
 
   void RemapReferences(const platform::Remapper& r) override { r.All(fragments); }
 

@@ -86,9 +86,9 @@ Layer* Level::TopLayer() const {
   return Layers[static_cast<size_t>(TopVisible)].Get();
 }
 
-void Level::BreakTopLayer() {
+void Level::BreakTopLayer(Transform* garbage, const SoundEffect& play) {
   if (TopVisible < 0 || TopVisible >= static_cast<int>(Layers.size())) return;
-  if (Layer* top = Layers[static_cast<size_t>(TopVisible)].Get()) top->Break();
+  if (Layer* top = Layers[static_cast<size_t>(TopVisible)].Get()) top->Break(garbage);
   Layers.erase(Layers.begin() + TopVisible);
   if (TopVisible > 0) {
     --TopVisible;
@@ -96,7 +96,7 @@ void Level::BreakTopLayer() {
     if (BottomVisible >= 0)
       if (Layer* next = Layers[static_cast<size_t>(BottomVisible)].Get()) next->gameObject()->SetActive(true);
   }
-  if (PlaySFX) PlaySFX("hop", 1.0f);
+  if (play) play("hop", 1.0f);
 }
 
 }  // namespace ringfall

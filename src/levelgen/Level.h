@@ -43,12 +43,12 @@ class Level : public platform::MonoBehaviour {
   float BouncePositionY() const;
   // The ring the ball stands on, or null when none is left.
   Layer* TopLayer() const;
-  // Breaks the top ring, activates the next ring below the window and plays "hop".
-  void BreakTopLayer();
-
-  // Sound hook: plays a sound effect by key at a pitch. The sound layer sets it;
-  // unset, breaking a ring is silent.
-  static inline std::function<void(const std::string& key, float pitch)> PlaySFX;
+  // Plays a sound effect by key at a pitch.
+  using SoundEffect = std::function<void(const std::string& key, float pitch)>;
+  // Breaks the top ring (moving it under `garbage`, see Layer::Break), activates
+  // the next ring below the window and plays "hop" through `play`; with no
+  // `play` the break is silent.
+  void BreakTopLayer(platform::Transform* garbage, const SoundEffect& play);
 
   void RemapReferences(const platform::Remapper& r) override {
     r(StageLayer);

@@ -47,6 +47,27 @@ TEST_F(CameraTest, ChaseDownOnlyLowersAndSetJumpsAtOnce) {
   EXPECT_FLOAT_EQ(cc->Target(), 30.f);
 }
 
+TEST_F(CameraTest, FollowsTheBallOnlyWhileAboveTheFloorHeight) {
+  struct Case {
+    float parentY, localY;
+    bool follows;
+  };
+  // The world height decides: a camera under a raised parent counts from there.
+  for (Case c : {Case{0, 7.5f, true}, Case{0, 7.f, false}, Case{0, 3.f, false}, Case{5, 2.5f, true}}) {
+    GameObject* rig = CreateObject("Rig");
+    rig->transform()->SetLocalPosition({0, c.parentY, 0});
+    auto* cc = CreateObject("Camera")->AddComponent<CameraController>();
+    cc->transform()->SetParent(rig->transform(), false);
+    cc->Set(c.localY);
+    EXPECT_EQ(cc->Follows(), c.follows) << c.parentY << " + " << c.localY;
+    cc->Follow(c.localY + 4.f);
+    EXPECT_FLOAT_EQ(cc->Target(), c.follows ? c.localY + 4.f : c.localY) << c.parentY << " + " << c.localY;
+    cc->FollowDown(c.localY + 8.f);  // above the target: never
+    cc->FollowDown(c.localY - 1.f);
+    EXPECT_FLOAT_EQ(cc->Target(), c.follows ? c.localY - 1.f : c.localY) << c.parentY << " + " << c.localY;
+  }
+}
+
 namespace {
 struct Logged : GameState {
   std::string name;

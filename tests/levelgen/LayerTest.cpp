@@ -195,7 +195,6 @@ TEST_F(LayerTest, AddColliderGivesEveryFragmentAConvexCollider) {
 
 TEST_F(LayerTest, BreakThrowsThePiecesApartAndDestroysTheRingOneSecondLater) {
   GameObject* garbage = CreateObject("Garbage");
-  Layer::GarbageParent = [t = garbage->transform()] { return t; };
   GameObject* tower = CreateObject("Tower");
   tower->transform()->SetLocalEulerAngles({0, 30, 0});
   Layer* ring = NewRing(ShapeOf(8));
@@ -207,8 +206,7 @@ TEST_F(LayerTest, BreakThrowsThePiecesApartAndDestroysTheRingOneSecondLater) {
   std::vector<float> yaws;
   for (auto& f : ring->Fragments()) yaws.push_back(MathUtils::Clamp360(f->transform()->eulerAngles().y));
 
-  ring->Break();
-  Layer::GarbageParent = nullptr;
+  ring->Break(garbage->transform());
   EXPECT_EQ(ring->transform()->parent(), garbage->transform());
   EXPECT_EQ(ring->transform()->position(), before);
   EXPECT_NEAR(ring->transform()->eulerAngles().y, yawBefore, 1e-3f);

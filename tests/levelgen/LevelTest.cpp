@@ -39,7 +39,7 @@ TEST_F(LevelTest, OnlyTheTopFifteenRingsAreActive) {
 
 TEST_F(LevelTest, BreakingSlidesTheWindowDownUntilTheStackIsEmpty) {
   int hops = 0;
-  Level::PlaySFX = [&](const std::string& key, float pitch) {
+  const Level::SoundEffect play = [&](const std::string& key, float pitch) {
     EXPECT_EQ(key, "hop");
     EXPECT_EQ(pitch, 1.0f);
     ++hops;
@@ -47,30 +47,35 @@ TEST_F(LevelTest, BreakingSlidesTheWindowDownUntilTheStackIsEmpty) {
   Level* level = Tower(17);
   EXPECT_FALSE(Active(level, 0));
   EXPECT_FALSE(Active(level, 1));
-  level->BreakTopLayer();
+  // The broken ring goes under the garbage it is given, or to the root without one.
+  Transform* garbage = CreateObject("Garbage")->transform();
+  Layer* first = level->TopLayer();
+  level->BreakTopLayer(garbage, play);
+  EXPECT_EQ(first->transform()->parent(), garbage);
   EXPECT_EQ(level->TopVisible, 15);
   EXPECT_EQ(level->BottomVisible, 1);
   EXPECT_TRUE(Active(level, 1));
   EXPECT_FALSE(Active(level, 0));
-  level->BreakTopLayer();
+  Layer* second = level->TopLayer();
+  level->BreakTopLayer(nullptr, play);
+  EXPECT_EQ(second->transform()->parent(), nullptr);
   EXPECT_TRUE(Active(level, 0));
   EXPECT_EQ(level->BottomVisible, 0);
   // From here on breaks wake nothing: the window has reached the bottom.
-  for (int i = 0; i < 14; ++i) level->BreakTopLayer();
+  for (int i = 0; i < 14; ++i) level->BreakTopLayer(nullptr, play);
   EXPECT_EQ(level->TopVisible, 0);
   EXPECT_EQ(level->BottomVisible, -14);
   EXPECT_EQ(level->Layers.size(), 1u);
   EXPECT_FLOAT_EQ(level->BouncePositionY(), 0.f + Config::Instance()->LayerThickness * 0.5f);
-  level->BreakTopLayer();
+  level->BreakTopLayer(nullptr, play);
   EXPECT_TRUE(level->Layers.empty());
   EXPECT_EQ(level->TopVisible, 0);
   EXPECT_EQ(level->TopLayer(), nullptr);
   EXPECT_EQ(level->BouncePositionY(), 0.f);
   EXPECT_EQ(hops, 17);
-  level->BreakTopLayer();
-  level->BreakTopLayer();
+  level->BreakTopLayer(nullptr, play);
+  level->BreakTopLayer(nullptr, play);
   EXPECT_EQ(hops, 17);
-  Level::PlaySFX = nullptr;
 }
 
 TEST_F(LevelTest, RingsAreStackedNamedTurnedAndColouredBottomUp) {
@@ -135,7 +140,7 @@ TEST_F(LevelTest, BodiesOfRingsBelowTheWindowStayOutOfThePhysicsWorld) {
   ASSERT_NE(world, nullptr);
   // 15 rings of 8 fragments, and the base platform's collider.
   EXPECT_EQ(world->BodyCount(), 15 * 8 + 1);
-  level->BreakTopLayer();
+  level->BreakTopLayer(nullptr, nullptr);
   EXPECT_EQ(world->BodyCount(), 16 * 8 + 1);  // the broken ring still flies for a second
   Frames(61);
   EXPECT_EQ(world->BodyCount(), 15 * 8 + 1);
