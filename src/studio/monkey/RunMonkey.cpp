@@ -1,4 +1,4 @@
-#include "app/Monkey.h"
+#include "studio/Monkey.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,7 +34,7 @@
 #include "shell/SceneManager.h"
 #include "shell/screens/GameplayScene.h"
 
-namespace ringfall::app {
+namespace ringfall::studio {
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -734,4 +734,4 @@ int RunMonkeyCommand(int argc, char** argv) {
   return r.clean ? 0 : 1;
 }
 
-}  // namespace ringfall::app
+}  // namespace ringfall::studio
