@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 # From the bottom up. A folder inside another (shell/screens) is a layer of its
 # own when it is named here, and the longest name that fits a path wins.
-order=(platform foundation player services levelgen core shell shell/screens content app)
+order=(platform foundation player services levelgen core shell shell/screens content app studio main)
 
 declare -A rank
 for i in "${!order[@]}"; do rank[${order[$i]}]=$i; done

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Difficulty.h"
+#include "studio/Difficulty.h"
 #include "support/EngineFixture.h"
 
 using namespace ringfall;
-using namespace ringfall::app;
+using namespace ringfall::studio;
 
 namespace {
 

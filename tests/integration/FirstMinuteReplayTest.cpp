@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "app/Bot.h"
-#include "app/Replays.h"
 #include "app/Session.h"
 #include "content/GameContent.h"
 #include "core/Gameplay.h"
@@ -15,6 +14,7 @@
 #include "services/ServiceHost.h"
 #include "shell/SceneManager.h"
 #include "shell/screens/FirstPlayHint.h"
+#include "studio/Replays.h"
 #include "support/EngineFixture.h"
 
 namespace ringfall {
@@ -38,7 +38,7 @@ TEST(FirstMinuteReplay, TheHintsAShakeAndADeathReplayIdentically) {
   testing::TempDir dir;
   const auto file = dir.path() / "first-minute.replay";
   {
-    app::RunRecorder recorder;
+    studio::RunRecorder recorder;
     EngineOptions opt;
     opt.seed = 9;  // a level 1 whose first long hold meets a dark slice
     opt.dataDir = dir.path() / "data";
@@ -89,7 +89,7 @@ TEST(FirstMinuteReplay, TheHintsAShakeAndADeathReplayIdentically) {
   app::CommandLine cl;
   cl.replay = file.string();
   cl.headless = true;
-  EXPECT_EQ(app::RunReplay(cl), 0) << "the replay matches the recording";
+  EXPECT_EQ(studio::RunReplay(cl), 0) << "the replay matches the recording";
 }
 
 }  // namespace

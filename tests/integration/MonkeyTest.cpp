@@ -7,14 +7,14 @@
 #include <string>
 
 #include "BuildSettings.h"
-#include "app/Monkey.h"
+#include "studio/Monkey.h"
 
 namespace {
 
-using ringfall::app::DescribeMonkey;
-using ringfall::app::MonkeyOptions;
-using ringfall::app::MonkeyReport;
-using ringfall::app::RunMonkey;
+using ringfall::studio::DescribeMonkey;
+using ringfall::studio::MonkeyOptions;
+using ringfall::studio::MonkeyReport;
+using ringfall::studio::RunMonkey;
 
 TEST(Monkey, RandomTouchesOnTwoSeedsLeaveEveryScreenSound) {
   std::map<std::string, int> states, outcomes;

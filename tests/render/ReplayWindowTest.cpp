@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "app/Replays.h"
 #include "app/Session.h"
 #include "content/GameContent.h"
 #include "platform/backend/sdl/SdlBackend.h"
+#include "studio/Replays.h"
 #include "support/EngineFixture.h"
 
 using namespace ringfall;
@@ -25,7 +25,7 @@ TEST(ReplayWindow, AWindowRunReplaysHeadless) {
     std::string error;
     auto window = MakeSdlBackend(win, &error);
     ASSERT_TRUE(window) << error;
-    app::RunRecorder recorder;
+    studio::RunRecorder recorder;
     EngineOptions opt;
     opt.seed = 21;
     opt.headless = false;
@@ -47,7 +47,7 @@ TEST(ReplayWindow, AWindowRunReplaysHeadless) {
   cl.replay = file.string();
   cl.headless = true;
   ::testing::internal::CaptureStdout();
-  int rc = app::RunReplay(cl);
+  int rc = studio::RunReplay(cl);
   std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(rc, 0) << out;
   EXPECT_NE(out.find("300 frames played"), std::string::npos) << out;

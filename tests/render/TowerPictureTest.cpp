@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/TowerPicture.h"
+#include "studio/TowerPicture.h"
 #include "support/EngineFixture.h"
 
 using namespace ringfall;
@@ -30,9 +30,9 @@ TEST(TowerPicture, EveryRingIsABandAndTheDarkShareIsTheTowers) {
   o.seed = 5;
   o.png = dir.path() / "tower.png";
   std::string error;
-  app::TowerPictureLayout layout;
+  studio::TowerPictureLayout layout;
   Picture picture;
-  ASSERT_TRUE(app::DrawTowerPicture(o, error, &layout, &picture)) << error;
+  ASSERT_TRUE(studio::DrawTowerPicture(o, error, &layout, &picture)) << error;
   ASSERT_TRUE(std::filesystem::exists(o.png));
   ASSERT_EQ(picture.width, layout.width);
   ASSERT_EQ(picture.height, layout.height);

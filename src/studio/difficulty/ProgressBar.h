@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-namespace ringfall::app::detail {
+namespace ringfall::studio::detail {
 
 class ProgressBar {
  public:
@@ -44,4 +44,4 @@ class ProgressBar {
   std::chrono::steady_clock::time_point start_;
 };
 
-}  // namespace ringfall::app::detail
+}  // namespace ringfall::studio::detail

@@ -3,22 +3,22 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/Replays.h"
 #include "app/Session.h"
-#include "app/replays/Digests.h"
-#include "app/replays/ReplayedRemoteConfig.h"
-#include "app/replays/RunStart.h"
 #include "content/GameContent.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/io/Files.h"
 #include "services/ServiceHost.h"
+#include "studio/Replays.h"
+#include "studio/replays/Digests.h"
+#include "studio/replays/ReplayedRemoteConfig.h"
+#include "studio/replays/RunStart.h"
 
-namespace ringfall::app {
+namespace ringfall::studio {
 
 using namespace platform;
 using namespace detail;
 
-int RunReplay(const CommandLine& cl) {
+int RunReplay(const app::CommandLine& cl) {
   auto replay = std::make_shared<Replay>();
   ReplayReadResult read = ReadReplayFile(cl.replay, *replay);
   if (read.status != ReplayReadStatus::Ok) {
@@ -105,13 +105,15 @@ int RunReplay(const CommandLine& cl) {
               value("profile.level").c_str(), value("profile.score").c_str(), value("profile.skin").c_str(),
               replay->frames.size(), replay->complete ? "" : " (the recording was cut short)");
 
-  Session* session = Session::Begin(false);
-  session->onAttempt = [](const Attempt& a) { PrintAttempt(a); };
-  Session::AttemptObserver = [player](const Attempt& a) { player->CheckMark(AttemptDigest(a, player->Played())); };
+  app::Session* session = app::Session::Begin(false);
+  session->onAttempt = [](const app::Attempt& a) { app::PrintAttempt(a); };
+  app::Session::AttemptObserver = [player](const app::Attempt& a) {
+    player->CheckMark(AttemptDigest(a, player->Played()));
+  };
   const int limit = cl.frames >= 0 ? cl.frames : static_cast<int>(replay->frames.size());
   while (!player->Finished() && player->Played() < limit && !player->FirstDifference() && !engine.QuitRequested())
     engine.Tick();
-  Session::AttemptObserver = nullptr;
+  app::Session::AttemptObserver = nullptr;
   if (player->Finished() && replay->complete && !player->FirstDifference())
     player->CheckMark(Digest(kEndDigest, player->Played()));
 
@@ -124,4 +126,4 @@ int RunReplay(const CommandLine& cl) {
   return 0;
 }
 
-}  // namespace ringfall::app
+}  // namespace ringfall::studio

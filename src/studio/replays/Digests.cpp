@@ -1,19 +1,19 @@
 // What a replay compares: the build id, the checksum of the game after every
 // frame and the digests at the end of every attempt and of the run.
-#include "app/replays/Digests.h"
+#include "studio/replays/Digests.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "BuildId.h"
-#include "app/Replays.h"
 #include "core/Ball.h"
 #include "core/Gameplay.h"
 #include "levelgen/Level.h"
 #include "player/Hints.h"
 #include "player/Profile.h"
+#include "studio/Replays.h"
 
-namespace ringfall::app {
+namespace ringfall::studio {
 
 using namespace platform;
 
@@ -38,7 +38,7 @@ std::string Digest(const char* what, int frame) {
   return buf;
 }
 
-std::string AttemptDigest(const Attempt& a, int frame) {
+std::string AttemptDigest(const app::Attempt& a, int frame) {
   char what[80];
   std::snprintf(what, sizeof what, "level %d %s, %d rings broken", a.level, a.won ? "won" : "lost", a.rings);
   return Digest(what, frame);
@@ -75,4 +75,4 @@ uint16_t GameChecksum() {
   return static_cast<uint16_t>(h ^ (h >> 16));
 }
 
-}  // namespace ringfall::app
+}  // namespace ringfall::studio

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string_view>
 
-#include "app/Difficulty.h"
-#include "app/difficulty/ProgressBar.h"
+#include "studio/Difficulty.h"
+#include "studio/difficulty/ProgressBar.h"
 
-namespace ringfall::app {
+namespace ringfall::studio {
 
 using namespace platform;
 using detail::ProgressBar;
@@ -145,4 +145,4 @@ int RunDifficulty(int argc, char** argv) {
   return 0;
 }
 
-}  // namespace ringfall::app
+}  // namespace ringfall::studio

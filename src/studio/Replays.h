@@ -17,7 +17,7 @@
 #include "platform/core/Engine.h"
 #include "platform/replay/Replay.h"
 
-namespace ringfall::app {
+namespace ringfall::studio {
 
 // The id of this build: its version and a hash of its sources and assets.
 std::string BuildId();
@@ -47,6 +47,6 @@ class RunRecorder {
 // `ringfall --replay F [--headless] [--window WxH] [--frames N]`. Returns the exit
 // status: 0 when the game matched the recording, 1 when it did not, 2 when the
 // file cannot be played (unreadable, damaged, of a newer format or another build).
-int RunReplay(const CommandLine& cl);
+int RunReplay(const app::CommandLine& cl);
 
-}  // namespace ringfall::app
+}  // namespace ringfall::studio

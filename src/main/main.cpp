@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/Difficulty.h"
-#include "app/Monkey.h"
-#include "app/Replays.h"
 #include "app/Session.h"
 #include "app/TickStats.h"
-#include "app/TowerPicture.h"
 #include "content/GameContent.h"
 #include "content/TowerView.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Debug.h"
 #include "services/ServiceOptions.h"
+#include "studio/Difficulty.h"
+#include "studio/Monkey.h"
+#include "studio/Replays.h"
+#include "studio/TowerPicture.h"
 
 using namespace ringfall;
 using namespace ringfall::platform;
@@ -60,17 +60,17 @@ EngineOptions BaseOptions(const app::CommandLine& cl) {
 }
 
 // With --record, the backend of the run records it; Begin writes the start.
-std::unique_ptr<Backend> Recorded(app::RunRecorder& recorder, const app::CommandLine& cl,
+std::unique_ptr<Backend> Recorded(studio::RunRecorder& recorder, const app::CommandLine& cl,
                                   std::unique_ptr<Backend> backend) {
   return cl.record.empty() ? std::move(backend) : recorder.Wrap(std::move(backend));
 }
-bool BeginRecording(app::RunRecorder& recorder, const app::CommandLine& cl, Engine& engine) {
+bool BeginRecording(studio::RunRecorder& recorder, const app::CommandLine& cl, Engine& engine) {
   std::string error;
   if (cl.record.empty() || recorder.Begin(engine, cl.record, error)) return true;
   std::fprintf(stderr, "ringfall: cannot record: %s\n", error.c_str());
   return false;
 }
-void FinishRecording(app::RunRecorder& recorder, const app::CommandLine& cl) {
+void FinishRecording(studio::RunRecorder& recorder, const app::CommandLine& cl) {
   if (cl.record.empty()) return;
   recorder.Finish();
   std::printf("ringfall: recorded %d frames into %s (%lld bytes)\n", recorder.Frames(), cl.record.c_str(),
@@ -85,7 +85,7 @@ int NothingToRecord() {
 int RunHeadless(const app::CommandLine& cl) {
   EngineOptions opt = BaseOptions(cl);
   opt.headless = true;
-  app::RunRecorder recorder;
+  studio::RunRecorder recorder;
   Engine engine(opt, Recorded(recorder, cl, std::make_unique<HeadlessBackend>(opt.fixedFrameTime)));
   engine.input().SetSafeInsets(cl.safeInsets);
   services::Configure(engine, app::ServiceOptionsFor(cl));
@@ -232,7 +232,7 @@ int RunWindow(const app::CommandLine& cl) {
   }
   EngineOptions opt = BaseOptions(cl);
   opt.headless = false;
-  app::RunRecorder recorder;
+  studio::RunRecorder recorder;
   Engine engine(opt, Recorded(recorder, cl, std::move(backend)));
   services::Configure(engine, app::ServiceOptionsFor(cl));
   content::RegisterGameContent(engine);
@@ -258,12 +258,12 @@ int RunWindow(const app::CommandLine& cl) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "tower") == 0)
     return RunTowerView(argc, argv, [](const TowerViewOptions& o, std::string& error) {
-      if (!app::DrawTowerPicture(o, error)) return false;
+      if (!studio::DrawTowerPicture(o, error)) return false;
       std::printf("ringfall tower: wrote %s\n", o.png.string().c_str());
       return true;
     });
-  if (argc > 1 && std::strcmp(argv[1], "difficulty") == 0) return app::RunDifficulty(argc, argv);
-  if (argc > 1 && std::strcmp(argv[1], "monkey") == 0) return app::RunMonkeyCommand(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "difficulty") == 0) return studio::RunDifficulty(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "monkey") == 0) return studio::RunMonkeyCommand(argc, argv);
 
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   app::ApplyDeviceOptions(*cl);
-  if (!cl->replay.empty()) return app::RunReplay(*cl);
+  if (!cl->replay.empty()) return studio::RunReplay(*cl);
   if (cl->headless) return RunHeadless(*cl);
   if (!cl->screenshot.empty()) return RunScreenshot(*cl);
   if (cl->autoplay && cl->levels > 0) return RunHeadless(*cl);

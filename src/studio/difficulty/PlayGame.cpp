@@ -1,7 +1,6 @@
 // One game of the report: a fresh engine and profile at the level, played by the
 // bot or the player model until it is won, lost or too long.
 #include "app/Bot.h"
-#include "app/Difficulty.h"
 #include "content/GameContent.h"
 #include "content/TowerView.h"
 #include "core/Ball.h"
@@ -12,8 +11,9 @@
 #include "platform/core/Engine.h"
 #include "player/Profile.h"
 #include "player/Statistics.h"
+#include "studio/Difficulty.h"
 
-namespace ringfall::app {
+namespace ringfall::studio {
 
 using namespace platform;
 
@@ -61,7 +61,7 @@ GameResult PlayGame(const GameSetup& setup, const std::filesystem::path& dataDir
   r.rings = level ? static_cast<int>(level->Layers.size()) : 0;
   r.obstacleShare = level ? ObstacleShare(*level) : 0.f;
   const int startScore = g->Score();
-  Bot bot;
+  app::Bot bot;
   PlayerModel model(setup.model, (static_cast<uint64_t>(setup.seed) << 32) ^ static_cast<uint64_t>(setup.level) ^
                                      (setup.newDesign ? 0x8000'0000ull : 0));
   bool wasSmashing = false, wasOnFire = false;
@@ -93,4 +93,4 @@ GameResult PlayGame(const GameSetup& setup, const std::filesystem::path& dataDir
   return r;
 }
 
-}  // namespace ringfall::app
+}  // namespace ringfall::studio

@@ -1,4 +1,4 @@
-#include "app/TowerPicture.h"
+#include "studio/TowerPicture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
-namespace ringfall::app {
+namespace ringfall::studio {
 
 using namespace platform;
 
@@ -247,4 +247,4 @@ bool DrawTowerPicture(const TowerViewOptions& options, std::string& error, Tower
   return true;
 }
 
-}  // namespace ringfall::app
+}  // namespace ringfall::studio

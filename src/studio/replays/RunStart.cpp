@@ -1,5 +1,5 @@
 // The start values of a run: the profile and the tuning values, by name.
-#include "app/replays/RunStart.h"
+#include "studio/replays/RunStart.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include "foundation/Config.h"
 #include "player/Profile.h"
 
-namespace ringfall::app::detail {
+namespace ringfall::studio::detail {
 
 using namespace platform;
 
@@ -85,4 +85,4 @@ void ApplyTuning(const ReplayStart& start) {
   }
 }
 
-}  // namespace ringfall::app::detail
+}  // namespace ringfall::studio::detail

@@ -7,11 +7,11 @@
 
 #include "platform/replay/Replay.h"
 
-namespace ringfall::app::detail {
+namespace ringfall::studio::detail {
 
 // The profile and the tuning now, in the same order for recording and playing.
 std::vector<std::pair<std::string, std::string>> StartValues();
 // Sets the tuning values a recording started from.
 void ApplyTuning(const platform::ReplayStart& start);
 
-}  // namespace ringfall::app::detail
+}  // namespace ringfall::studio::detail

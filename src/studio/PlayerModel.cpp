@@ -1,4 +1,4 @@
-#include "app/PlayerModel.h"
+#include "studio/PlayerModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "core/Ball.h"
 #include "core/Gameplay.h"
 
-namespace ringfall::app {
+namespace ringfall::studio {
 
 using namespace platform;
 
@@ -45,19 +45,20 @@ bool PlayerModel::WantsHold(const Gameplay& game) {
   if (holding_) {
     // Down: every ring met before a release decided now lands must break.
     // Letting go is always safe (a released ball bounces off whatever it meets).
-    if (!ForeseeContacts(game, 0.f, kMaxRingsAhead, r + margin, contacts_, margin)) return false;
+    if (!app::ForeseeContacts(game, 0.f, kMaxRingsAhead, r + margin, contacts_, margin)) return false;
   } else {
     // Up: a touch decided now starts a smash `r` from now, and a release decided
     // on the frame after lands `r` after that; every ring met until then must break.
     const float delay = r + kFrame;
-    if (!ForeseeContacts(game, delay, kMaxRingsAhead, delay + r + kFrame + margin, contacts_, margin)) return false;
+    if (!app::ForeseeContacts(game, delay, kMaxRingsAhead, delay + r + kFrame + margin, contacts_, margin))
+      return false;
   }
-  return std::all_of(contacts_.begin(), contacts_.end(), [](const Contact& c) { return c.breaks; });
+  return std::all_of(contacts_.begin(), contacts_.end(), [](const app::Contact& c) { return c.breaks; });
 }
 
 void PlayerModel::Drive(const Gameplay& game, InputState& input) {
   ++frame_;
-  const Vector2 point = PlayTouchPoint(input);
+  const Vector2 point = app::PlayTouchPoint(input);
   if (pending_ && frame_ >= dueFrame_) {
     pending_ = false;
     if (pendingHold_)
@@ -79,4 +80,4 @@ void PlayerModel::Drive(const Gameplay& game, InputState& input) {
   dueFrame_ = frame_ + std::max(1, frames);
 }
 
-}  // namespace ringfall::app
+}  // namespace ringfall::studio

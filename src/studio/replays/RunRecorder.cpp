@@ -1,15 +1,15 @@
 // Recording a run: the backend wrapped, the start written, the remote values and
 // every attempt's digest noted as the run goes.
-#include "app/Replays.h"
 #include "app/Session.h"
-#include "app/replays/Digests.h"
-#include "app/replays/ReplayedRemoteConfig.h"
-#include "app/replays/RunStart.h"
 #include "platform/io/Files.h"
 #include "services/LocalRemoteConfig.h"
 #include "services/ServiceHost.h"
+#include "studio/Replays.h"
+#include "studio/replays/Digests.h"
+#include "studio/replays/ReplayedRemoteConfig.h"
+#include "studio/replays/RunStart.h"
 
-namespace ringfall::app {
+namespace ringfall::studio {
 
 using namespace platform;
 using namespace detail;
@@ -22,7 +22,7 @@ const char* const kDataFiles[] = {"save.dat", "prefs.json"};
 }  // namespace
 
 RunRecorder::~RunRecorder() {
-  if (begun_ && Session::AttemptObserver) Session::AttemptObserver = nullptr;
+  if (begun_ && app::Session::AttemptObserver) app::Session::AttemptObserver = nullptr;
 }
 
 std::unique_ptr<Backend> RunRecorder::Wrap(std::unique_ptr<Backend> inner) {
@@ -53,7 +53,7 @@ bool RunRecorder::Begin(Engine& engine, const std::filesystem::path& file, std::
   host.SetRemoteConfig(
       std::make_unique<RecordingRemoteConfig>(std::make_unique<services::LocalRemoteConfig>(engine, rc), writer_));
   auto writer = writer_;
-  Session::AttemptObserver = [writer](const Attempt& a) {
+  app::Session::AttemptObserver = [writer](const app::Attempt& a) {
     writer->Mark(writer->FrameCount(), AttemptDigest(a, writer->FrameCount()));
   };
   return true;
@@ -61,10 +61,10 @@ bool RunRecorder::Begin(Engine& engine, const std::filesystem::path& file, std::
 
 void RunRecorder::Finish() {
   if (!begun_) return;
-  Session::AttemptObserver = nullptr;
+  app::Session::AttemptObserver = nullptr;
   writer_->Mark(writer_->FrameCount(), Digest(kEndDigest, writer_->FrameCount()));
   writer_->Close();
   begun_ = false;
 }
 
-}  // namespace ringfall::app
+}  // namespace ringfall::studio

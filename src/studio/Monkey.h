@@ -18,7 +18,7 @@
 
 #include "services/ServiceOptions.h"
 
-namespace ringfall::app {
+namespace ringfall::studio {
 
 struct MonkeyOptions {
   double minutes = 5.0;  // of game time
@@ -52,4 +52,4 @@ std::string DescribeMonkey(const MonkeyOptions& options, const MonkeyReport& rep
 // 1 an invariant broke, 2 bad arguments.
 int RunMonkeyCommand(int argc, char** argv);
 
-}  // namespace ringfall::app
+}  // namespace ringfall::studio

@@ -11,7 +11,7 @@
 #include "content/TowerView.h"
 #include "platform/backend/sdl/SdlBackend.h"
 
-namespace ringfall::app {
+namespace ringfall::studio {
 
 // Where the picture put things, in pixels from the top left.
 struct TowerPictureLayout {
@@ -31,4 +31,4 @@ struct TowerPictureLayout {
 bool DrawTowerPicture(const TowerViewOptions& options, std::string& error, TowerPictureLayout* layout = nullptr,
                       platform::Picture* picture = nullptr);
 
-}  // namespace ringfall::app
+}  // namespace ringfall::studio

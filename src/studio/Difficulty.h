@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/PlayerModel.h"
 #include "platform/backend/cairo/LineChart.h"
+#include "studio/PlayerModel.h"
 
-namespace ringfall::app {
+namespace ringfall::studio {
 
 enum class PlayerKind { Model, Bot };
 
@@ -74,4 +74,4 @@ int UsableCores();
 // `ringfall difficulty ...`; argv[1] is "difficulty". Returns the exit status.
 int RunDifficulty(int argc, char** argv);
 
-}  // namespace ringfall::app
+}  // namespace ringfall::studio

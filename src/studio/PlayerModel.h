@@ -14,7 +14,7 @@
 #include "app/Bot.h"
 #include "platform/input/Input.h"
 
-namespace ringfall::app {
+namespace ringfall::studio {
 
 struct PlayerModelSettings {
   // Seconds from a decision to the finger's touch or release. Touch reaction to
@@ -47,7 +47,7 @@ class PlayerModel {
   bool pending_ = false;  // a move is on its way; the model waits for it before deciding again
   int dueFrame_ = 0;
   bool pendingHold_ = false;
-  std::vector<Contact> contacts_;
+  std::vector<app::Contact> contacts_;
 };
 
-}  // namespace ringfall::app
+}  // namespace ringfall::studio

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <sstream>
 
-#include "app/Difficulty.h"
+#include "studio/Difficulty.h"
 
-namespace ringfall::app {
+namespace ringfall::studio {
 
 std::string DifficultyCsv(const std::vector<GameResult>& results) {
   std::ostringstream out;
@@ -20,4 +20,4 @@ std::string DifficultyCsv(const std::vector<GameResult>& results) {
   return out.str();
 }
 
-}  // namespace ringfall::app
+}  // namespace ringfall::studio

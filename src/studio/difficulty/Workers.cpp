@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/Difficulty.h"
 #include "platform/log/Debug.h"
+#include "studio/Difficulty.h"
 
-namespace ringfall::app {
+namespace ringfall::studio {
 
 using namespace platform;
 
@@ -133,4 +133,4 @@ std::vector<GameResult> PlayGames(const DifficultyOptions& options,
   return results;
 }
 
-}  // namespace ringfall::app
+}  // namespace ringfall::studio

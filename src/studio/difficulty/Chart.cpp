@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <map>
 
-#include "app/Difficulty.h"
+#include "studio/Difficulty.h"
 
-namespace ringfall::app {
+namespace ringfall::studio {
 
 using namespace platform;
 
@@ -66,4 +66,4 @@ LineChart DifficultyChart(const std::vector<GameResult>& results, const std::str
   return chart;
 }
 
-}  // namespace ringfall::app
+}  // namespace ringfall::studio

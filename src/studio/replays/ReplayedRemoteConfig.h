@@ -16,7 +16,7 @@
 #include "platform/replay/Replay.h"
 #include "services/ServiceInterfaces.h"
 
-namespace ringfall::app::detail {
+namespace ringfall::studio::detail {
 
 using platform::Engine;
 using platform::Replay;
@@ -123,4 +123,4 @@ class ReplayedRemoteConfig final : public services::RemoteConfigService {
   size_t fetched_ = 0, activated_ = 0;
 };
 
-}  // namespace ringfall::app::detail
+}  // namespace ringfall::studio::detail

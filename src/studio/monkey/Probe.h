@@ -1,0 +1,36 @@
+#pragma once
+// The soak's probe, every 10 to 40 seconds: back, then a tap in the middle, over
+// and over until the game is in play again (or a level further on). A probe
+// that takes too many rounds has found a dead end, and breaks the run.
+#include "studio/monkey/Soak.h"
+
+namespace ringfall::studio::detail {
+
+class Touches;
+
+class Probe {
+ public:
+  Probe(Soak& soak, Touches& touches) : soak_(soak), touches_(touches) {}
+
+  // Before the first frame: when the first probe starts.
+  void Schedule();
+  // A new launch stops the probe under way.
+  void OnLaunch() { running_ = false; }
+  // Starts a probe, when one is due; true if it did.
+  bool StartWhenDue();
+  // After a frame: ends the probe under way once the game is back in play, or
+  // plans its next round.
+  void Step();
+
+ private:
+  void Round();
+  bool InPlay();
+
+  Soak& soak_;
+  Touches& touches_;
+  long next_ = 0;  // the frame the next probe starts
+  bool running_ = false;
+  int frames_ = 0, round_ = 0, level_ = 0;
+};
+
+}  // namespace ringfall::studio::detail
