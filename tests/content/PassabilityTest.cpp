@@ -17,7 +17,7 @@ TEST_F(PassabilityTest, NoRingOfLevels1To200IsAllObstacle) {
   long rings = 0;
   for (bool newDesign : {false, true})
     for (uint32_t seed = 1; seed <= (newDesign ? 3u : 4u); ++seed) {
-      Reseed(seed * 7919u + (newDesign ? 1u : 0u));
+      Restart(seed * 7919u + (newDesign ? 1u : 0u));
       Config::Instance()->NewLevelDesign = newDesign;
       LevelSelection selection = content::TowerPatterns();
       for (int lvl = 1; lvl <= 200; ++lvl) {

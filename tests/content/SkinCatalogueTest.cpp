@@ -159,7 +159,7 @@ TEST_F(SkinCatalogueInGame, TheFirstSkinStartsAFreshProfile) {
 TEST_F(SkinCatalogueInGame, AMissingTableRegistersNothing) {
   platform::LogCapture log;
   platform::Resources resources;
-  EXPECT_FALSE(content::RegisterSkins(resources, dir / "no_such_table.json"));
+  EXPECT_FALSE(content::RegisterSkins(resources, dir.path() / "no_such_table.json"));
   EXPECT_FALSE(resources.HasTemplate("ShopData"));
   EXPECT_EQ(log.Count(platform::LogLevel::Error, "skin table"), 1);
 }

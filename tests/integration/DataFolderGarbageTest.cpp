@@ -24,9 +24,9 @@
 #include "services/MiniXPromoManager.h"
 #include "services/ServiceHost.h"
 #include "shell/SceneManager.h"
+#include "support/BootedGame.h"
 #include "support/Clips.h"
-#include "support/EngineFixture.h"
-#include "support/LoopbackServer.h"
+#include "support/WallClock.h"
 
 namespace ringfall::testing {
 namespace {
@@ -34,29 +34,20 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Files;
 
-class DataFolderGarbage : public EngineTest {
+class DataFolderGarbage : public BootedGameTest {
  protected:
   // A new run on the data folder, to home over a level in play; the
   // cross-promotion is switched on so that its files are read too.
   bool Boot(const std::string& remote) {
-    Restart();
-    services::ServiceOptions o;
+    services::ServiceOptions o = QuietOptions();
     o.remoteConfig = remote;
-    o.analyticsUrl.clear();
     o.fetchTimeout = 0.5f;
-    o.dependencyCheckDelay = 0.01f;
-    services::Configure(*engine, o);
-    content::RegisterGameContent(*engine);
-    Config::Instance()->SwitchOnMiniXPromoForStudio(true);
-    content::LoadBootScene(*engine);
-    bool home = TickUntil(*engine, [] {
-      SceneManager* m = SceneManager::Instance();
-      Gameplay* g = Gameplay::Instance();
-      return m && m->GetLoadedScene(SceneID::Home) && g && g->IsPlaying() && !m->SplashShown() && !m->Busy();
-    });
+    StartBoot(o);
+    bool home = TickUntil(*engine, [this] { return ReachedHome(); });
     Frames(3);  // the first frames' writes
     return home;
   }
+  void BeforeBoot() override { Config::Instance()->SwitchOnMiniXPromoForStudio(true); }
   fs::path Data(const std::string& name) const { return dir.path() / name; }
 };
 

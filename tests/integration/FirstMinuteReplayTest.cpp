@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Bot.h"
+#include "studio/Replays.h"
 #include "app/Session.h"
 #include "content/GameContent.h"
 #include "core/Gameplay.h"
@@ -14,78 +15,65 @@
 #include "services/ServiceHost.h"
 #include "shell/SceneManager.h"
 #include "shell/screens/FirstPlayHint.h"
-#include "studio/Replays.h"
-#include "support/EngineFixture.h"
+#include "support/BootedGame.h"
 
 namespace ringfall {
 namespace {
 
 using namespace platform;
 
-bool HomeShown() {
-  SceneManager* m = SceneManager::Instance();
-  SceneBase* home = m ? m->GetLoadedScene(SceneID::Home) : nullptr;
-  return home && home->gameObject()->activeInHierarchy();
-}
+// A new player's run, every frame of it recorded.
+class FirstMinuteReplay : public testing::BootedGameTest {
+ protected:
+  FirstMinuteReplay() { seed = 9; }  // a level 1 whose first long hold meets a dark slice
+  std::unique_ptr<Backend> MakeBackend(EngineOptions& options) override {
+    return recorder.Wrap(BootedGameTest::MakeBackend(options));
+  }
+  bool PlayingUnderHome() { return AtHome() && HomeShown(); }
+  studio::RunRecorder recorder;
+  testing::TempDir files;  // the recording, beside the data folder
+};
 
-template <class F>
-bool TickUntil(Engine& engine, F done, int limit) {
-  for (int i = 0; i < limit && !done(); ++i) engine.Tick();
-  return done();
-}
-
-TEST(FirstMinuteReplay, TheHintsAShakeAndADeathReplayIdentically) {
-  testing::TempDir dir;
-  const auto file = dir.path() / "first-minute.replay";
+TEST_F(FirstMinuteReplay, TheHintsAShakeAndADeathReplayIdentically) {
+  const auto file = files.path() / "first-minute.replay";
   {
-    studio::RunRecorder recorder;
-    EngineOptions opt;
-    opt.seed = 9;  // a level 1 whose first long hold meets a dark slice
-    opt.dataDir = dir.path() / "data";
-    opt.headless = true;
-    Engine engine(opt, recorder.Wrap(std::make_unique<HeadlessBackend>(opt.fixedFrameTime)));
-    services::ServiceOptions so;
-    so.remoteConfig.clear();
-    so.analyticsUrl.clear();
-    services::Configure(engine, so);
-    content::RegisterGameContent(engine);
+    Restart();
+    services::Configure(*engine, LocalOptions());
+    content::RegisterGameContent(*engine);
     std::string error;
-    ASSERT_TRUE(recorder.Begin(engine, file, error)) << error;
+    ASSERT_TRUE(recorder.Begin(*engine, file, error)) << error;
     app::Session::Begin(false);
-    ASSERT_TRUE(TickUntil(
-        engine, [] { return Gameplay::Instance() && Gameplay::Instance()->IsPlaying() && HomeShown(); }, 900));
+    ASSERT_TRUE(RunUntil([this] { return PlayingUnderHome(); }, 900));
 
     // A tap closes home; then a new player's first hold goes on and on, through
     // glass, into the dark.
-    const Vector2 finger = app::PlayTouchPoint(engine.input());
+    const Vector2 finger = app::PlayTouchPoint(engine->input());
     auto tap = [&] {
-      for (int i = 0; i < 60; ++i) engine.Tick();  // the splash or the cover has gone
-      engine.input().FingerDown(0, finger);
-      engine.Tick();
-      engine.input().FingerUp(0, finger);
-      for (int i = 0; i < 40; ++i) engine.Tick();
+      Frames(60);  // the splash or the cover has gone
+      engine->input().FingerDown(0, finger);
+      Frames(1);
+      engine->input().FingerUp(0, finger);
+      Frames(40);
     };
     tap();
     ASSERT_EQ(FindObjectOfType<FirstPlayHint>()->Showing(), Hints::Lesson::HoldToSmash);
-    engine.input().FingerDown(0, finger);
-    ASSERT_TRUE(TickUntil(
-        engine, [] { return Gameplay::Instance()->IsLost(); }, 600));
-    engine.input().FingerUp(0, finger);
-    engine.Tick();
+    engine->input().FingerDown(0, finger);
+    ASSERT_TRUE(RunUntil([] { return Gameplay::Instance()->IsLost(); }, 600));
+    engine->input().FingerUp(0, finger);
+    Frames(1);
     EXPECT_GT(Gameplay::Instance()->GetCameraController()->ShakeAmplitude(), 0.f);
     EXPECT_TRUE(Hints::Instance()->DarkOwed());
 
     // No video: the countdown runs out and the level starts again under home.
-    ASSERT_TRUE(TickUntil(
-        engine, [] { return Gameplay::Instance() && Gameplay::Instance()->IsPlaying() && HomeShown(); }, 900));
+    ASSERT_TRUE(RunUntil([this] { return PlayingUnderHome(); }, 900));
     tap();
     auto* hint = FindObjectOfType<FirstPlayHint>();
     ASSERT_NE(hint, nullptr);
-    ASSERT_TRUE(TickUntil(
-        engine, [&] { return hint->Showing() == Hints::Lesson::AvoidTheDark; }, 120));
-    for (int i = 0; i < 60; ++i) engine.Tick();
+    ASSERT_TRUE(RunUntil([&] { return hint->Showing() == Hints::Lesson::AvoidTheDark; }, 120));
+    Frames(60);
     recorder.Finish();
   }
+  engine.reset();
   app::CommandLine cl;
   cl.replay = file.string();
   cl.headless = true;

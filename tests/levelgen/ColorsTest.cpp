@@ -8,14 +8,14 @@
 #include "platform/log/Debug.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
-#include "support/HeadlessEngine.h"
+#include "support/EngineFixture.h"
 
 using namespace ringfall;
 using namespace ringfall::platform;
 
 namespace {
 
-using ColorsTest = ringfall::testing::HeadlessEngineTest;
+using ColorsTest = ringfall::testing::EngineTest;
 
 TEST_F(ColorsTest, AThemeIsPickedAmongTheIndicesBothListsHave) {
   auto* cm = CreateObject("colors")->AddComponent<ColorManager>();
@@ -35,10 +35,10 @@ TEST_F(ColorsTest, AThemeIsPickedAmongTheIndicesBothListsHave) {
   EXPECT_EQ(ColorManager::Instance(), nullptr);
 }
 
-class BackgroundTest : public ringfall::testing::HeadlessEngineTest {
+class BackgroundTest : public ringfall::testing::EngineTest {
  protected:
   void SetUp() override {
-    HeadlessEngineTest::SetUp();
+    EngineTest::SetUp();
     GameObject* go = CreateObject("BackgroundCamera");
     cam = go->AddComponent<Camera>();
     cam->orthographic = true;

@@ -107,7 +107,7 @@ TEST_F(LevelTest, RingsAreStackedNamedTurnedAndColouredBottomUp) {
 TEST_F(LevelTest, WidthWaveIsOffOrOneSinePeriodAndThePlatformMatchesTheTopRing) {
   int flat = 0, waved = 0;
   for (uint32_t seed = 1; seed <= 24; ++seed) {
-    Reseed(seed);
+    Restart(seed);
     const Config* cfg = Config::Instance();
     Level* level = Tower(30);
     std::vector<float> w;

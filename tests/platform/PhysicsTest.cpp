@@ -6,7 +6,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
-#include "support/HeadlessEngine.h"
+#include "support/EngineFixture.h"
 
 using namespace ringfall::platform;
 
@@ -22,10 +22,13 @@ std::shared_ptr<Mesh> Box(Vector3 half) {
   return m;
 }
 
-class PhysicsTest : public ringfall::testing::HeadlessEngineTest {
+class PhysicsTest : public ringfall::testing::EngineTest {
  protected:
   // 50 frames of 0.02 s: exactly one physics step per frame.
-  void SetUp() override { NewRun(1, 0.02); }
+  PhysicsTest() {
+    seed = 1;
+    frameTime = 0.02;
+  }
 
   GameObject* Body(Vector3 pos, bool kinematic, std::shared_ptr<Mesh> collider = nullptr) {
     GameObject* go = CreateObject("body");

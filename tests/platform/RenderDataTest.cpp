@@ -4,13 +4,13 @@
 #include "platform/render/Gradient.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Sprite.h"
-#include "support/HeadlessEngine.h"
+#include "support/EngineFixture.h"
 
 using namespace ringfall::platform;
 
 namespace {
 
-using RenderDataTest = ringfall::testing::HeadlessEngineTest;
+using RenderDataTest = ringfall::testing::EngineTest;
 
 TEST_F(RenderDataTest, CopiesShareMaterialsUntilOneIsRecoloured) {
   auto glass = std::make_shared<Material>("Custom/Unlit", Color{1, 1, 1, 1});

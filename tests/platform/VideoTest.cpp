@@ -12,7 +12,7 @@
 #include "platform/video/VideoPlayer.h"
 #include "support/Clips.h"
 #include "support/EngineFixture.h"
-#include "support/LoopbackServer.h"
+#include "support/WallClock.h"
 
 using namespace ringfall;
 using namespace ringfall::platform;

@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "platform/core/Resources.h"
 #include "platform/io/Files.h"
 #include "player/ShopData.h"
+#include "support/EngineFixture.h"
 
 namespace ringfall::test {
 
@@ -37,30 +37,15 @@ inline std::vector<BallSkin> TestCatalogue() {
           Skin("lvl10", 5, 0, 10)};
 }
 
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public ringfall::testing::EngineTest {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir = std::filesystem::temp_directory_path() / ("ringfall-player-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-    Restart();
-  }
+  PlayerTest() { seed = 77; }
   void TearDown() override {
     platform::Files::SetFaultHook(nullptr);
-    engine.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    EngineTest::TearDown();
   }
 
-  // A new run of the game on the same data folder; the old engine goes first.
-  void Restart() {
-    engine.reset();
-    platform::EngineOptions opt;
-    opt.seed = 77;
-    opt.dataDir = dir;
-    engine = std::make_unique<platform::Engine>(opt);
-    RegisterCatalogue();
-  }
+  void PrepareRun() override { RegisterCatalogue(); }
   // Registers `catalogue` as the "ShopData" template of the running engine.
   virtual void RegisterCatalogue() {
     engine->resources().RegisterTemplate("ShopData", [skins = catalogue] {
@@ -69,15 +54,11 @@ class PlayerTest : public ::testing::Test {
       return root;
     });
   }
-  void Frames(int n) { engine->RunFrames(n); }
-
-  std::filesystem::path SaveFile() const { return dir / "save.dat"; }
+  std::filesystem::path SaveFile() const { return dir.path() / "save.dat"; }
   std::optional<std::string> SaveText() const { return platform::Files::ReadText(SaveFile()); }
   void WriteSaveText(const std::string& text) const { ASSERT_TRUE(platform::Files::WriteText(SaveFile(), text)); }
 
   std::vector<BallSkin> catalogue = TestCatalogue();
-  std::filesystem::path dir;
-  std::unique_ptr<platform::Engine> engine;
 };
 
 }  // namespace ringfall::test

@@ -56,7 +56,7 @@ class ProfileTest : public PlayerTest {
   // Files in the data folder that a write left behind.
   std::vector<std::string> Temporaries() const {
     std::vector<std::string> out;
-    for (const auto& p : Files::List(dir))
+    for (const auto& p : Files::List(dir.path()))
       if (Files::IsTemporary(p)) out.push_back(p.filename().string());
     return out;
   }
@@ -172,7 +172,7 @@ TEST_F(ProfileTest, EveryDamagedFileGivesAFreshProfileAndIsKeptBesideIt) {
     auto saved = SavedRecord();
     ASSERT_TRUE(saved) << "the bad file was not replaced";
     EXPECT_EQ(*saved, FreshRecord());
-    EXPECT_EQ(Files::ReadText(dir / "save.dat.damaged"), c.text) << "the damaged file is kept, whole";
+    EXPECT_EQ(Files::ReadText(dir.path() / "save.dat.damaged"), c.text) << "the damaged file is kept, whole";
     EXPECT_EQ(logs.Count(platform::LogLevel::Warning), 1);
     EXPECT_EQ(logs.Count(platform::LogLevel::Warning, "is damaged"), 1);
   }
@@ -186,10 +186,10 @@ TEST_F(ProfileTest, TheLastThreeDamagedSavesAreKept) {
     profile();
     Frames(1);
   }
-  EXPECT_EQ(Files::ReadText(dir / "save.dat.damaged"), "damaged 4");
-  EXPECT_EQ(Files::ReadText(dir / "save.dat.damaged.1"), "damaged 3");
-  EXPECT_EQ(Files::ReadText(dir / "save.dat.damaged.2"), "damaged 2");
-  EXPECT_FALSE(Files::Exists(dir / "save.dat.damaged.3"));
+  EXPECT_EQ(Files::ReadText(dir.path() / "save.dat.damaged"), "damaged 4");
+  EXPECT_EQ(Files::ReadText(dir.path() / "save.dat.damaged.1"), "damaged 3");
+  EXPECT_EQ(Files::ReadText(dir.path() / "save.dat.damaged.2"), "damaged 2");
+  EXPECT_FALSE(Files::Exists(dir.path() / "save.dat.damaged.3"));
   EXPECT_EQ(*SavedRecord(), FreshRecord());
 }
 
@@ -406,8 +406,8 @@ TEST_F(ProfileTest, ALeftOverTemporaryFileFromACrashIsIgnored) {
   Frames(1);
   engine.reset();
   // The fixed name of older builds, and one of this build's unique names.
-  ASSERT_TRUE(Files::WriteText(dir / "save.dat.tmp", "half a save fro"));
-  ASSERT_TRUE(Files::WriteText(dir / "save.dat.tmp-4242-7-1f", "half a save fro"));
+  ASSERT_TRUE(Files::WriteText(dir.path() / "save.dat.tmp", "half a save fro"));
+  ASSERT_TRUE(Files::WriteText(dir.path() / "save.dat.tmp-4242-7-1f", "half a save fro"));
   Restart();
   EXPECT_TRUE(Temporaries().empty()) << "swept at the start";
   EXPECT_EQ(profile().CoinAmount(), 33);
@@ -534,7 +534,7 @@ TEST_F(ProfileTest, ASaveFileThatCannotBeReadIsNeverOverwritten) {
   p.SetCoinAmount(30);
   Frames(3);
   EXPECT_EQ(SaveText(), before);
-  EXPECT_FALSE(Files::Exists(dir / "save.dat.damaged")) << "a file not read is not damaged";
+  EXPECT_FALSE(Files::Exists(dir.path() / "save.dat.damaged")) << "a file not read is not damaged";
   EXPECT_EQ(logs.Count(platform::LogLevel::Warning), 1);
   // The C library's own words for EIO ("Input/output error" in glibc).
   EXPECT_EQ(logs.Count(platform::LogLevel::Warning, "cannot be read (" + std::string(std::strerror(EIO)) + ")"), 1);
@@ -555,7 +555,7 @@ TEST_F(ProfileTest, AnEditorsWhitespaceAroundTheSaveIsNotDamage) {
     auto written = SaveText();
     ASSERT_TRUE(written);
     EXPECT_EQ(written->find_first_of(" \t\n\v\f\r"), std::string::npos) << "written without any";
-    EXPECT_FALSE(Files::Exists(dir / "save.dat.damaged"));
+    EXPECT_FALSE(Files::Exists(dir.path() / "save.dat.damaged"));
   }
 }
 
@@ -593,7 +593,7 @@ TEST_F(ProfileTest, ASecondCopyPlaysOnTheProgressAndWritesNothing) {
   engine.reset();
   const auto before = SaveText();
   {
-    ringfall::testing::OtherCopy other(dir);
+    ringfall::testing::OtherCopy other(dir.path());
     ASSERT_TRUE(other.Locked());
     platform::LogCapture logs;
     Restart();

@@ -56,7 +56,7 @@ TEST_F(ShopManagerTest, UsesACatalogueSetInTheScene) {
 TEST_F(ShopManagerTest, AMissingCatalogueIsLoggedAndLeavesTheShopEmpty) {
   platform::LogCapture log;
   engine.reset();
-  engine = std::make_unique<platform::Engine>(platform::EngineOptions{.seed = 1, .dataDir = dir});
+  engine = std::make_unique<platform::Engine>(platform::EngineOptions{.seed = 1, .dataDir = dir.path()});
   ShopManager& s = shop();
   EXPECT_EQ(log.Count(platform::LogLevel::Error, "ShopData"), 1);
   EXPECT_TRUE(s.BallSkins().empty());

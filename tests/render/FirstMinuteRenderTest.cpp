@@ -18,8 +18,7 @@
 #include "shell/screens/FirstPlayHint.h"
 #include "shell/screens/LevelProgress.h"
 #include "shell/screens/UIComplete.h"
-#include "support/EngineFixture.h"
-#include "support/OffscreenEngine.h"
+#include "support/OffscreenGame.h"
 
 namespace ringfall {
 namespace {
@@ -28,18 +27,15 @@ using namespace platform;
 
 float Brightness(Color c) { return (c.r + c.g + c.b) / 3.f; }
 
-TEST(FirstMinuteRender, TheHintsTheProgressBarAndTheCoins) {
+class FirstMinuteRender : public testing::OffscreenTest {
+ protected:
+  FirstMinuteRender() { seed = 3; }
+};
+
+TEST_F(FirstMinuteRender, TheHintsTheProgressBarAndTheCoins) {
   {
-    testing::TempDir dir;
-    auto engine = testing::MakeOffscreenEngine(dir.path(), 3);
+    StartBoot(LocalOptions());
     ASSERT_NE(engine, nullptr);
-    content::RegisterGameContent(*engine);
-    content::LoadBootScene(*engine);
-    auto shot = [&](const std::string& name) {
-      if (const char* out = std::getenv("RINGFALL_RENDER_OUT"))
-        SaveScreenshot(engine->backend(), std::filesystem::path(out) / (name + ".png"));
-      return ReadPicture(engine->backend());
-    };
     const Vector2 finger = app::PlayTouchPoint(engine->input());
     auto tap = [&] {
       engine->input().FingerDown(0, finger);
@@ -53,7 +49,7 @@ TEST(FirstMinuteRender, TheHintsTheProgressBarAndTheCoins) {
     auto* hint = FindObjectOfType<FirstPlayHint>();
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->Showing(), Hints::Lesson::HoldToSmash);
-    shot("first-play-hint");
+    Shot("first-play-hint.png");
 
     // Where the bar's fill starts: the left end of the track, under the title.
     const Picture empty = ReadPicture(engine->backend());
@@ -66,7 +62,7 @@ TEST(FirstMinuteRender, TheHintsTheProgressBarAndTheCoins) {
       engine->RunFrames(1);
     }
     ASSERT_GE(Gameplay::Instance()->Score(), 20);
-    const Picture part = shot("progress-bar");
+    const Picture part = Shot("progress-bar.png");
     EXPECT_GT(Brightness(part.At(fillX, fillY)), Brightness(empty.At(fillX, fillY)) + 0.1f)
         << "the theme-coloured fill over the dark track";
 
@@ -86,25 +82,20 @@ TEST(FirstMinuteRender, TheHintsTheProgressBarAndTheCoins) {
     engine->RunFrames(42);  // the "+10" has popped up and is about to fly
     EXPECT_TRUE(complete->coinFly->gameObject()->activeSelf());
     EXPECT_EQ(complete->coinText->text(), "0");
-    shot("coins-fly-in");
+    Shot("coins-fly-in.png");
     engine->RunFrames(75);
     EXPECT_EQ(complete->coinText->text(), "10");
 
     // A death on a dark slice owes the next attempt the other hint.
     Hints::Instance()->OweDark();
     complete->Next();
-    for (int i = 0; i < 600; ++i) {
-      engine->RunFrames(1);
-      SceneBase* home = screens->GetLoadedScene(SceneID::Home);
-      if (home && home->gameObject()->activeInHierarchy() && !screens->Busy() && Gameplay::Instance() &&
-          Gameplay::Instance()->IsPlaying())
-        break;
-    }
+    engine->RunFrames(1);
+    RunUntil([&] { return AtHome() && HomeShown() && !Screens().Busy(); }, 599);
     engine->RunFrames(40);
     tap();
     engine->RunFrames(45);
     EXPECT_EQ(FindObjectOfType<FirstPlayHint>()->Showing(), Hints::Lesson::AvoidTheDark);
-    shot("avoid-the-dark");
+    Shot("avoid-the-dark.png");
   }
 }
 

@@ -13,7 +13,7 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
-#include "support/EngineFixture.h"
+#include "support/OffscreenGame.h"
 
 namespace ringfall {
 namespace {
@@ -31,26 +31,18 @@ Vector2 ToPixel(const Camera& cam, Vector3 world, int w, int h) {
   return {(x / ww * 0.5f + 0.5f) * static_cast<float>(w), (0.5f - y / ww * 0.5f) * static_cast<float>(h)};
 }
 
-TEST(GameSceneRender, BackdropTowerBallAndLabelAreWhereTheyBelong) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  SdlOptions o;
-  o.hidden = true;
-  o.fixedFrameTime = 1.0 / 60.0;
-  std::string error;
-  auto backend = MakeSdlBackend(o, &error);
-  ASSERT_NE(backend, nullptr) << error;
-  testing::TempDir dir;
-  EngineOptions eo;
-  eo.seed = 7;
-  eo.dataDir = dir.path();
-  eo.headless = false;
-  Engine engine(eo, std::move(backend));
-  content::RegisterGameContent(engine);
-  engine.LoadSceneAsync("Gameplay", LoadSceneMode::Single);
-  engine.RunFrames(12);  // the ball is in the air over the top ring
-  if (const char* out = std::getenv("RINGFALL_RENDER_OUT"))
-    SaveScreenshot(engine.backend(), std::filesystem::path(out) / "game_scene.png");
-  Picture p = ReadPicture(engine.backend());
+class GameSceneRender : public testing::OffscreenTest {
+ protected:
+  GameSceneRender() { seed = 7; }
+};
+
+TEST_F(GameSceneRender, BackdropTowerBallAndLabelAreWhereTheyBelong) {
+  Restart();
+  ASSERT_NE(engine, nullptr);
+  content::RegisterGameContent(*engine);
+  engine->LoadSceneAsync("Gameplay", LoadSceneMode::Single);
+  engine->RunFrames(12);  // the ball is in the air over the top ring
+  Picture p = Shot("game_scene.png");
   ASSERT_EQ(p.width, 540);
   ASSERT_EQ(p.height, 960);
   Gameplay* game = Gameplay::Instance();
@@ -96,7 +88,7 @@ TEST(GameSceneRender, BackdropTowerBallAndLabelAreWhereTheyBelong) {
   EXPECT_GT(bright, 800);
 
   RenderStats stats;
-  ASSERT_TRUE(GetRenderStats(engine.backend(), stats));
+  ASSERT_TRUE(GetRenderStats(engine->backend(), stats));
   EXPECT_LE(stats.drawCalls, 40);
 }
 

@@ -19,7 +19,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "support/EngineFixture.h"
+#include "support/OffscreenGame.h"
 
 namespace ringfall::platform {
 namespace {
@@ -101,25 +101,17 @@ const Color kBottom{0.95f, 0.45f, 0.20f, 1.f};
 const Color kTop{0.20f, 0.35f, 0.85f, 1.f};
 const Color kGlass{0.10f, 0.80f, 0.30f, 1.f};
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public testing::OffscreenTest {
  protected:
-  void SetUp() override {
-    // Always the offscreen driver: the same picture with or without a display.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  }
+  RenderTest() { seed = 42; }
+  // A new run in a window of `o`, hidden unless `shown`.
   void Start(SdlOptions o = {}, bool shown = false) {
     o.hidden = !shown;
     o.fixedFrameTime = 1.0 / 60.0;
-    std::string error;
-    auto backend = MakeSdlBackend(o, &error);
-    ASSERT_NE(backend, nullptr) << error;
-    EngineOptions eo;
-    eo.seed = 42;
-    eo.dataDir = dir.path();
-    eo.headless = false;
-    engine = std::make_unique<Engine>(eo, std::move(backend));
+    window = o;
+    Restart();
+    ASSERT_NE(engine, nullptr);
   }
-  void TearDown() override { engine.reset(); }
 
   // Two cameras (background gradient behind, the scene in front), five cubes of
   // one mesh in a row, a glossy dark box, a label, a radial gauge, a trail and sparks.
@@ -199,9 +191,6 @@ class RenderTest : public ::testing::Test {
     img->SetFillOrigin(FillOrigin::Top);
     img->SetFillAmount(0.25f);  // clockwise from the top: the upper-right quarter
   }
-
-  testing::TempDir dir;
-  std::unique_ptr<Engine> engine;
 };
 
 float Distance(Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
@@ -213,9 +202,7 @@ TEST_F(RenderTest, DrawsTheSceneWhereItBelongs) {
   BuildScene();
   engine->RunFrames(30);
   // RINGFALL_RENDER_OUT=folder keeps the picture for a person to look at.
-  if (const char* out = std::getenv("RINGFALL_RENDER_OUT"))
-    SaveScreenshot(engine->backend(), std::filesystem::path(out) / "render_test_scene.png");
-  Picture p = ReadPicture(engine->backend());
+  Picture p = Shot("render_test_scene.png");
   ASSERT_EQ(p.width, 540);
   ASSERT_EQ(p.height, 960);
 

@@ -2,41 +2,50 @@
 
 #include <set>
 
+#include "studio/Replays.h"
 #include "app/Session.h"
 #include "content/GameContent.h"
 #include "platform/backend/sdl/SdlBackend.h"
-#include "studio/Replays.h"
-#include "support/EngineFixture.h"
+#include "support/OffscreenGame.h"
 
 using namespace ringfall;
 using namespace ringfall::platform;
 
+namespace {
+
+// A window run, every frame of it recorded.
+class ReplayWindow : public ringfall::testing::OffscreenTest {
+ protected:
+  ReplayWindow() {
+    seed = 21;
+    window.width = 270;
+    window.height = 480;
+    window.fixedFrameTime = 0.0;  // paced by the clock
+  }
+  std::unique_ptr<Backend> MakeBackend(EngineOptions& options) override {
+    auto inner = OffscreenTest::MakeBackend(options);
+    return inner ? recorder.Wrap(std::move(inner)) : nullptr;
+  }
+  studio::RunRecorder recorder;
+  ringfall::testing::TempDir files;  // the recording, beside the data folder
+};
+
+}  // namespace
+
 // A run drawn in the (offscreen) window, paced by the clock so that its frame
 // times vary, plays back headless to the same checksums and digests.
-TEST(ReplayWindow, AWindowRunReplaysHeadless) {
-  ringfall::testing::TempDir dir;
-  const auto file = dir.path() / "window.replay";
-  {
-    UseOffscreenVideo();
-    SdlOptions win;
-    win.hidden = true;
-    win.width = 270;
-    win.height = 480;
-    std::string error;
-    auto window = MakeSdlBackend(win, &error);
-    ASSERT_TRUE(window) << error;
-    studio::RunRecorder recorder;
-    EngineOptions opt;
-    opt.seed = 21;
-    opt.headless = false;
-    opt.dataDir = dir.path() / "data";
-    Engine engine(opt, recorder.Wrap(std::move(window)));
-    content::RegisterGameContent(engine);
-    ASSERT_TRUE(recorder.Begin(engine, file, error)) << error;
-    app::Session::Begin(true);
-    for (int i = 0; i < 300; ++i) engine.Tick();
-    recorder.Finish();
-  }
+TEST_F(ReplayWindow, AWindowRunReplaysHeadless) {
+  const auto file = files.path() / "window.replay";
+  Restart();
+  ASSERT_NE(engine, nullptr);
+  content::RegisterGameContent(*engine);
+  std::string error;
+  ASSERT_TRUE(recorder.Begin(*engine, file, error)) << error;
+  app::Session::Begin(true);
+  for (int i = 0; i < 300; ++i) engine->Tick();
+  recorder.Finish();
+  engine.reset();
+
   Replay replay;
   ASSERT_EQ(ReadReplayFile(file, replay).status, ReplayReadStatus::Ok);
   std::set<double> times;

@@ -22,7 +22,7 @@
 #include "player/Profile.h"
 #include "player/ShopManager.h"
 #include "shell/SceneManager.h"
-#include "support/EngineFixture.h"
+#include "support/OffscreenGame.h"
 
 namespace ringfall {
 namespace {
@@ -42,32 +42,17 @@ std::string Name(const Shape& s) {
 }
 void PrintTo(const Shape& s, std::ostream* os) { *os << Name(s) << " (" << s.what << ")"; }
 
-class ScreenShapes : public ::testing::TestWithParam<Shape> {
+class ScreenShapes : public testing::OffscreenTest, public ::testing::WithParamInterface<Shape> {
  protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    SdlOptions o;
-    o.width = GetParam().width;
-    o.height = GetParam().height;
-    o.safeInsets = GetParam().insets;
-    o.hidden = true;
-    o.fixedFrameTime = 1.0 / 60.0;
-    std::string error;
-    auto backend = MakeSdlBackend(o, &error);
-    ASSERT_NE(backend, nullptr) << error;
-    EngineOptions eo;
-    eo.seed = 3;
-    eo.dataDir = dir.path();
-    eo.headless = false;
-    engine = std::make_unique<Engine>(eo, std::move(backend));
-    content::RegisterGameContent(*engine);
-    content::LoadBootScene(*engine);
+  ScreenShapes() {
+    seed = 3;
+    window.width = GetParam().width;
+    window.height = GetParam().height;
+    window.safeInsets = GetParam().insets;
   }
-
-  Picture Shot(const std::string& screen) {
-    if (const char* out = std::getenv("RINGFALL_RENDER_OUT"))
-      SaveScreenshot(engine->backend(), std::filesystem::path(out) / (screen + "-" + Name(GetParam()) + ".png"));
-    return ReadPicture(engine->backend());
+  void SetUp() override {
+    StartBoot(LocalOptions());
+    ASSERT_NE(engine, nullptr);
   }
 
   // Bars are the clear colour, pure black: no pixel of an edge may be.
@@ -114,19 +99,16 @@ class ScreenShapes : public ::testing::TestWithParam<Shape> {
   }
 
   void Check(const std::string& screen) {
-    Picture p = Shot(screen);
+    Picture p = Shot(screen + "-" + Name(GetParam()) + ".png");
     BackdropReachesEveryEdge(p, screen);
     EverythingInsideTheSafeArea(screen);
   }
 
-  void Settle() {
-    SceneManager* screens = SceneManager::Instance();
-    for (int i = 0; i < 120 && (screens->Busy() || screens->QueuedActions() > 0); ++i) engine->RunFrames(1);
+  // The screen asked for has come and its animations have played.
+  void Arrive() {
+    Settle();
     engine->RunFrames(30);
   }
-
-  testing::TempDir dir;
-  std::unique_ptr<Engine> engine;
 };
 
 TEST_P(ScreenShapes, FillEdgeToEdgeWithEverythingInsideTheSafeArea) {
@@ -151,19 +133,19 @@ TEST_P(ScreenShapes, FillEdgeToEdgeWithEverythingInsideTheSafeArea) {
 
   Profile::Instance()->SetLevel(5);
   screens->OpenScene(SceneID::Complete);
-  Settle();
+  Arrive();
   Check("complete");
   screens->CloseScene(SceneID::Complete);
   screens->OpenScene(SceneID::Revive);
-  Settle();
+  Arrive();
   Check("revive");
   screens->CloseScene(SceneID::Revive);
   screens->OpenScene(SceneID::Shop);
-  Settle();
+  Arrive();
   Check("shop");
   screens->CloseScene(SceneID::Shop);
   screens->OpenPopup(SceneID::Rate);
-  Settle();
+  Arrive();
   Check("rate");
 }
 

@@ -18,8 +18,7 @@
 #include "services/ServiceHost.h"
 #include "services/Toast.h"
 #include "shell/SceneManager.h"
-#include "support/EngineFixture.h"
-#include "support/OffscreenEngine.h"
+#include "support/OffscreenGame.h"
 
 namespace ringfall {
 namespace {
@@ -28,26 +27,13 @@ using namespace platform;
 
 float Brightness(Color c) { return (c.r + c.g + c.b) / 3.f; }
 
-class ShellRender : public ::testing::Test {
+class ShellRender : public testing::OffscreenTest {
  protected:
+  ShellRender() { seed = 3; }
   void SetUp() override {
-    engine = testing::MakeOffscreenEngine(dir.path(), 3);
+    StartBoot(LocalOptions());
     ASSERT_NE(engine, nullptr);
-    content::RegisterGameContent(*engine);
-    content::LoadBootScene(*engine);
   }
-  Picture Shot(const char* name) {
-    if (const char* out = std::getenv("RINGFALL_RENDER_OUT"))
-      SaveScreenshot(engine->backend(), std::filesystem::path(out) / name);
-    return ReadPicture(engine->backend());
-  }
-  void Back() {
-    engine->input().KeyDown(KeyCode::Escape);
-    engine->RunFrames(1);
-    engine->input().KeyUp(KeyCode::Escape);
-  }
-  testing::TempDir dir;
-  std::unique_ptr<Engine> engine;
 };
 
 TEST_F(ShellRender, HomeOverTheLevelThenTheExitPopupDimsIt) {
@@ -67,13 +53,13 @@ TEST_F(ShellRender, HomeOverTheLevelThenTheExitPopupDimsIt) {
     EXPECT_GT(home.At(x, y).a, 0.99f) << x << "," << y;
 
   Back();
-  engine->RunFrames(60);
+  engine->RunFrames(59);
   ASSERT_EQ(screens->VisiblePopups().size(), 1u);
   Picture exit = Shot("exit.png");
   // Outside the card the level is dimmed; the card holds its title and buttons.
   EXPECT_LT(Brightness(exit.At(20, 100)), Brightness(home.At(20, 100)) * 0.5f);
   Back();
-  engine->RunFrames(60);
+  engine->RunFrames(59);
   EXPECT_TRUE(screens->VisiblePopups().empty()) << "the back key closes the exit popup";
   EXPECT_NE(screens->GetLoadedScene(SceneID::Home), nullptr) << "home stays";
 }
@@ -99,7 +85,7 @@ TEST_F(ShellRender, TheShopGridAndTheItemPopup) {
   EXPECT_LT(Brightness(shop.At(20, 100)), Brightness(home.At(20, 100)) * 0.5f);
   EXPECT_GT(shop.At(100, 155).a, 0.99f);
   Back();
-  engine->RunFrames(40);
+  engine->RunFrames(39);
 
   const ShopItemData* near = ShopManager::Instance()->GetNearItem(profile->Level());
   ASSERT_NE(near, nullptr);
@@ -156,13 +142,11 @@ TEST_F(ShellRender, EveryScreenDrawsOverTheLevel) {
   SceneManager* screens = SceneManager::Instance();
   ASSERT_NE(screens, nullptr);
   // Into play first, as a player would be when these screens come.
-  engine->input().FingerDown(0, {270, 480});
-  engine->RunFrames(1);
-  engine->input().FingerUp(0, {270, 480});
-  engine->RunFrames(30);
+  Tap(270, 480);
+  engine->RunFrames(29);
   ASSERT_EQ(screens->GetLoadedScene(SceneID::Home), nullptr);
   auto settle = [&] {
-    for (int i = 0; i < 120 && (screens->Busy() || screens->QueuedActions() > 0); ++i) engine->RunFrames(1);
+    Settle();
     engine->RunFrames(40);
   };
   auto shot = [&](const char* name, SceneID id) {
@@ -199,8 +183,7 @@ TEST_F(ShellRender, EveryScreenDrawsOverTheLevel) {
   screens->OpenScene(SceneID::Revive);
   settle();
   Picture revive = shot("revive.png", SceneID::Revive);
-  for (int i = 0; i < 600 && !Ads::Instance()->RewardedVideoReady(); ++i) engine->RunFrames(1);
-  ASSERT_TRUE(Ads::Instance()->RewardedVideoReady());
+  ASSERT_TRUE(RunUntil([] { return Ads::Instance()->RewardedVideoReady(); }, 600));
   Ads::Instance()->ShowRewardedVideo("revive", [](RewardedVideoState) {});
   engine->RunFrames(150);
   Picture ad = Shot("ad.png");

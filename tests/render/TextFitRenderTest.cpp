@@ -20,8 +20,7 @@
 #include "shell/screens/UIComplete.h"
 #include "shell/screens/UIHome.h"
 #include "shell/screens/UIRevive.h"
-#include "support/EngineFixture.h"
-#include "support/OffscreenEngine.h"
+#include "support/OffscreenGame.h"
 
 namespace ringfall {
 namespace {
@@ -36,20 +35,19 @@ Rect ScreenRect(const Component* c) {
   return Rect::MinMax(k[0].x, k[0].y, k[2].x, k[2].y);
 }
 
-class TextFit : public ::testing::Test {
+class TextFit : public testing::OffscreenTest {
  protected:
+  TextFit() { seed = 3; }
   void SetUp() override {
-    engine = testing::MakeOffscreenEngine(dir.path(), 3);
+    StartBoot(LocalOptions());
     ASSERT_NE(engine, nullptr);
-    content::RegisterGameContent(*engine);
-    content::LoadBootScene(*engine);
     engine->RunFrames(62);
     screens = SceneManager::Instance();
     ASSERT_NE(screens, nullptr);
   }
   void Open(SceneID id) {
     screens->OpenScene(id);
-    for (int i = 0; i < 120 && (screens->Busy() || screens->QueuedActions() > 0); ++i) engine->RunFrames(1);
+    Settle();
     engine->RunFrames(2);
     ASSERT_NE(screens->GetLoadedScene(id), nullptr);
   }
@@ -63,8 +61,6 @@ class TextFit : public ::testing::Test {
     EXPECT_LE(d.size.y, d.box.y + 0.5f) << what << " \"" << value << "\" is taller than its box";
     EXPECT_GE(d.fontSize, least) << what << " \"" << value << "\" shrank too far";
   }
-  testing::TempDir dir;
-  std::unique_ptr<Engine> engine;
   SceneManager* screens = nullptr;
 };
 

@@ -16,19 +16,18 @@
 #include "platform/ui/Text.h"
 #include "platform/video/VideoPlayer.h"
 #include "support/Clips.h"
-#include "support/EngineFixture.h"
-#include "support/LoopbackServer.h"
-#include "support/OffscreenEngine.h"
+#include "support/OffscreenGame.h"
+#include "support/WallClock.h"
 
 namespace ringfall {
 namespace {
 
 using namespace platform;
 
-class UiClipRender : public ::testing::Test {
+class UiClipRender : public testing::OffscreenTest {
  protected:
   void SetUp() override {
-    engine = testing::MakeOffscreenEngine(dir.path());
+    Restart();
     ASSERT_NE(engine, nullptr);
     GameObject* c = CreateObject("Canvas");
     c->AddComponent<RectTransform>()->Stretch();
@@ -40,8 +39,6 @@ class UiClipRender : public ::testing::Test {
     o->AddComponent<RectTransform>()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
     return o;
   }
-  testing::TempDir dir;
-  std::unique_ptr<Engine> engine;
   Transform* canvas = nullptr;
 };
 

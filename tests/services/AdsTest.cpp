@@ -386,14 +386,12 @@ TEST_F(AdsTest, ThreeInterstitialLoadFailuresInARowAndTheLoaderGivesUp) {
 }
 
 // Without the start-up's Init (the configuration has not arrived), every request is refused.
-TEST(AdsBeforeInit, EveryRequestIsRefusedWithTheToast) {
-  TempDir dir;
-  platform::EngineOptions opt;
-  opt.dataDir = dir.path();
-  platform::Engine engine(opt);
-  ScriptedAds& sdk = ScriptedAds::Install(engine);
+using AdsBeforeInit = EngineTest;
+
+TEST_F(AdsBeforeInit, EveryRequestIsRefusedWithTheToast) {
+  ScriptedAds& sdk = ScriptedAds::Install(*engine);
   std::vector<std::string> events;
-  services::ServiceHost::Of(engine).SetAppEventsSink(std::make_unique<AdEventsSink>(events));
+  services::ServiceHost::Of(*engine).SetAppEventsSink(std::make_unique<AdEventsSink>(events));
   std::vector<RewardedVideoState> outcomes;
   Ads* ads = Ads::Instance();
   EXPECT_FALSE(ads->Initialized());

@@ -180,13 +180,11 @@ TEST_F(LocalAdNetworkTest, TheAdvertisingIdentifierIsRandomAndKept) {
 }
 
 // The network alone, as an SDK: the events it delivers, in order, and only between frames.
-TEST(LocalAdNetworkEvents, EveryEventOfARewardedVideoAndAnInterstitialArrivesAtTheEndOfAFrame) {
-  TempDir dir;
-  platform::EngineOptions opt;
-  opt.dataDir = dir.path();
-  platform::Engine engine(opt);
-  content::RegisterAdCreatives(engine.resources(), {});
-  LocalAdNetwork network(engine, services::LocalAdSettings{});
+using LocalAdNetworkEvents = EngineTest;
+
+TEST_F(LocalAdNetworkEvents, EveryEventOfARewardedVideoAndAnInterstitialArrivesAtTheEndOfAFrame) {
+  content::RegisterAdCreatives(engine->resources(), {});
+  LocalAdNetwork network(*engine, services::LocalAdSettings{});
   std::vector<std::string> seen;
   auto note = [&seen](const char* e) { return [&seen, e] { seen.push_back(e); }; };
   services::RewardedVideoEvents rv;
@@ -211,35 +209,35 @@ TEST(LocalAdNetworkEvents, EveryEventOfARewardedVideoAndAnInterstitialArrivesAtT
   network.ShowRewardedVideo("revive");  // before Init
   network.LoadInterstitial();
   EXPECT_TRUE(seen.empty()) << "nothing is delivered inside a call";
-  engine.RunFrames(1);
+  Frames(1);
   EXPECT_EQ(seen, (std::vector<std::string>{"rv show failed 509", "fs load failed"}));
   seen.clear();
 
   network.Init("key");
   network.LoadInterstitial();
-  engine.RunFrames(40);
+  Frames(40);
   EXPECT_EQ(seen, (std::vector<std::string>{"rv available", "fs ready"}));
   seen.clear();
   network.ShowRewardedVideo("revive");
-  engine.RunFrames(1);
+  Frames(1);
   ASSERT_NE(network.Shown(), nullptr);
   network.Shown()->onClick();  // a touch on the card
-  engine.RunFrames(6 * 60);
+  Frames(6 * 60);
   EXPECT_EQ(seen, (std::vector<std::string>{"rv unavailable", "rv opened", "rv started", "rv clicked revive",
                                             "rv ended", "rv rewarded revive", "rv closed", "rv available"}));
   seen.clear();
   network.ShowInterstitial();
-  engine.RunFrames(1);
+  Frames(1);
   ASSERT_NE(network.Shown(), nullptr);
   network.ShowRewardedVideo("revive");  // one ad at a time
   network.Shown()->onClick();
   network.Shown()->onClose();  // too early: stays
-  engine.RunFrames(1);
+  Frames(1);
   EXPECT_NE(network.Shown(), nullptr);
-  engine.RunFrames(10 * 60);
+  Frames(10 * 60);
   EXPECT_NE(network.Shown(), nullptr) << "an interstitial waits to be closed";
   network.Shown()->onBack();
-  engine.RunFrames(1);
+  Frames(1);
   EXPECT_EQ(network.Shown(), nullptr);
   EXPECT_EQ(seen, (std::vector<std::string>{"fs opened", "fs show succeeded", "rv show failed 509", "fs clicked",
                                             "fs closed"}));

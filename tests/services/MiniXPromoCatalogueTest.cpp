@@ -44,7 +44,7 @@ TEST_F(CatalogueTest, NewerVersionIsDownloadedAndCachedThenReadFromTheCacheWitho
   EXPECT_EQ(Hits("/v/late.mp4"), 0);
 
   // Same version next start: no download, the cache is read and the video is there.
-  NewRun();
+  Restart();
   Manager().Init(Url("/catalogue"), 3);
   EXPECT_EQ(Ids(), (std::vector<std::string>{"early", "late"}));
   ASSERT_TRUE(Searched());
@@ -53,7 +53,7 @@ TEST_F(CatalogueTest, NewerVersionIsDownloadedAndCachedThenReadFromTheCacheWitho
   EXPECT_EQ(Hits("/v/early.mp4"), 1);
 
   // A newer version while the network is down: the cached one.
-  NewRun();
+  Restart();
   Manager().Init(ringfall::testing::RefusedUrl("/catalogue"), 4);
   ASSERT_TRUE(TickUntil(*engine, [&] { return Manager().xpromoList != nullptr; }));
   EXPECT_EQ(Ids(), (std::vector<std::string>{"early", "late"}));
@@ -67,10 +67,10 @@ TEST_F(CatalogueTest, VersionOneOrNoAddressUsesTheEmbeddedCatalogue) {
   EXPECT_EQ(Ids(), std::vector<std::string>{"remote"});
   EXPECT_EQ(CachedVersion(), 1);
   // Version 1 is the game's own: the cached copy is never read.
-  NewRun();
+  Restart();
   Manager().Init(Url("/catalogue"), 1);
   EXPECT_EQ(Ids(), std::vector<std::string>{"embedded"});
-  NewRun();
+  Restart();
   Manager().Init("", 7);
   EXPECT_EQ(Ids(), std::vector<std::string>{"embedded"});
   ASSERT_TRUE(Searched());
@@ -85,7 +85,7 @@ TEST_F(CatalogueTest, CatalogueThatDoesNotReadFallsBackToTheLocalOne) {
   ASSERT_TRUE(TickUntil(*engine, [&] { return CachedVersion() == 2; }));
   ASSERT_TRUE(Searched());
   for (const char* bad : {"not json", "[1,2]", R"({"items":7})", ""}) {
-    NewRun();
+    Restart();
     Serve("/catalogue", bad);
     LogCapture log;
     Manager().Init(Url("/catalogue"), 3);
@@ -110,7 +110,7 @@ TEST_F(CatalogueTest, CleanUpDeletesOnlyTheDroppedItemsVideos) {
   for (const char* f : {"kept.mp4.version", "gone.mp4.version"}) Files::WriteText(Cache(f), "1");
   Files::WriteText(dir.path() / "save.dat", "profile");
 
-  NewRun();
+  Restart();
   Serve("/catalogue", XPromoCatalogue({XPromoItem("kept", "kept.mp4", Url("/v/k"), 1, 1)}));
   Manager().Init(Url("/catalogue"), 3);
   ASSERT_TRUE(TickUntil(*engine, [&] { return CachedVersion() == 3; }));
@@ -130,7 +130,7 @@ TEST_F(CatalogueTest, HostileFileNamesAreDroppedAndNothingOutsideTheCacheIsTouch
   Files::WriteText(dir.path() / "save.dat", "profile");
   Serve("/v/x", "EVIL");
   for (const std::string& name : names) {
-    NewRun();
+    Restart();
     Serve("/catalogue", XPromoCatalogue({XPromoItem("bad", name, Url("/v/x"), 1, 1),
                                          XPromoItem("good", "good.mp4", Url("/v/x"), 1, 2)}));
     LogCapture log;

@@ -26,7 +26,7 @@ TEST_F(ServicesTest, StartUpLoadsTheRemoteCatalogueWhenTheCrossPromotionIsOn) {
   o.remoteConfig = WriteDocument("remote.json", R"({"mini_xpromo_config_url": ")" + server.Url("/catalogue") +
                                                     R"(", "mini_xpromo_config_version": 4})");
   Config::Instance()->SwitchOnMiniXPromoForStudio(true);
-  Boot(o);
+  StartServices(o);
   ASSERT_TRUE(WaitForConfigs());
   ASSERT_TRUE(TickUntil(
       *engine, [] { return platform::PlayerPrefs::GetInt(MiniXPromoManager::MINI_XPROMO_CONFIG_VERSION, -1) == 4; }));
@@ -36,7 +36,7 @@ TEST_F(ServicesTest, StartUpLoadsTheRemoteCatalogueWhenTheCrossPromotionIsOn) {
 
 TEST_F(ServicesTest, StartUpLeavesTheCatalogueAloneWhenTheCrossPromotionIsOff) {
   if (build::kXPromo) GTEST_SKIP() << "a studio build has the cross-promotion on";
-  Boot(FastOptions());
+  StartServices(FastOptions());
   ASSERT_TRUE(WaitForConfigs());
   Frames(5);
   EXPECT_EQ(MiniXPromoManager::Instance()->xpromoList, nullptr);

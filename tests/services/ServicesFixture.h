@@ -1,6 +1,7 @@
 #pragma once
-// A headless run with the game's services on a fresh data folder, made fast:
-// short check delay and time-outs. Reads back what the analytics sinks wrote.
+// A headless run with the game's services on a fresh data folder, started by
+// the game's start-up object without the boot scene, made fast: short check
+// delay and time-outs. Reads back what the analytics sinks wrote.
 #include <gtest/gtest.h>
 
 #include <any>
@@ -15,24 +16,22 @@
 #include "platform/io/Files.h"
 #include "services/ServiceHost.h"
 #include "shell/GameManager.h"
-#include "support/EngineFixture.h"
+#include "support/BootedGame.h"
 #include "support/LoopbackServer.h"
 
 namespace ringfall::testing {
 
-class ServicesTest : public EngineTest {
+class ServicesTest : public BootedGameTest {
  protected:
   static services::ServiceOptions FastOptions() {
-    services::ServiceOptions o;
-    o.remoteConfig.clear();
-    o.analyticsUrl.clear();
-    o.dependencyCheckDelay = 0.01f;
+    services::ServiceOptions o = QuietOptions();
     o.fetchTimeout = 0.4f;
     return o;
   }
 
-  // A new run with `options` whose boot object starts the services.
-  void Boot(const services::ServiceOptions& options, bool restart = false) {
+  // `options` installed and the start-up object made, which starts the services
+  // (on a new run of the game first when `restart`).
+  void StartServices(const services::ServiceOptions& options, bool restart = false) {
     if (restart) Restart();
     services::Configure(*engine, options);
     configsLoaded = 0;

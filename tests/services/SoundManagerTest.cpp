@@ -24,16 +24,8 @@ std::shared_ptr<AudioClip> AsResource(std::shared_ptr<const AudioClip> clip) {
 // The game's sounds, plus test tones under "Sounds/tone<hz>", on a loopback device.
 class SoundManagerTest : public EngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    PrepareSound();
-  }
-  // A new run with the same sounds.
-  void NewRun() {
-    Restart();
-    PrepareSound();
-  }
-  void PrepareSound() {
+  // Every run with the same sounds.
+  void PrepareRun() override {
     auto loopback = AudioDevice::OpenLoopback(kAudioRate, 1);
     ASSERT_TRUE(loopback);
     device = AudioSystem::UseDevice(*engine, std::move(loopback)).Device();
@@ -78,7 +70,7 @@ TEST_F(SoundManagerTest, AnAuthoredObjectKeepsItsFirstThreeSourcesOnlyWhenItHasT
     size_t firstUsed;
   };
   for (Case c : {Case{1, 4, 1}, Case{2, 5, 2}, Case{3, 3, 0}, Case{4, 4, 0}}) {
-    NewRun();
+    Restart();
     GameObject* go = CreateObject("Sound");
     for (int i = 0; i < c.authored; ++i) go->AddComponent<AudioSource>()->SetPitch(0.5f + 0.1f * i);
     auto* m = go->AddComponent<SoundManager>();
@@ -156,7 +148,7 @@ TEST_F(SoundManagerTest, JumpsRiseRingByRingAndOverlap) {
 
 TEST_F(SoundManagerTest, WithEffectsOffNothingIsPlayedLoadedOrLogged) {
   Preference::Instance()->SetSfxOn(false);
-  NewRun();  // the player's switch was stored: the next run starts with effects off
+  Restart();  // the player's switch was stored: the next run starts with effects off
   int loads = 0;
   engine->resources().AddFactory<AudioClip>("Sounds/counted", [&] {
     ++loads;

@@ -52,7 +52,7 @@ TEST_F(ServicesTest, RemoteValuesLandInConfigAndTheLevelDesignReachesThePrimaryS
   LoopbackServer server(Serve(kDocument));
   auto o = FastOptions();
   o.remoteConfig = server.Url("/config.json");
-  Boot(o);
+  StartServices(o);
   EXPECT_EQ(engine->targetFrameRate(), 60);
   EXPECT_FALSE(GameManager::ServicesReady);
   ASSERT_TRUE(WaitForConfigs());
@@ -99,7 +99,7 @@ TEST_F(ServicesTest, FailedFetchesStillGoOnWithTheRemoteDefaults) {
     LogCapture log;
     auto o = FastOptions();
     o.remoteConfig = c.source;
-    Boot(o, true);
+    StartServices(o, true);
     ASSERT_TRUE(WaitForConfigs()) << c.what;
     ExpectRemoteDefaults(*Config::Instance(), c.what);
     EXPECT_TRUE(GameManager::ServicesReady) << c.what;
@@ -117,14 +117,14 @@ TEST_F(ServicesTest, ALaterStartWithoutNetworkUsesTheLastGoodValues) {
     url = server.Url("/config.json");
     auto o = FastOptions();
     o.remoteConfig = url;
-    Boot(o);
+    StartServices(o);
     ASSERT_TRUE(WaitForConfigs());
     EXPECT_FLOAT_EQ(Config::Instance()->JumpHeightLow, 0.25f);
   }
   // Within the cache expiry the kept values serve without asking the network.
   auto o = FastOptions();
   o.remoteConfig = url;
-  Boot(o, true);
+  StartServices(o, true);
   ASSERT_TRUE(WaitForConfigs());
   EXPECT_FLOAT_EQ(Config::Instance()->JumpHeightLow, 0.25f);
   EXPECT_EQ(hits.load(), 1);
@@ -134,7 +134,7 @@ TEST_F(ServicesTest, ALaterStartWithoutNetworkUsesTheLastGoodValues) {
   // Past it, the fetch is tried, fails (nothing listens now), and the kept values still serve.
   LogCapture log;
   o.cacheExpiry = 0;
-  Boot(o, true);
+  StartServices(o, true);
   ASSERT_TRUE(WaitForConfigs());
   EXPECT_TRUE(Config::Instance()->NewLevelDesign);
   EXPECT_EQ(Config::Instance()->GamesForRating(), 10);
@@ -147,7 +147,7 @@ TEST_F(ServicesTest, TheKeptValuesServeForTwelveHours) {
   LoopbackServer server(Serve(kDocument, &hits));
   auto o = FastOptions();
   o.remoteConfig = server.Url("/config.json");
-  Boot(o);
+  StartServices(o);
   ASSERT_TRUE(WaitForConfigs());
   ASSERT_EQ(hits.load(), 1);
   const auto cache = services::ServiceHost::RemoteConfigCache(*engine);
@@ -164,7 +164,7 @@ TEST_F(ServicesTest, TheKeptValuesServeForTwelveHours) {
   };
   for (const Case c : {Case{12 * 3600.0 - 60.0, 1}, Case{12 * 3600.0 + 60.0, 2}}) {
     fetchedAgo(c.ago);
-    Boot(o, true);
+    StartServices(o, true);
     ASSERT_TRUE(WaitForConfigs());
     EXPECT_EQ(hits.load(), c.hits) << "fetched " << c.ago << " s ago";
   }
@@ -175,7 +175,7 @@ TEST_F(ServicesTest, UnavailableServicesStillGoOnWithTheBuiltInTuning) {
   auto o = FastOptions();
   o.servicesAvailable = false;
   o.remoteConfig = WriteDocument("remote.json", kDocument);
-  Boot(o);
+  StartServices(o);
   ASSERT_TRUE(WaitForConfigs());
   const Config& c = *Config::Instance();
   EXPECT_FALSE(c.Initialized());
@@ -218,7 +218,7 @@ TEST_F(ServicesTest, RemoteNumbersOutsideSaneRangesKeepTheirDefaults) {
     LogCapture log;
     auto o = FastOptions();
     o.remoteConfig = WriteDocument("remote.json", c.document);
-    Boot(o, true);
+    StartServices(o, true);
     ASSERT_TRUE(WaitForConfigs()) << c.document;
     const Config& cfg = *Config::Instance();
     EXPECT_EQ(cfg.MinLayers, c.minLayers) << c.document;
@@ -230,7 +230,7 @@ TEST_F(ServicesTest, RemoteNumbersOutsideSaneRangesKeepTheirDefaults) {
   LogCapture log;
   auto o = FastOptions();
   o.remoteConfig = WriteDocument("remote.json", R"({"ad_app_key": "", "safe_in_combo": "yes"})");
-  Boot(o, true);
+  StartServices(o, true);
   ASSERT_TRUE(WaitForConfigs());
   EXPECT_EQ(Config::Instance()->AdAppKey(), Config::AD_DEFAULT_APP_KEY);
   EXPECT_TRUE(Config::Instance()->SafeInCombo());
@@ -240,11 +240,11 @@ TEST_F(ServicesTest, RemoteNumbersOutsideSaneRangesKeepTheirDefaults) {
 TEST_F(ServicesTest, AStoredMusicChoiceSurvivesTheRemoteDefault) {
   auto o = FastOptions();
   o.remoteConfig = WriteDocument("remote.json", R"({"default_music": true})");
-  Boot(o);
+  StartServices(o);
   ASSERT_TRUE(WaitForConfigs());
   EXPECT_TRUE(Preference::Instance()->MusicOn()) << "a first start takes the remote default";
   Preference::Instance()->SetMusicOn(false);
-  Boot(o, true);
+  StartServices(o, true);
   ASSERT_TRUE(WaitForConfigs());
   EXPECT_FALSE(Preference::Instance()->MusicOn());
 }
@@ -268,7 +268,7 @@ TEST_F(ServicesTest, AThrowingPrimarySinkDoesNotHoldTheStartUp) {
   LogCapture log;
   auto o = FastOptions();
   o.remoteConfig = WriteDocument("remote.json", kDocument);
-  Boot(o);
+  StartServices(o);
   services::ServiceHost::Current().SetPrimarySink(std::make_unique<ThrowingPrimary>());
   ASSERT_TRUE(WaitForConfigs());
   EXPECT_TRUE(Config::Instance()->NewLevelDesign);

@@ -17,7 +17,7 @@
 #include "services/ServiceHost.h"
 #include "shell/GameManager.h"
 #include "shell/SceneManager.h"
-#include "support/EngineFixture.h"
+#include "support/BootedGame.h"
 #include "support/LoopbackServer.h"
 
 namespace ringfall::testing {
@@ -25,28 +25,18 @@ namespace {
 
 using namespace platform;
 
-class StartUpToHome : public EngineTest {
+class StartUpToHome : public BootedGameTest {
  protected:
   // Boots a new run on the same data folder; true once home is shown over a
   // level in play and the splash is gone.
   // `fakes` runs once the services are installed, before the boot scene loads.
   bool Boot(const std::string& remote, bool available = true, const std::function<void()>& fakes = {}) {
-    Restart();
-    services::ServiceOptions o;
+    services::ServiceOptions o = LocalOptions();
     o.remoteConfig = remote;
-    o.analyticsUrl.clear();
     o.servicesAvailable = available;
     o.fetchTimeout = 0.5f;
-    services::Configure(*engine, o);
-    if (fakes) fakes();
-    content::RegisterGameContent(*engine);
-    content::LoadBootScene(*engine);
-    return TickUntil(*engine, [] {
-      SceneManager* m = SceneManager::Instance();
-      Gameplay* g = Gameplay::Instance();
-      SceneBase* home = m ? m->GetLoadedScene(SceneID::Home) : nullptr;
-      return home && g && g->IsPlaying() && !m->SplashShown() && !m->Busy();
-    });
+    StartBoot(o, fakes);
+    return TickUntil(*engine, [this] { return ReachedHome(); });
   }
   bool PrimarySaw(const std::string& text) {
     std::ifstream in(services::ServiceHost::AnalyticsFolder(*engine) / "primary.jsonl");

@@ -72,7 +72,6 @@ class XPromoTest : public EngineTest {
         r.set_content(body, "application/octet-stream");
       });
     });
-    Prepare();
   }
   void TearDown() override {
     released = true;
@@ -80,8 +79,8 @@ class XPromoTest : public EngineTest {
     EngineTest::TearDown();
     platform::Device::ResetLaunchState();
   }
-  // The run's resources and switch (again after every Restart).
-  void Prepare() {
+  // The run's resources and switch.
+  void PrepareRun() override {
     auto& res = engine->resources();
     res.Add<platform::TextAsset>(MiniXPromoManager::MINI_XPROMO_EMBEDED_CONFIG_FILE,
                                  std::make_shared<platform::TextAsset>(platform::TextAsset{"embedded", embedded}));
@@ -93,10 +92,6 @@ class XPromoTest : public EngineTest {
       return o;
     });
     Config::Instance()->SwitchOnMiniXPromoForStudio(true);
-  }
-  void NewRun() {
-    Restart();
-    Prepare();
   }
   void Serve(const std::string& path, std::string body) {
     std::lock_guard<std::mutex> lock(m);

@@ -46,10 +46,6 @@ class CoveredScreensTest : public BootedGameTest {
   UIRevive* Revive() { return Shown<UIRevive>(SceneID::Revive); }
   UIComplete* Complete() { return Shown<UIComplete>(SceneID::Complete); }
   bool SameGame() { return Gameplay::Instance() && Gameplay::Instance()->InstanceId() == gameId; }
-  bool RunUntil(const std::function<bool()>& done, int frames) {
-    for (int i = 0; i < frames && !done(); ++i) Frames(1);
-    return done();
-  }
   void LoseToRevive() {
     game->Lose();
     ASSERT_TRUE(RunUntil([&] { return Revive() != nullptr; }, 60)) << "the revive screen opens";
@@ -193,10 +189,7 @@ TEST_F(CoveredScreensTest, TheBadgeCountsTheLevelsLeftAfterAWin) {
 // From the splash to the end of the home screen the in-game buttons stay hidden
 // (the restart button would lie where the sound switch comes).
 TEST_F(CoveredScreensTest, TheInGameButtonsStayHiddenUntilHomeCloses) {
-  Restart();
-  services::Configure(*engine, QuietOptions());
-  content::RegisterGameContent(*engine);
-  content::LoadBootScene(*engine);
+  StartBoot(QuietOptions());
   bool homeSeen = false;
   for (int i = 0; i < 240; ++i) {
     Frames(1);

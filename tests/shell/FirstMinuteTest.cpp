@@ -32,16 +32,9 @@ using Lesson = Hints::Lesson;
 
 class FirstMinute : public BootedGameTest {
  protected:
-  Gameplay& Game() { return *Gameplay::Instance(); }
   Level& Tower() { return *Game().GetLevel(); }
   Ball& TheBall() { return *Game().GetBall(); }
   FirstPlayHint& Hint() { return *FindObjectOfType<FirstPlayHint>(); }
-  // Gives every slice of the top `count` rings the type (all of them: count < 0).
-  void MakeTopRings(int count, FragmentType type) {
-    const int rings = Tower().TopVisible + 1;
-    for (int i = 0; i < (count < 0 ? rings : std::min(count, rings)); ++i)
-      for (auto& f : Tower().Layers[static_cast<size_t>(Tower().TopVisible - i)]->Fragments()) f->SetType(type);
-  }
   // A finger on the tower, in the middle of the screen, away from every button.
   void Hold() { engine->input().FingerDown(0, {540, 820}); }
   void Lift() { engine->input().FingerUp(0, {540, 820}); }
@@ -50,11 +43,6 @@ class FirstMinute : public BootedGameTest {
     Tap(540, 1100);
     Seconds(1.f);
     ASSERT_EQ(Home(), nullptr);
-  }
-  template <class F>
-  bool RunUntil(F done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) Frames(1);
-    return done();
   }
   // The game on a new, empty data folder.
   void FreshBoot(const services::ServiceOptions& options) {

@@ -17,7 +17,7 @@
 #include "services/ServiceHost.h"
 #include "shell/SceneManager.h"
 #include "shell/screens/UIRevive.h"
-#include "support/EngineFixture.h"
+#include "support/BootedGame.h"
 #include "support/ScriptedAds.h"
 
 namespace ringfall::testing {
@@ -25,36 +25,23 @@ namespace {
 
 using namespace platform;
 
-class ReviveTest : public EngineTest {
+class ReviveTest : public BootedGameTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    services::ServiceOptions o;
-    o.remoteConfig.clear();
-    o.analyticsUrl.clear();
-    services::Configure(*engine, o);
-    ads = &ScriptedAds::Install(*engine);
-    content::RegisterGameContent(*engine);
-    content::LoadBootScene(*engine);
-    for (int i = 0; i < 300 && !(Gameplay::Instance() && Screens().GetLoadedScene(SceneID::Home)); ++i) Frames(1);
+    BootedGameTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(Boot(LocalOptions(), [this] { ads = &ScriptedAds::Install(*engine); }));
     ASSERT_NE(Gameplay::Instance(), nullptr);
-    Frames(30);
     // Lose the run on an obstacle ring.
-    Level* level = Gameplay::Instance()->GetLevel();
-    for (auto& f : level->Layers[static_cast<size_t>(level->TopVisible)]->Fragments())
-      f->SetType(FragmentType::Obstacle);
+    MakeTopRings(1, FragmentType::Obstacle);
     Gameplay::Instance()->SetScore(7);
     engine->input().FingerDown(0, {540, 900});
-    for (int i = 0; i < 300 && !Gameplay::Instance()->IsLost(); ++i) Frames(1);
-    ASSERT_TRUE(Gameplay::Instance()->IsLost());
+    ASSERT_TRUE(RunUntil([] { return Gameplay::Instance()->IsLost(); }, 300));
     engine->input().FingerUp(0, {540, 900});
     lost = Gameplay::Instance();
     lostId = lost ? lost->InstanceId() : 0;
-    for (int i = 0; i < 60 && !Revive(); ++i) Frames(1);
-    ASSERT_NE(Revive(), nullptr) << "the revive screen opens after the loss";
+    ASSERT_TRUE(RunUntil([this] { return Revive() != nullptr; }, 60)) << "the revive screen opens after the loss";
     Frames(5);
   }
-  SceneManager& Screens() { return *SceneManager::Instance(); }
   UIRevive* Revive() {
     auto* r = dynamic_cast<UIRevive*>(Screens().GetLoadedScene(SceneID::Revive));
     return r && r->gameObject()->activeInHierarchy() ? r : nullptr;
@@ -65,13 +52,6 @@ class ReviveTest : public EngineTest {
     Gameplay* g = Gameplay::Instance();
     return g && g->InstanceId() != lostId && g->IsPlaying();
   }
-  bool RunUntil(const std::function<bool()>& done, int frames) {
-    for (int i = 0; i < frames; ++i) {
-      if (done()) return true;
-      Frames(1);
-    }
-    return done();
-  }
   // The shown revive screen; a test that finds none fails with this message
   // (gtest reports the exception) instead of crashing the program.
   UIRevive& Screen() {
@@ -81,12 +61,6 @@ class ReviveTest : public EngineTest {
   }
   float Fill() { return Screen().fillImage->fillAmount(); }
   int Shows() const { return ads->Count("ShowRewardedVideo revive"); }
-  void Back() {
-    engine->input().KeyDown(KeyCode::Escape);
-    Frames(1);
-    engine->input().KeyUp(KeyCode::Escape);
-    Frames(1);
-  }
 
   ScriptedAds* ads = nullptr;
   Gameplay* lost = nullptr;

@@ -13,7 +13,7 @@
 #include "shell/FPS.h"
 #include "shell/PopupAnimation.h"
 #include "shell/SceneManager.h"
-#include "support/EngineFixture.h"
+#include "support/BootedGame.h"
 
 namespace ringfall::testing {
 namespace {
@@ -42,10 +42,10 @@ class TestPopup : public Probe<Velmar::Popup> {
   RF_COMPONENT(TestPopup)
 };
 
-class SceneManagerTest : public EngineTest {
+class SceneManagerTest : public BootedGameTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    BootedGameTest::SetUp();
     GameObject* root = engine->CreateObject("SceneManager");
     root->SetActive(false);
     GameObject* shieldObj = engine->CreateObject("PopupShield", root->transform());
@@ -99,14 +99,6 @@ class SceneManagerTest : public EngineTest {
     for (auto& p : manager->VisiblePopups())
       out.push_back(p ? p->gameObject()->name() + (p->gameObject()->activeSelf() ? "" : " (covered)") : "(gone)");
     return out;
-  }
-  // Frames until the queue is idle (at most `limit`); the number it took.
-  int Settle(int limit = 200) {
-    for (int i = 0; i < limit; ++i) {
-      if (!manager->Busy() && manager->QueuedActions() == 0) return i;
-      Frames(1);
-    }
-    return limit;
   }
   bool ShieldShown() const { return shield->gameObject()->activeSelf(); }
 

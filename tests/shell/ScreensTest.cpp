@@ -223,7 +223,7 @@ TEST_F(ScreensTest, LevelCompleteAnnouncesTheNextSkinOrPresentsTheNewOne) {
   EXPECT_TRUE(c->newBall->gameObject()->activeSelf());
   std::string skin = c->newBallSkin->id;
   TapOn(engine->Find("UseNowButton")->transform());
-  for (int i = 0; i < 120 && Gameplay::Instance() && !Screens().GetLoadedScene(SceneID::Home); ++i) Frames(1);
+  RunUntil([&] { return !Gameplay::Instance() || Screens().GetLoadedScene(SceneID::Home); }, 120);
   EXPECT_EQ(Profile::Instance()->BallSkinName(), skin) << "taken into use before the next level starts";
 }
 

@@ -75,7 +75,7 @@ class ShopTest : public BootedGameTest {
   std::string BallModel() { return Gameplay::Instance()->GetBall()->Model()->gameObject()->name(); }
   // Runs until the reloaded level plays behind a fresh home screen.
   void AwaitReload(int startsBefore) {
-    for (int i = 0; i < 200 && !(LevelStarts() > startsBefore && Home() && !Screens().Busy()); ++i) Frames(1);
+    RunUntil([&] { return LevelStarts() > startsBefore && Home() && !Screens().Busy(); }, 200);
     ASSERT_GT(LevelStarts(), startsBefore) << "the gameplay screen was reloaded";
     Settle();
   }

@@ -1,14 +1,19 @@
 #pragma once
-// The whole game booted as a player starts it (the boot scene, the services
-// without remote addresses, the home screen over the first level), driven by
-// taps and the back key on the 1080 x 1920 canvas.
+// The tests' harness, middle layer: the whole game booted as a player starts it
+// (the boot scene, the services without remote addresses, the home screen over
+// the first level), driven by taps and the back key, with the shell's screens at
+// hand. Built on support/EngineFixture.h; support/OffscreenGame.h draws it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "content/GameContent.h"
 #include "content/ShellScenes.h"
 #include "core/Gameplay.h"
+#include "levelgen/Fragment.h"
+#include "levelgen/Layer.h"
+#include "levelgen/Level.h"
 #include "platform/device/Device.h"
 #include "platform/ui/RectTransform.h"
 #include "player/Profile.h"
@@ -21,33 +26,56 @@ namespace ringfall::testing {
 
 class BootedGameTest : public EngineTest {
  protected:
-  // The services without remote addresses, and a short dependency check.
-  static services::ServiceOptions QuietOptions() {
+  // The services as the game ships them, but with no remote addresses: nothing
+  // is fetched or uploaded.
+  static services::ServiceOptions LocalOptions() {
     services::ServiceOptions o;
     o.remoteConfig.clear();
     o.analyticsUrl.clear();
+    return o;
+  }
+  // The same with a short dependency check, for tests that boot often.
+  static services::ServiceOptions QuietOptions() {
+    services::ServiceOptions o = LocalOptions();
     o.dependencyCheckDelay = 0.01f;
     return o;
   }
-  // A new run of the game on the same data folder, booted to the home screen.
-  void Boot(int level = 1) { Boot(QuietOptions(), {}, level); }
-  // The same with these services; `setUp` runs once they are installed and before
-  // the boot scene loads (fakes go in there).
-  void Boot(const services::ServiceOptions& options, const std::function<void()>& setUp = {}, int level = 1) {
+  // A new run of the game on the same data folder, as far as the boot scene's
+  // load: the services installed with `options`, then `setUp` (fakes go in
+  // there), the content registered, BeforeBoot, the profile at `level`.
+  void StartBoot(const services::ServiceOptions& options, const std::function<void()>& setUp = {}, int level = 1) {
     Restart();
+    if (!engine) return;
     services::Configure(*engine, options);
     if (setUp) setUp();
     content::RegisterGameContent(*engine);
     BeforeBoot();
     if (level > 1) Profile::Instance()->SetLevel(level);
     content::LoadBootScene(*engine);
-    for (int i = 0; i < 600 && !(Gameplay::Instance() && Gameplay::Instance()->IsPlaying() && Home()); ++i) Frames(1);
+  }
+  // A new run of the game on the same data folder, booted to the home screen.
+  void Boot(int level = 1) { Boot(QuietOptions(), {}, level); }
+  // The same with these services; `setUp` as for StartBoot.
+  void Boot(const services::ServiceOptions& options, const std::function<void()>& setUp = {}, int level = 1) {
+    StartBoot(options, setUp, level);
+    ASSERT_NE(engine, nullptr);
+    RunUntil([this] { return AtHome(); }, 600);
     ASSERT_NE(Home(), nullptr) << "the home screen is shown";
     Frames(30);  // the splash has faded
     platform::Device::ClearOpenedURLs();
   }
   // Called with the content registered, before anything of the game starts.
   virtual void BeforeBoot() {}
+
+  // Home is loaded over a level in play: where a boot ends.
+  bool AtHome() { return Gameplay::Instance() && Gameplay::Instance()->IsPlaying() && Home(); }
+  // The same with the splash gone and no screen change under way: a start-up over.
+  bool ReachedHome() { return AtHome() && !Screens().SplashShown() && !Screens().Busy(); }
+  // Home is loaded and not covered.
+  bool HomeShown() {
+    UIHome* home = Home();
+    return home && home->gameObject()->activeInHierarchy();
+  }
 
   SceneManager& Screens() { return *SceneManager::Instance(); }
   UIHome* Home() {
@@ -58,19 +86,30 @@ class BootedGameTest : public EngineTest {
     auto& p = Screens().VisiblePopups();
     return p.empty() ? nullptr : p.back().Get();
   }
-  // A tap (down, then up on the next frame) at a point of the 1080 x 1920 canvas, from the top-left.
+  Gameplay& Game() { return *Gameplay::Instance(); }
+  // Gives every slice of the top `count` rings of the level in play the type
+  // (all of them: count < 0).
+  void MakeTopRings(int count, FragmentType type) {
+    Level& level = *Game().GetLevel();
+    const int rings = level.TopVisible + 1;
+    for (int i = 0; i < (count < 0 ? rings : std::min(count, rings)); ++i)
+      for (auto& f : level.Layers[static_cast<size_t>(level.TopVisible - i)]->Fragments()) f->SetType(type);
+  }
+
+  // A tap (down, then up on the next frame) at a point of the screen, in pixels
+  // from the top-left (headless, the screen is the 1080 x 1920 canvas).
   void Tap(float x, float yFromTop) {
-    platform::Vector2 p{x, 1920.f - yFromTop};
+    platform::Vector2 p{x, ScreenHeight() - yFromTop};
     engine->input().FingerDown(0, p);
     Frames(1);
     engine->input().FingerUp(0, p);
     Frames(1);
   }
-  // The centre of a control, in canvas pixels from the top-left.
+  // The centre of a control, in screen pixels from the top-left.
   platform::Vector2 CentreOf(platform::Component* c) {
     platform::Vector3 corners[4];
     c->gameObject()->GetComponent<platform::RectTransform>()->GetScreenCorners(corners);
-    return {(corners[0].x + corners[2].x) * 0.5f, 1920.f - (corners[0].y + corners[2].y) * 0.5f};
+    return {(corners[0].x + corners[2].x) * 0.5f, ScreenHeight() - (corners[0].y + corners[2].y) * 0.5f};
   }
   void Tap(platform::Vector2 fromTopLeft) { Tap(fromTopLeft.x, fromTopLeft.y); }
   void TapOn(platform::Component* c) { Tap(CentreOf(c)); }
@@ -82,10 +121,16 @@ class BootedGameTest : public EngineTest {
   }
   // Frames for `seconds` of game time at the fixture's 60 frames a second.
   void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.f + 0.5f)); }
-  // Runs until the scene manager has carried out every request.
-  void Settle() {
-    for (int i = 0; i < 120 && (Screens().Busy() || Screens().QueuedActions() > 0); ++i) Frames(1);
+  // Runs until the scene manager has carried out every request, at most `limit`
+  // frames: the frames it took (`limit` when it is still busy).
+  int Settle(int limit = 120) {
+    const int took = FramesUntil(
+        *engine, [this] { return !Screens().Busy() && Screens().QueuedActions() == 0; }, limit);
+    return took < 0 ? limit : took;
   }
+
+ private:
+  float ScreenHeight() const { return static_cast<float>(engine->input().screenHeight()); }
 };
 
 }  // namespace ringfall::testing

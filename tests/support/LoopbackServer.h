@@ -6,13 +6,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
-#include "platform/core/Engine.h"
+#include "support/WallClock.h"
 
 namespace ringfall::testing {
 
@@ -83,17 +82,6 @@ inline std::string RefusedUrl(const std::string& path) {
   int port = ntohs(a.sin_port);
   close(fd);
   return "http://127.0.0.1:" + std::to_string(port) + path;
-}
-
-// Steps `engine` until `done` holds or `seconds` of wall-clock time pass; true if it held.
-inline bool TickUntil(platform::Engine& engine, const std::function<bool()>& done, double seconds = 10.0) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    engine.Tick();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 }  // namespace ringfall::testing

@@ -11,20 +11,17 @@
 #include "levelgen/Pattern.h"
 #include "levelgen/Shape.h"
 #include "platform/core/Resources.h"
-#include "support/HeadlessEngine.h"
+#include "support/EngineFixture.h"
 
 namespace ringfall::testing {
 
-class TowerTest : public HeadlessEngineTest {
+class TowerTest : public EngineTest {
  protected:
-  void SetUp() override {
-    HeadlessEngineTest::SetUp();
-    Register();
-  }
-  // A new run with `seed`, content registered again.
-  void Reseed(uint32_t seed) {
-    NewRun(seed);
-    Register();
+  // Every run with the tower's content and colours.
+  void PrepareRun() override {
+    content::RegisterTower(engine->resources());
+    colors = platform::CreateObject("ColorManager")->AddComponent<ColorManager>();
+    content::ApplyColorThemes(*colors);
   }
 
   // A shape of `n` segments filled with the content templates of the given prefixes
@@ -78,13 +75,6 @@ class TowerTest : public HeadlessEngineTest {
   }
 
   ColorManager* colors = nullptr;
-
- private:
-  void Register() {
-    content::RegisterTower(engine->resources());
-    colors = platform::CreateObject("ColorManager")->AddComponent<ColorManager>();
-    content::ApplyColorThemes(*colors);
-  }
 };
 
 }  // namespace ringfall::testing
