@@ -127,7 +127,9 @@ void EventLog::Rewrite() {
     all += '\n';
   }
   int error = 0;
-  Wrote(Files::WriteText(settings_.file, all, &error), error);
+  // Two statements: the write sets `error`, which is read only after it.
+  const bool ok = Files::WriteText(settings_.file, all, &error);
+  Wrote(ok, error);
 }
 
 void EventLog::EndOfFrame() {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 
 #include <unistd.h>
@@ -212,6 +213,24 @@ TEST(FolderClaim, OneCopyOfTheGameWritesAFolder) {
   claim.reset();
   EXPECT_TRUE(OtherCopy(dir.path()).Locked()) << "released with the last claim";
 }
+
+#if GTEST_HAS_DEATH_TEST
+// A folder that cannot be written is said to be so for its own reason, not for
+// the answer of the read-only open tried after (which finds no lock file there).
+TEST(FolderClaim, AFolderThatRefusesTheLockFileIsSaidToRefuseIt) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  EXPECT_EXIT(
+      {
+        // Root writes anywhere: the claim is taken as nobody.
+        if (::geteuid() == 0 && ::setuid(65534) != 0) std::_Exit(3);
+        auto claim = FolderClaim::Take(dir.path());
+        std::_Exit(claim->access() == FolderClaim::Access::NotWritable ? 0 : 4);
+      },
+      ::testing::ExitedWithCode(0), "cannot be written \\(Permission denied\\)");
+  ::chmod(dir.path().c_str(), 0755);
+}
+#endif
 
 TEST_F(Storage, ASecondCopyReadsTheSettingsAndNeverWritesThem) {
   PlayerPrefs::SetInt("OPTION_SFX", 0);

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -257,6 +258,22 @@ TEST_F(AnalyticsTest, AWriteFailureIsToldOncePerCause) {
   platform::Files::SetFaultHook(nullptr);
   EXPECT_EQ(log.Count(LogLevel::Warning, "cannot write"), 2);
   EXPECT_EQ(events.LineCount(), 128u) << "kept in memory meanwhile";
+}
+
+// Each failure names its own cause, also when the write that failed was the
+// rewrite of the whole file (a folder at the log's path fails there).
+TEST_F(AnalyticsTest, AFolderInPlaceOfTheLogIsNamedAsTheCause) {
+  services::EventLogSettings s;
+  s.sinkName = "primary";
+  s.file = dir.path() / "analytics" / "primary.jsonl";
+  std::filesystem::create_directories(s.file);
+  LogCapture log;
+  services::EventLog events(*engine, s);
+  events.Append({{"name", "one"}});
+  events.Append({{"name", "two"}});
+  EXPECT_EQ(log.Count(LogLevel::Warning, "cannot write " + s.file.string() + " (" + std::strerror(EISDIR) + ")"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "unknown error"), 0);
+  EXPECT_EQ(events.LineCount(), 2u);
 }
 
 // A log far over its cap (left by another build, or by hand) keeps its newest

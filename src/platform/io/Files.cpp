@@ -338,12 +338,15 @@ std::shared_ptr<const FolderClaim> FolderClaim::Take(const fs::path& dir) {
   const fs::path lockFile = dir / ".lock";
   errno = ENOENT;
   int fd = dir.empty() ? -1 : ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // Why the folder cannot be written: the first open's answer, not that of the
+  // read-only one below (which finds no lock file in a folder it could not make one in).
+  const int openError = errno;
   // A lock file this user may not write can still be locked.
-  if (fd < 0 && errno == EACCES) fd = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && openError == EACCES) fd = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   Access access = Access::Sole;
   if (fd < 0) {
     access = Access::NotWritable;
-    Debug::LogWarning("The data folder " + dir.string() + " cannot be written (" + std::strerror(errno) +
+    Debug::LogWarning("The data folder " + dir.string() + " cannot be written (" + std::strerror(openError) +
                       "): progress and settings will not be kept");
   } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) {
