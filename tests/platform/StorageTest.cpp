@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include <unistd.h>
 
@@ -212,6 +213,26 @@ TEST(FolderClaim, OneCopyOfTheGameWritesAFolder) {
   EXPECT_FALSE(OtherCopy(dir.path()).Locked()) << "held while a claim lives";
   claim.reset();
   EXPECT_TRUE(OtherCopy(dir.path()).Locked()) << "released with the last claim";
+}
+
+// What a kill cut short in the folders inside (the logs, the cross-promotion
+// cache) is swept too, one level down; a link is never followed, and only
+// temporaries go.
+TEST(FolderClaim, TheOneWriterSweepsTheFoldersInsideToo) {
+  TempDir dir, outside;
+  const std::vector<std::filesystem::path> leftovers = {
+      dir.path() / "save.dat.tmp-41-1-5f", dir.path() / "analytics" / "primary.jsonl.tmp-977-3-1a2b",
+      dir.path() / "analytics" / "app-events.jsonl.tmp", dir.path() / "MiniXPromo" / "a.mp4.tmp-12-1-ff"};
+  const std::vector<std::filesystem::path> kept = {
+      dir.path() / "analytics" / "primary.jsonl", dir.path() / "MiniXPromo" / "a.mp4",
+      dir.path() / "analytics" / "deeper" / "b.tmp-1-1-1", outside.path() / "x.tmp-5-5-5"};
+  for (const auto& f : leftovers) ASSERT_TRUE(Files::CreateDirectories(f.parent_path()) && Files::WriteText(f, "half"));
+  for (const auto& f : kept) ASSERT_TRUE(Files::CreateDirectories(f.parent_path()) && Files::WriteText(f, "whole"));
+  std::filesystem::create_directory_symlink(outside.path(), dir.path() / "linked");
+  auto claim = FolderClaim::Take(dir.path());
+  ASSERT_TRUE(claim->MayWrite());
+  for (const auto& f : leftovers) EXPECT_FALSE(Files::Exists(f)) << f;
+  for (const auto& f : kept) EXPECT_EQ(Files::ReadText(f), "whole") << f;
 }
 
 #if GTEST_HAS_DEATH_TEST

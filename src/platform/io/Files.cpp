@@ -316,12 +316,18 @@ namespace {
 std::mutex g_claimsMutex;
 std::map<std::string, std::weak_ptr<const FolderClaim>> g_claims;  // by the folder's canonical path
 
-// Removes what interrupted writes left behind. Only the holder of the lock calls
-// it, so no other writer's temporary can be in the middle of its write.
-void SweepTemporaries(const fs::path& dir) {
+// Removes what interrupted writes left behind, in the folder and in the folders
+// directly inside it (the analytics logs, the cross-promotion cache), never
+// through a link. Only the holder of the lock calls it, so no other writer's
+// temporary can be in the middle of its write.
+void SweepTemporaries(const fs::path& dir, int depth = 1) {
   for (const fs::path& entry : Files::List(dir)) {
     std::error_code ec;
-    if (Files::IsTemporary(entry) && fs::is_regular_file(fs::symlink_status(entry, ec))) fs::remove(entry, ec);
+    const fs::file_status st = fs::symlink_status(entry, ec);
+    if (fs::is_regular_file(st) && Files::IsTemporary(entry))
+      fs::remove(entry, ec);
+    else if (fs::is_directory(st) && depth > 0)
+      SweepTemporaries(entry, depth - 1);
   }
 }
 }  // namespace
