@@ -32,11 +32,12 @@ void EventLog::SetRoomCall(RoomCall call) { g_room = std::move(call); }
 EventLog::EventLog(platform::Engine& engine, EventLogSettings settings)
     : engine_(engine), settings_(std::move(settings)), backoff_(settings_.retryDelay) {
   // The claim has said in its own warning when this copy does not hold the folder.
-  Files::CreateDirectories(settings_.file.parent_path());
-  claim_ = platform::FolderClaim::Take(settings_.dataFolder.empty() ? settings_.file.parent_path()
-                                                                     : settings_.dataFolder);
+  const std::filesystem::path folder = settings_.file.parent_path();
+  if (settings_.dataFolder.empty()) Files::CreateDirectories(folder);  // the lock file's folder
+  claim_ = platform::FolderClaim::Take(settings_.dataFolder.empty() ? folder : settings_.dataFolder);
   keepsFile_ = claim_->MayWrite();
   if (keepsFile_) {
+    Files::CreateDirectories(folder);
     Load();
     roomGiver_ = DiskRoom::AddGiver(claim_->folder(), [this] { return GiveUpRoom(); });
   }

@@ -185,8 +185,7 @@ bool LocalRemoteConfig::LoadCache() {
   if (!cache) {
     // Gone from the way, so the next good fetch can keep its values there.
     std::string where = "; it is left as it is";
-    if (platform::FolderClaim::Take(settings_.cacheFile.parent_path())->MayWrite() &&
-        Files::SetAside(settings_.cacheFile))
+    if (KeepsCache() && Files::SetAside(settings_.cacheFile))
       where = "; it is set aside as " + Files::SetAsideName(settings_.cacheFile).filename().string();
     Debug::LogWarning("remote config: the kept values in " + settings_.cacheFile.string() + " do not read (" + error +
                       ")" + where);
@@ -198,12 +197,21 @@ bool LocalRemoteConfig::LoadCache() {
   return true;
 }
 
+bool LocalRemoteConfig::KeepsCache() {
+  // The claim has said in its own warning when this copy does not hold the folder.
+  if (!claim_) {
+    Files::CreateDirectories(settings_.cacheFile.parent_path());  // the lock file's folder
+    claim_ = platform::FolderClaim::Take(settings_.cacheFile.parent_path());
+  }
+  return claim_->MayWrite();
+}
+
 void LocalRemoteConfig::SaveCache() {
+  if (!KeepsCache()) return;
   nlohmann::json j;
   j["source"] = cachedSource_;
   j["fetched_at"] = cachedAt_;
   j["values"] = *cached_;
-  Files::CreateDirectories(settings_.cacheFile.parent_path());
   if (!Files::WriteText(settings_.cacheFile, j.dump(1)))
     Debug::LogWarning("remote config: the fetched values could not be kept in " + settings_.cacheFile.string());
 }

@@ -40,8 +40,14 @@ void MiniXPromoManager::StartFromRemoteConfig(bool remoteFetched) {
   if (MiniXPromoManager* m = Instance()) m->Init(url, version);
 }
 
+bool MiniXPromoManager::KeepsCache() {
+  // The claim has said in its own warning when this copy does not hold the folder.
+  if (!claim) claim = FolderClaim::Take(Application::persistentDataPath());
+  return claim->MayWrite();
+}
+
 void MiniXPromoManager::Init(const std::string& url, int version) {
-  Files::CreateDirectories(Directory());
+  if (KeepsCache()) Files::CreateDirectories(Directory());
   int localVersion = PlayerPrefs::GetInt(MINI_XPROMO_CONFIG_VERSION, -1);
   if (localVersion >= version || url.empty()) {
     LoadLocal(localVersion);
@@ -84,6 +90,8 @@ Routine MiniXPromoManager::DownloadConfig(std::string url, int version, int loca
     LoadLocal(localVersion);
     co_return;
   }
+  // Another copy of the game plays with it for this run and leaves the cache as it is.
+  if (!KeepsCache()) co_return;
   CleanUpLocal();
   if (!Files::WriteText(ConfigFile(), text)) Debug::LogWarning("MiniXPromo: cannot cache the catalogue");
   PlayerPrefs::SetInt(MINI_XPROMO_CONFIG_VERSION, version);
@@ -121,6 +129,7 @@ bool MiniXPromoManager::Load(const std::string& json) {
 }
 
 void MiniXPromoManager::CleanUpLocal() {
+  if (!KeepsCache()) return;
   std::optional<std::string> text = Files::ReadText(ConfigFile(), kMaxCatalogueBytes);
   if (!text || text->empty()) return;
   std::optional<MiniXPromoList> old = ReadMiniXPromoList(*text);
@@ -151,6 +160,7 @@ void MiniXPromoManager::TrimVideoCache(const std::string& keep) {
     uint64_t size;
     fs::path path;
   };
+  if (!KeepsCache()) return;
   std::vector<Cached> videos;
   uint64_t total = 0;
   for (const fs::path& p : Files::List(Directory())) {
@@ -213,7 +223,8 @@ Routine MiniXPromoManager::CheckNextItem() {
       state = State::Found;
       co_return;
     }
-    if (Utils::IsAppInstalled(item->packageName)) {
+    // Another copy of the game downloads nothing into the holder's cache.
+    if (Utils::IsAppInstalled(item->packageName) || !KeepsCache()) {
       ++iActive;
       continue;
     }
@@ -308,8 +319,10 @@ void MiniXPromoManager::GiveUpPreparing(const std::string& why) {
     // A downloaded video that does not play only takes room: it goes, and a
     // later search may fetch it again.
     if (!ShowingOne->Embbeded()) {
-      Files::Delete(ShowingOne->file);
-      Files::Delete(ShowingOne->VersionFile);
+      if (KeepsCache()) {
+        Files::Delete(ShowingOne->file);
+        Files::Delete(ShowingOne->VersionFile);
+      }
       ShowingOne->Available = false;
     }
   }
