@@ -60,7 +60,7 @@ TEST_F(ServicesTest, RemoteValuesLandInConfigAndTheLevelDesignReachesThePrimaryS
   EXPECT_TRUE(c.Initialized());
   EXPECT_TRUE(c.NewLevelDesign);
   EXPECT_FLOAT_EQ(c.JumpHeightLow, 0.25f);
-  EXPECT_EQ(c.GamesForRating(), 10) << "4294967306 narrowed to its low 32 bits";
+  EXPECT_EQ(c.GamesForRating(), 10) << "4294967306 is out of range: the default";
   EXPECT_TRUE(c.ShowScore);
   EXPECT_EQ(c.MaxLayers, 200);
   EXPECT_EQ(c.MinLayers, 50);
@@ -198,6 +198,7 @@ TEST_F(ServicesTest, RemoteNumbersOutsideSaneRangesKeepTheirDefaults) {
     int minLayers, maxLayers, gamesForRating;
     float jumpLow;
     int warnings;
+    int coinsPerWin = 10;
   } cases[] = {
       {R"({"max_layers": 100000000})", 50, 150, 10, 0.18f, 1},
       {R"({"max_layers": -5, "min_layers": 0})", 50, 150, 10, 0.18f, 2},
@@ -210,9 +211,15 @@ TEST_F(ServicesTest, RemoteNumbersOutsideSaneRangesKeepTheirDefaults) {
       {R"({"jump_low": "not a number"})", 50, 150, 10, 0.18f, 0},
       {R"({"games_for_rating": 0})", 50, 150, 10, 0.18f, 1},
       {R"({"games_for_rating": 4294967295})", 50, 150, 10, 0.18f, 1},
-      {R"({"games_for_rating": 4294967306})", 50, 150, 10, 0.18f, 0},
       {R"({"games_for_rating": 3})", 50, 150, 3, 0.18f, 0},
       {R"({"games_for_rating": 2.5})", 50, 150, 10, 0.18f, 0},
+      {R"({"coins_per_win": 25})", 50, 150, 10, 0.18f, 0, 25},
+      // Past 32 bits, whose low bits alone would read as a number in range.
+      {R"({"games_for_rating": 4294967306})", 50, 150, 10, 0.18f, 1},
+      {R"({"coins_per_win": 4294967396})", 50, 150, 10, 0.18f, 1},
+      {R"({"coins_per_win": -4294967286})", 50, 150, 10, 0.18f, 1},
+      {R"({"min_layers": 4294967306, "max_layers": 4294967316})", 50, 150, 10, 0.18f, 2},
+      {R"({"min_layers": 20, "max_layers": 9223372036854775807})", 20, 150, 10, 0.18f, 1},
   };
   for (const Case& c : cases) {
     LogCapture log;
@@ -225,6 +232,7 @@ TEST_F(ServicesTest, RemoteNumbersOutsideSaneRangesKeepTheirDefaults) {
     EXPECT_EQ(cfg.MaxLayers, c.maxLayers) << c.document;
     EXPECT_EQ(cfg.GamesForRating(), c.gamesForRating) << c.document;
     EXPECT_FLOAT_EQ(cfg.JumpHeightLow, c.jumpLow) << c.document;
+    EXPECT_EQ(cfg.CoinsPerWin(), c.coinsPerWin) << c.document;
     EXPECT_EQ(log.Count(LogLevel::Warning, "out of range"), c.warnings) << c.document;
   }
   LogCapture log;

@@ -66,7 +66,7 @@ TEST_F(StartUpToHome, RemoteValuesLandAndHomeIsShown) {
   Config* c = Config::Instance();
   EXPECT_TRUE(c->NewLevelDesign);
   EXPECT_FLOAT_EQ(c->JumpHeightLow, 0.25f);
-  EXPECT_EQ(c->GamesForRating(), 10) << "narrowed to its low 32 bits";
+  EXPECT_EQ(c->GamesForRating(), 10) << "4294967306 is out of range: the default";
   EXPECT_TRUE(GameManager::ServicesReady);
   Frames(2);
   EXPECT_TRUE(PrimarySaw(R"("level_design":"new")"));
