@@ -109,10 +109,7 @@ void LocalRemoteConfig::FetchFromFile() {
     Fail(settings_.source + ": " + error);
     return;
   }
-  cached_ = doc->values;
-  cachedSource_ = settings_.source;
-  cachedAt_ = NowSeconds();
-  SaveCache();
+  // A local file is for this run: its values are not kept for later ones.
   Accept(std::move(doc->values), Origin::File);
 }
 
@@ -126,10 +123,9 @@ void LocalRemoteConfig::Fail(const std::string& why) {
   // Without an address this is how a build without remote values always starts:
   // information, not a failure.
   const bool noAddress = settings_.source.empty();
-  if (cached_) {
-    Debug::Write(noAddress ? platform::LogLevel::Info : platform::LogLevel::Warning,
-                 noAddress ? "remote config: " + why + "; the last fetched values are used"
-                           : "remote config: the fetch failed (" + why + "); the last fetched values are used");
+  // Only values kept from the address in use stand in for it (so never without one).
+  if (cached_ && platform::IsWebAddress(settings_.source) && cachedSource_ == settings_.source) {
+    Debug::LogWarning("remote config: the fetch failed (" + why + "); the last fetched values are used");
     fetched_ = *cached_;
     origin_ = Origin::Cache;
   } else {

@@ -1,10 +1,13 @@
 #pragma once
 // Remote configuration on this build: fetches the document (remote key -> value,
 // see RemoteConfigDocument.h) from an http(s) address or a local file, and keeps
-// the last fetched values in the data folder. A fetch within the cache expiry of
-// the last good one from the same address uses the kept values; a failed fetch
-// falls back to them, so a start without network still gets the last good values.
-// Only the copy of the game that holds the data folder's lock writes the cache.
+// the last values fetched from an address in the data folder. A fetch within the
+// cache expiry of the last good one from the same address uses the kept values; a
+// failed fetch from that address falls back to them, so a start without network
+// still gets the last good values. Values read from a local file serve that run
+// only and are never kept, and kept values from another address (or with no
+// address) are never used. Only the copy of the game that holds the data
+// folder's lock writes the cache.
 #include <chrono>
 #include <filesystem>
 #include <functional>

@@ -170,6 +170,38 @@ TEST_F(ServicesTest, TheKeptValuesServeForTwelveHours) {
   }
 }
 
+// A local file's values are for the run that reads it; kept values stand in
+// only for the address they were fetched from.
+TEST_F(ServicesTest, ALocalFileServesOneRunAndKeptValuesOnlyTheirOwnAddress) {
+  const auto cache = services::ServiceHost::RemoteConfigCache(*engine);
+  const std::string local = WriteDocument("rc77.json", R"({"coins_per_win": 77})");
+  auto coinsWith = [&](const std::string& source, double expiry = services::kRemoteCacheExpiry) {
+    auto o = FastOptions();
+    o.remoteConfig = source;
+    o.cacheExpiry = expiry;
+    Boot(o, true);
+    EXPECT_TRUE(WaitForConfigs()) << source;
+    return Config::Instance()->CoinsPerWin();
+  };
+  LogCapture log;
+  EXPECT_EQ(coinsWith(local), 77);
+  EXPECT_FALSE(platform::Files::Exists(cache)) << "a local file's values are not kept";
+  EXPECT_EQ(coinsWith(""), 10) << "the next run without an address has the defaults";
+
+  std::string kept;
+  {
+    LoopbackServer server(Serve(R"({"coins_per_win": 25})"));
+    kept = server.Url("/config.json");
+    EXPECT_EQ(coinsWith(kept), 25);
+  }
+  ASSERT_TRUE(platform::Files::Exists(cache));
+  const std::string others[] = {"", ringfall::testing::RefusedUrl("/config.json"),
+                                (dir.path() / "missing.json").string()};
+  for (const std::string& other : others) EXPECT_EQ(coinsWith(other), 10) << "failed: " << other;
+  EXPECT_EQ(coinsWith(local), 77);
+  EXPECT_EQ(coinsWith(kept, 0), 25) << "its own address, unreachable now: its kept values";
+}
+
 TEST_F(ServicesTest, UnavailableServicesStillGoOnWithTheBuiltInTuning) {
   LogCapture log;
   auto o = FastOptions();
