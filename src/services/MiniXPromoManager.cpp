@@ -116,6 +116,9 @@ bool MiniXPromoManager::Load(const std::string& json) {
     } else if (!drop && !item.url.empty() && !IsWebAddress(item.url)) {
       Debug::LogWarning("MiniXPromo: item '" + item.id + "' dropped: its video address is not http or https");
       drop = true;
+    } else if (!drop && !item.url.empty() && !IsVideoFileName(item.file)) {
+      Debug::LogWarning("MiniXPromo: item '" + item.id + "' dropped: its file name is one of the cache's own");
+      drop = true;
     }
     if (drop) {
       items.erase(items.begin() + static_cast<ptrdiff_t>(i));
@@ -141,9 +144,10 @@ void MiniXPromoManager::CleanUpLocal() {
   for (const auto& item : old->items) {
     if (item->url.empty()) continue;
     // The old catalogue came from the network too: a name that is not plain
-    // could point anywhere, so nothing is deleted for it.
-    if (!IsBareFileName(item->file)) {
-      Debug::LogWarning("MiniXPromo: an old item's file name is not a plain name; nothing deleted for it");
+    // could point anywhere, and one of the cache's own names is not a video, so
+    // nothing is deleted for it.
+    if (!IsVideoFileName(item->file)) {
+      Debug::LogWarning("MiniXPromo: an old item's file name is not a plain video name; nothing deleted for it");
       continue;
     }
     std::string file = dir + item->file;
