@@ -375,6 +375,23 @@ FolderClaim::~FolderClaim() {
   if (fd_ >= 0) ::close(fd_);  // releases the lock
 }
 
+bool FolderClaim::Held(const fs::path& dir) {
+  std::error_code ec;
+  fs::path canonical = fs::weakly_canonical(dir, ec);
+  {
+    std::lock_guard<std::mutex> guard(g_claimsMutex);
+    auto it = g_claims.find(ec ? dir.string() : canonical.string());
+    if (it != g_claims.end())
+      if (auto live = it->second.lock(); live && live->MayWrite()) return true;
+  }
+  const int fd = ::open((dir / ".lock").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A shared lock is granted unless someone holds the exclusive one; it goes with the close.
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
 fs::path DefaultDataFolder() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && *xdg) return fs::path(xdg) / "ringfall";
