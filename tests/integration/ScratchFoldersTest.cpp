@@ -1,7 +1,8 @@
 // The bot's scratch data folders: a run that is killed leaves its folder under
 // the system's temp folder, and the next start of the game sweeps it, but never
 // the folder of a run that is still going (it holds the folder's lock), nor one
-// made a moment ago (a run starting up).
+// made a moment ago (a run starting up). And no benchmark plays on the player's
+// own data folder.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "integration/RunGame.h"  // marks the file native only: it starts the game as a process
+#include "platform/io/Files.h"
 #include "support/EngineFixture.h"
 #include "support/OtherCopy.h"
 
@@ -96,6 +98,21 @@ TEST(ScratchFolders, AKilledRunsFolderIsSweptAtTheNextStartButNotALiveOrANewOne)
   ASSERT_EQ(RunToEnd(RINGFALL_EXE, {"--headless", "--autoplay", "--levels", "1"}, env), 0);
   EXPECT_EQ(ScratchFolders(tmp.path()).size(), 2u) << "the live and the new one";
 }
+
+#ifdef RINGFALL_BENCH_ENGINE
+TEST(ScratchFolders, TheEngineBenchmarkPlaysOnAFolderOfItsOwn) {
+  TempDir home;
+  const fs::path player = home.path() / "xdg" / "ringfall", report = home.path() / "report.json";
+  ASSERT_EQ(RunToEnd(RINGFALL_BENCH_ENGINE,
+                     {"--benchmark_filter=BM_TickWithInactiveObjects/300/", "--benchmark_min_time=0.001",
+                      "--benchmark_repetitions=1", "--benchmark_out=" + report.string()},
+                     {"HOME=" + home.path().string(), "XDG_DATA_HOME=" + (home.path() / "xdg").string()}),
+            0);
+  EXPECT_NE(platform::Files::ReadText(report).value_or("").find("BM_TickWithInactiveObjects/300"), std::string::npos)
+      << "the benchmark ran";
+  EXPECT_FALSE(fs::exists(player)) << "the player's data folder is never made, nor locked";
+}
+#endif
 
 }  // namespace
 }  // namespace ringfall::testing
