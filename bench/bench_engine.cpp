@@ -2,6 +2,10 @@
 // inactive objects (which must be nothing).
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <random>
+#include <string>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/log/Debug.h"
@@ -9,6 +13,27 @@
 using namespace ringfall::platform;
 
 namespace {
+// An engine on a data folder of its own, removed after the engine has gone: a
+// benchmark never takes the player's folder or its lock.
+class ScratchEngine {
+ public:
+  ScratchEngine() : engine_(EngineOptions{.seed = 1, .dataDir = dir_.path}) {}
+  Engine& operator*() { return engine_; }
+  Engine* operator->() { return &engine_; }
+
+ private:
+  struct Folder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("ringfall-bench-engine-" + std::to_string(std::random_device{}()));
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  Folder dir_;  // made before the engine, removed after it
+  Engine engine_;
+};
+
 class Spinner : public MonoBehaviour {
   RF_COMPONENT(Spinner)
  public:
@@ -44,17 +69,17 @@ GameObject* BuildTower() {
 }  // namespace
 
 static void BM_InstantiateTowerTemplate(benchmark::State& state) {
-  Engine engine;
-  engine.resources().RegisterTemplate("Tower", BuildTower);
+  ScratchEngine engine;
+  engine->resources().RegisterTemplate("Tower", BuildTower);
   GameObject* tmpl = Resources::Load<GameObject>("Tower");
   size_t objects = 0;
   for (auto _ : state) {
     GameObject* copy = Instantiate(tmpl);
     benchmark::DoNotOptimize(copy);
     state.PauseTiming();
-    objects = engine.ObjectCount();
+    objects = engine->ObjectCount();
     Destroy(copy);
-    engine.Tick();
+    engine->Tick();
     state.ResumeTiming();
   }
   state.counters["objects"] = static_cast<double>(objects);
@@ -63,15 +88,15 @@ BENCHMARK(BM_InstantiateTowerTemplate)->Unit(benchmark::kMillisecond)->Repetitio
 
 // range(0): total objects; 300 of them are active.
 static void BM_TickWithInactiveObjects(benchmark::State& state) {
-  Engine engine;
+  ScratchEngine engine;
   const int total = static_cast<int>(state.range(0));
   for (int i = 0; i < total; ++i) {
     GameObject* o = CreateObject("o");
     o->AddComponent<Spinner>();
     if (i >= 300) o->SetActive(false);
   }
-  engine.RunFrames(2);
-  for (auto _ : state) engine.Tick();
+  engine->RunFrames(2);
+  for (auto _ : state) engine->Tick();
 }
 BENCHMARK(BM_TickWithInactiveObjects)
     ->Arg(300)

@@ -1,6 +1,7 @@
 // The ringfall executable: parses the command line, starts the engine with the
 // game's content on a window (or headless) and runs the frame loop.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "content/TowerView.h"
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/core/Engine.h"
+#include "platform/io/Files.h"
 #include "platform/log/Debug.h"
 #include "services/ServiceOptions.h"
 #include "studio/Difficulty.h"
@@ -29,9 +31,12 @@ using namespace ringfall::platform;
 namespace {
 
 // The bot and the screenshots play on a scratch data folder of their own unless
-// one is given: they must not move a player's progress.
+// one is given: they must not move a player's progress. The run holds the
+// folder's lock from its making to its removal, which tells a live run's folder
+// from one a killed run left.
 class ScratchFolder {
  public:
+  static constexpr const char* kPrefix = "ringfall-demo-";
   ~ScratchFolder() {
     if (!path_.empty()) {
       std::error_code ec;
@@ -40,14 +45,29 @@ class ScratchFolder {
   }
   const std::filesystem::path& Get() {
     if (path_.empty()) {
-      std::string tmpl = (std::filesystem::temp_directory_path() / "ringfall-demo-XXXXXX").string();
+      std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(kPrefix) + "XXXXXX")).string();
       if (mkdtemp(tmpl.data())) path_ = tmpl;
+      if (!path_.empty()) claim_ = FolderClaim::Take(path_);
     }
     return path_;
+  }
+  // Removes the scratch folders that killed runs left: those no run holds, made
+  // more than a minute ago (a run that is starting has not taken its lock yet).
+  static void SweepStale() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path tmp = fs::temp_directory_path(ec);
+    for (const fs::path& p : ec ? std::vector<fs::path>{} : Files::List(tmp)) {
+      if (p.filename().string().rfind(kPrefix, 0) != 0 || !fs::is_directory(fs::symlink_status(p, ec))) continue;
+      const auto changed = fs::last_write_time(p, ec);
+      if (ec || fs::file_time_type::clock::now() - changed < std::chrono::minutes(1) || FolderClaim::Held(p)) continue;
+      fs::remove_all(p, ec);
+    }
   }
 
  private:
   std::filesystem::path path_;
+  std::shared_ptr<const FolderClaim> claim_;
 };
 ScratchFolder g_scratch;
 
@@ -256,6 +276,7 @@ int RunWindow(const app::CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ScratchFolder::SweepStale();
   if (argc > 1 && std::strcmp(argv[1], "tower") == 0)
     return RunTowerView(argc, argv, [](const TowerViewOptions& o, std::string& error) {
       if (!studio::DrawTowerPicture(o, error)) return false;

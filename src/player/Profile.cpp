@@ -7,6 +7,7 @@
 #include "platform/io/Files.h"
 #include "platform/log/Debug.h"
 #include "platform/math/Math.h"
+#include "player/DiskRoom.h"
 #include "player/Security.h"
 #include "player/detail/SecurityEnvelope.h"
 #include "player/ShopManager.h"
@@ -21,7 +22,10 @@ using Velmar::EventType;
 
 namespace {
 const std::string kEmpty;
-}
+Profile::Notice g_notice = nullptr;
+}  // namespace
+
+void Profile::SetNotice(Notice notice) { g_notice = notice; }
 
 void Profile::Awake() {
   Load();
@@ -32,6 +36,8 @@ void Profile::Awake() {
 }
 
 void Profile::OnDestroy() {
+  // The last chance for a write still owed; the player is no longer there to be told.
+  if (unsaved && data) Save(false);
   if (saveHook) Engine::Current().RemoveHook(saveHook);
   saveHook = 0;
   Singleton<Profile>::OnDestroy();
@@ -122,8 +128,14 @@ void Profile::WarnOnce(const std::string& why) {
 }
 
 void Profile::SaveIfModified() {
-  if (!modifed || !data) return;
+  if (!data) return;
+  if (modifed || (unsaved && Engine::Current().realtimeSinceStartup() >= retryAt)) Save(true);
+}
+
+void Profile::Save(bool tell) {
+  if (!data) return;
   modifed = false;
+  unsaved = false;
   if (!savesProgress) return;
   std::string text;
   try {
@@ -154,10 +166,20 @@ void Profile::SaveIfModified() {
     warned = false;
   }
   // Files::WriteText replaces the file atomically: a failed or interrupted write
-  // leaves the previous save whole. Failures are not retried before the next change.
-  if (!Files::WriteText(path, text, &error)) {
+  // leaves the previous save whole. On a full disk what keeps files of less worth
+  // gives up room, and the save is tried again at once.
+  bool ok = Files::WriteText(path, text, &error);
+  if (!ok && DiskRoom::IsFull(error) && DiskRoom::Free(folderClaim->folder()))
+    ok = Files::WriteText(path, text, &error);
+  if (!ok) {
     WarnOnce("Progress cannot be written to " + path + " (" + std::strerror(error) +
-             "); it stays in memory and is written at the next change");
+             "); it stays in memory and is tried again in a moment");
+    unsaved = true;
+    retryAt = Engine::Current().realtimeSinceStartup() + kRetryDelay;
+    if (tell && !toldPlayer && g_notice) {
+      toldPlayer = true;
+      g_notice(DiskRoom::IsFull(error) ? NO_ROOM_MESSAGE : NOT_SAVED_MESSAGE);
+    }
     return;
   }
   warned = false;

@@ -8,6 +8,11 @@
 // does a second copy of the game on the same data folder; a save that was read
 // but is damaged is kept beside its replacement as save.dat.damaged (and the
 // two damaged before it as save.dat.damaged.1 and .2).
+//
+// A save that cannot be written is tried again a moment later (and at every
+// change) until it is; when the disk is full, the files of less worth in the data
+// folder give up room first (DiskRoom). The player is told once a run that the
+// progress cannot be kept.
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +41,17 @@ class Profile : public Singleton<Profile> {
   // A save file larger than this is damaged, not a profile; a record whose save
   // text would be larger is not written (the last save that fits stays).
   static constexpr size_t kMaxSaveFileBytes = 1u << 20;
+  // A save that could not be written is tried again after this many seconds of
+  // the engine's real time (or at the next change, if sooner).
+  static constexpr double kRetryDelay = 1.0;
+  // What the player is told, once a run, when progress cannot be written: for a
+  // full disk, and for any other cause.
+  static inline const std::string NO_ROOM_MESSAGE = "Your device is full: progress can't be saved";
+  static inline const std::string NOT_SAVED_MESSAGE = "Progress can't be saved right now";
+  // How the player is told: set by the services, whose toast shows the message.
+  // Without one only the log says it.
+  using Notice = void (*)(const std::string& message);
+  static void SetNotice(Notice notice);
 
   // The record; present once the profile has loaded.
   std::optional<UserData> data;
@@ -73,9 +89,13 @@ class Profile : public Singleton<Profile> {
   // other skins owned (the shop would otherwise hand out coin and video skins).
   bool BallSkinOwned(std::string_view ballSkin) const;
   void RequestSave() { modifed = true; }
-  // Writes the record now if anything changed (as the end of the frame would),
-  // for a change that must be on disk before it is told.
-  void SaveNow() { SaveIfModified(); }
+  // Writes the record now if anything changed or a write is still owed (as the
+  // end of the frame would), for a change that must be on disk before it is told.
+  void SaveNow() {
+    if (modifed || unsaved) Save(true);
+  }
+  // Whether the last write failed, so the file is behind the record.
+  bool SaveOwed() const { return unsaved; }
   // Announces ProfileReloaded; there is no cloud copy to reload.
   void LoadCloud();
   // Re-resolves BallSkin from the catalogue.
@@ -104,6 +124,8 @@ class Profile : public Singleton<Profile> {
  private:
   void Load();
   void SaveIfModified();
+  // Writes the record; `tell`: a failure may be told to the player.
+  void Save(bool tell);
   void Announce(Velmar::EventType type) const;
 
   // Says once per run why progress is not reaching the save file.
@@ -115,6 +137,9 @@ class Profile : public Singleton<Profile> {
   bool savesProgress = false;
   bool keepDamaged = false;  // the file read was damaged: set it aside before the first write
   bool warned = false;
+  bool unsaved = false;  // the last write failed: it is tried again at retryAt
+  double retryAt = 0;    // the engine's real time
+  bool toldPlayer = false;
 };
 
 }  // namespace ringfall

@@ -7,24 +7,45 @@
 #include "platform/io/Files.h"
 #include "platform/log/Debug.h"
 #include "platform/net/HttpClient.h"
+#include "player/DiskRoom.h"
 
 namespace ringfall::services {
 
 using platform::Debug;
 using platform::Files;
 
+namespace {
+EventLog::RoomCall g_room;
+
+// The room left on the disk that holds `folder`; nothing when the system cannot tell.
+std::optional<uint64_t> RoomLeft(const std::filesystem::path& folder) {
+  if (g_room) return g_room(folder);
+  std::error_code ec;
+  const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+  if (ec) return std::nullopt;
+  return static_cast<uint64_t>(space.available);
+}
+}  // namespace
+
+void EventLog::SetRoomCall(RoomCall call) { g_room = std::move(call); }
+
 EventLog::EventLog(platform::Engine& engine, EventLogSettings settings)
     : engine_(engine), settings_(std::move(settings)), backoff_(settings_.retryDelay) {
   // The claim has said in its own warning when this copy does not hold the folder.
-  Files::CreateDirectories(settings_.file.parent_path());
-  claim_ = platform::FolderClaim::Take(settings_.dataFolder.empty() ? settings_.file.parent_path()
-                                                                     : settings_.dataFolder);
+  const std::filesystem::path folder = settings_.file.parent_path();
+  if (settings_.dataFolder.empty()) Files::CreateDirectories(folder);  // the lock file's folder
+  claim_ = platform::FolderClaim::Take(settings_.dataFolder.empty() ? folder : settings_.dataFolder);
   keepsFile_ = claim_->MayWrite();
-  if (keepsFile_) Load();
+  if (keepsFile_) {
+    Files::CreateDirectories(folder);
+    Load();
+    roomGiver_ = DiskRoom::AddGiver(claim_->folder(), [this] { return GiveUpRoom(); });
+  }
   if (!settings_.uploadUrl.empty()) hook_ = engine_.AddEndOfFrameHook([this] { EndOfFrame(); });
 }
 
 EventLog::~EventLog() {
+  if (roomGiver_) DiskRoom::RemoveGiver(roomGiver_);
   if (hook_) engine_.RemoveHook(hook_);
   if (request_ && !request_->isDone() && engine_.FindModule<platform::HttpClient>()) request_->Abort();
 }
@@ -80,14 +101,54 @@ void EventLog::Append(const nlohmann::json& record) {
   bytes_ += line.size() + 1;
   lines_.push_back({nextSeq_++, std::move(line)});
   if (!keepsFile_) return;
+  // A file that misses lines (a write failed, or there was no room) is written whole.
+  if (behind_) {
+    Rewrite();
+    return;
+  }
+  const std::string text = lines_.back().text + "\n";
+  if (!LeavesRoom(text.size())) return;
   int error = 0;
-  bool ok = Files::AppendText(settings_.file, lines_.back().text + "\n", &error);
+  const bool ok = Files::AppendText(settings_.file, text, &error);
   // A link planted at the path is replaced by the log itself, never written through.
   if (!ok && error == ELOOP) {
     Rewrite();
     return;
   }
+  behind_ = !ok;
   Wrote(ok, error);
+}
+
+bool EventLog::LeavesRoom(size_t bytes) {
+  const std::optional<uint64_t> room = RoomLeft(settings_.file.parent_path());
+  if (!room || *room >= bytes + settings_.diskReserve) return true;
+  behind_ = true;
+  if (!roomWarned_) {
+    roomWarned_ = true;
+    Debug::LogWarning("analytics: the disk of " + settings_.file.string() + " is nearly full (" +
+                      std::to_string(*room) + " bytes left): the " + settings_.sinkName +
+                      " log keeps its events in memory and leaves the room to the progress");
+  }
+  return false;
+}
+
+bool EventLog::GiveUpRoom() {
+  // The oldest half of the lines go, and the file at once: deleting it frees its
+  // room where rewriting it shorter would first need more. The lines left are
+  // written again once there is room.
+  const size_t before = lines_.size();
+  const size_t target = bytes_ / 2;
+  while (!lines_.empty() && bytes_ > target) {
+    bytes_ -= lines_.front().text.size() + 1;
+    lines_.pop_front();
+  }
+  const bool freed = Files::Delete(settings_.file);
+  behind_ = true;
+  if (freed || lines_.size() != before)
+    Debug::LogWarning("analytics: the disk is full and the progress needs the room: the " + settings_.sinkName +
+                      " log gives up its file and its " + std::to_string(before - lines_.size()) +
+                      " oldest events; the others are written again once there is room");
+  return freed;
 }
 
 void EventLog::Wrote(bool ok, int error) {
@@ -126,8 +187,12 @@ void EventLog::Rewrite() {
     all += l.text;
     all += '\n';
   }
+  if (!LeavesRoom(all.size())) return;
   int error = 0;
-  Wrote(Files::WriteText(settings_.file, all, &error), error);
+  // Two statements: the write sets `error`, which is read only after it.
+  const bool ok = Files::WriteText(settings_.file, all, &error);
+  behind_ = !ok;
+  Wrote(ok, error);
 }
 
 void EventLog::EndOfFrame() {

@@ -4,6 +4,10 @@
 // With an upload address, lines go out in batches by HTTP POST in the
 // background and leave the file only once the server answered 2xx; a failed
 // upload is tried again after a back-off that doubles up to a limit.
+// The progress comes first: the log leaves a reserve of room free on its disk
+// (with less, the events wait in memory and the file is written whole once
+// there is room again), and gives up its file and its oldest half of lines when
+// the save needs the room (DiskRoom).
 // Only the copy of the game that holds the data folder's lock keeps the file:
 // another copy on the same folder keeps its own events in memory (and uploads
 // them), and never reads or rewrites the holder's log. The file is never
@@ -11,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +38,8 @@ struct EventLogSettings {
   float uploadInterval = 5.f;
   float retryDelay = 2.f;
   float maxRetryDelay = 300.f;
+  // Room the log leaves free on its disk for the progress and the settings.
+  uint64_t diskReserve = 1u << 20;
 };
 
 class EventLog {
@@ -50,6 +57,11 @@ class EventLog {
   bool KeepsFile() const { return keepsFile_; }
   const EventLogSettings& settings() const { return settings_; }
 
+  // Tests: how much room is left on the disk of a folder (the system's answer by
+  // default; null restores it). Nothing: the room cannot be told, and the log writes.
+  using RoomCall = std::function<std::optional<uint64_t>(const std::filesystem::path&)>;
+  static void SetRoomCall(RoomCall call);
+
  private:
   struct Line {
     uint64_t seq;
@@ -61,6 +73,11 @@ class EventLog {
   void EndOfFrame();
   void StartUpload();
   void Uploaded(uint64_t lastSeq, const platform::HttpResponse& r);
+  // Whether `bytes` more can be written and leave the reserve free; when not, the
+  // file falls behind, with one warning a run.
+  bool LeavesRoom(size_t bytes);
+  // For a save that failed for want of room; true when the file was deleted.
+  bool GiveUpRoom();
   // One warning per cause: a failure like the last one reported is not repeated
   // until a write has succeeded again.
   void Wrote(bool ok, int error);
@@ -74,6 +91,9 @@ class EventLog {
   std::shared_ptr<const platform::FolderClaim> claim_;
   bool keepsFile_ = false;
   int reportedError_ = 0;  // errno of the last failed write reported; 0 after a success
+  bool behind_ = false;    // the file lacks lines kept in memory: the next write rewrites it
+  bool roomWarned_ = false;
+  int roomGiver_ = 0;
   std::optional<platform::HttpRequest> request_;
   double nextAttempt_ = 0;  // engine's real time
   float backoff_ = 0;

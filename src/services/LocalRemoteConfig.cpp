@@ -109,10 +109,7 @@ void LocalRemoteConfig::FetchFromFile() {
     Fail(settings_.source + ": " + error);
     return;
   }
-  cached_ = doc->values;
-  cachedSource_ = settings_.source;
-  cachedAt_ = NowSeconds();
-  SaveCache();
+  // A local file is for this run: its values are not kept for later ones.
   Accept(std::move(doc->values), Origin::File);
 }
 
@@ -126,10 +123,9 @@ void LocalRemoteConfig::Fail(const std::string& why) {
   // Without an address this is how a build without remote values always starts:
   // information, not a failure.
   const bool noAddress = settings_.source.empty();
-  if (cached_) {
-    Debug::Write(noAddress ? platform::LogLevel::Info : platform::LogLevel::Warning,
-                 noAddress ? "remote config: " + why + "; the last fetched values are used"
-                           : "remote config: the fetch failed (" + why + "); the last fetched values are used");
+  // Only values kept from the address in use stand in for it (so never without one).
+  if (cached_ && platform::IsWebAddress(settings_.source) && cachedSource_ == settings_.source) {
+    Debug::LogWarning("remote config: the fetch failed (" + why + "); the last fetched values are used");
     fetched_ = *cached_;
     origin_ = Origin::Cache;
   } else {
@@ -185,8 +181,7 @@ bool LocalRemoteConfig::LoadCache() {
   if (!cache) {
     // Gone from the way, so the next good fetch can keep its values there.
     std::string where = "; it is left as it is";
-    if (platform::FolderClaim::Take(settings_.cacheFile.parent_path())->MayWrite() &&
-        Files::SetAside(settings_.cacheFile))
+    if (KeepsCache() && Files::SetAside(settings_.cacheFile))
       where = "; it is set aside as " + Files::SetAsideName(settings_.cacheFile).filename().string();
     Debug::LogWarning("remote config: the kept values in " + settings_.cacheFile.string() + " do not read (" + error +
                       ")" + where);
@@ -198,12 +193,21 @@ bool LocalRemoteConfig::LoadCache() {
   return true;
 }
 
+bool LocalRemoteConfig::KeepsCache() {
+  // The claim has said in its own warning when this copy does not hold the folder.
+  if (!claim_) {
+    Files::CreateDirectories(settings_.cacheFile.parent_path());  // the lock file's folder
+    claim_ = platform::FolderClaim::Take(settings_.cacheFile.parent_path());
+  }
+  return claim_->MayWrite();
+}
+
 void LocalRemoteConfig::SaveCache() {
+  if (!KeepsCache()) return;
   nlohmann::json j;
   j["source"] = cachedSource_;
   j["fetched_at"] = cachedAt_;
   j["values"] = *cached_;
-  Files::CreateDirectories(settings_.cacheFile.parent_path());
   if (!Files::WriteText(settings_.cacheFile, j.dump(1)))
     Debug::LogWarning("remote config: the fetched values could not be kept in " + settings_.cacheFile.string());
 }

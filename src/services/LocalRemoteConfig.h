@@ -1,9 +1,13 @@
 #pragma once
 // Remote configuration on this build: fetches the document (remote key -> value,
 // see RemoteConfigDocument.h) from an http(s) address or a local file, and keeps
-// the last fetched values in the data folder. A fetch within the cache expiry of
-// the last good one from the same address uses the kept values; a failed fetch
-// falls back to them, so a start without network still gets the last good values.
+// the last values fetched from an address in the data folder. A fetch within the
+// cache expiry of the last good one from the same address uses the kept values; a
+// failed fetch from that address falls back to them, so a start without network
+// still gets the last good values. Values read from a local file serve that run
+// only and are never kept, and kept values from another address (or with no
+// address) are never used. Only the copy of the game that holds the data
+// folder's lock writes the cache.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/io/Files.h"
 #include "platform/net/HttpRequest.h"
 #include "services/ServiceInterfaces.h"
 #include "services/ServiceOptions.h"
@@ -52,6 +57,8 @@ class LocalRemoteConfig final : public RemoteConfigService {
   void EndOfFrame();
   bool LoadCache();
   void SaveCache();
+  // Whether this copy may write the cache: it holds the data folder.
+  bool KeepsCache();
 
   platform::Engine& engine_;
   RemoteConfigSettings settings_;
@@ -63,6 +70,7 @@ class LocalRemoteConfig final : public RemoteConfigService {
   std::string cachedSource_;
   double cachedAt_ = 0;  // seconds since the epoch
   std::vector<std::function<void(FetchStatus)>> waiting_;
+  std::shared_ptr<const platform::FolderClaim> claim_;  // taken at the first use of the cache
   std::optional<platform::HttpRequest> request_;
   std::chrono::steady_clock::time_point deadline_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);  // callbacks check it is still there

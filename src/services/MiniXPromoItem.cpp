@@ -44,6 +44,18 @@ bool IsBareFileName(std::string_view name) {
   });
 }
 
+bool IsVideoFileName(std::string_view name) {
+  if (!IsBareFileName(name)) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const std::string_view config = MiniXPromoManager::MINI_XPROMO_CONFIG_FILE;
+  const bool isConfig = name.size() == config.size() &&
+                        std::equal(name.begin(), name.end(), config.begin(),
+                                   [&](char a, char b) { return lower(a) == lower(b); });
+  constexpr std::string_view kVersion = ".version";
+  const bool isVersion = name.size() >= kVersion.size() && name.substr(name.size() - kVersion.size()) == kVersion;
+  return !isConfig && !isVersion && !Files::IsTemporary(std::string(name));
+}
+
 std::optional<int> ReadVersionText(std::string_view text) {
   const char* b = text.data();
   const char* e = b + text.size();

@@ -72,6 +72,11 @@ std::optional<int> ReadVersionText(std::string_view text);
 // kMaxItemFileName characters, not "." or "..", not starting with a dot. Any
 // other name could reach outside the cache folder.
 bool IsBareFileName(std::string_view name);
+// A name a downloaded video may take in the cache folder: a bare file name that
+// is none of the cache's own (its catalogue "Config.json" in any case, a video's
+// ".version" file, a write's temporary), which the video would overwrite or the
+// start-up sweep remove.
+bool IsVideoFileName(std::string_view name);
 
 }  // namespace Velmar
 

@@ -40,8 +40,14 @@ void MiniXPromoManager::StartFromRemoteConfig(bool remoteFetched) {
   if (MiniXPromoManager* m = Instance()) m->Init(url, version);
 }
 
+bool MiniXPromoManager::KeepsCache() {
+  // The claim has said in its own warning when this copy does not hold the folder.
+  if (!claim) claim = FolderClaim::Take(Application::persistentDataPath());
+  return claim->MayWrite();
+}
+
 void MiniXPromoManager::Init(const std::string& url, int version) {
-  Files::CreateDirectories(Directory());
+  if (KeepsCache()) Files::CreateDirectories(Directory());
   int localVersion = PlayerPrefs::GetInt(MINI_XPROMO_CONFIG_VERSION, -1);
   if (localVersion >= version || url.empty()) {
     LoadLocal(localVersion);
@@ -84,6 +90,8 @@ Routine MiniXPromoManager::DownloadConfig(std::string url, int version, int loca
     LoadLocal(localVersion);
     co_return;
   }
+  // Another copy of the game plays with it for this run and leaves the cache as it is.
+  if (!KeepsCache()) co_return;
   CleanUpLocal();
   if (!Files::WriteText(ConfigFile(), text)) Debug::LogWarning("MiniXPromo: cannot cache the catalogue");
   PlayerPrefs::SetInt(MINI_XPROMO_CONFIG_VERSION, version);
@@ -108,6 +116,9 @@ bool MiniXPromoManager::Load(const std::string& json) {
     } else if (!drop && !item.url.empty() && !IsWebAddress(item.url)) {
       Debug::LogWarning("MiniXPromo: item '" + item.id + "' dropped: its video address is not http or https");
       drop = true;
+    } else if (!drop && !item.url.empty() && !IsVideoFileName(item.file)) {
+      Debug::LogWarning("MiniXPromo: item '" + item.id + "' dropped: its file name is one of the cache's own");
+      drop = true;
     }
     if (drop) {
       items.erase(items.begin() + static_cast<ptrdiff_t>(i));
@@ -121,6 +132,7 @@ bool MiniXPromoManager::Load(const std::string& json) {
 }
 
 void MiniXPromoManager::CleanUpLocal() {
+  if (!KeepsCache()) return;
   std::optional<std::string> text = Files::ReadText(ConfigFile(), kMaxCatalogueBytes);
   if (!text || text->empty()) return;
   std::optional<MiniXPromoList> old = ReadMiniXPromoList(*text);
@@ -132,9 +144,10 @@ void MiniXPromoManager::CleanUpLocal() {
   for (const auto& item : old->items) {
     if (item->url.empty()) continue;
     // The old catalogue came from the network too: a name that is not plain
-    // could point anywhere, so nothing is deleted for it.
-    if (!IsBareFileName(item->file)) {
-      Debug::LogWarning("MiniXPromo: an old item's file name is not a plain name; nothing deleted for it");
+    // could point anywhere, and one of the cache's own names is not a video, so
+    // nothing is deleted for it.
+    if (!IsVideoFileName(item->file)) {
+      Debug::LogWarning("MiniXPromo: an old item's file name is not a plain video name; nothing deleted for it");
       continue;
     }
     std::string file = dir + item->file;
@@ -151,6 +164,7 @@ void MiniXPromoManager::TrimVideoCache(const std::string& keep) {
     uint64_t size;
     fs::path path;
   };
+  if (!KeepsCache()) return;
   std::vector<Cached> videos;
   uint64_t total = 0;
   for (const fs::path& p : Files::List(Directory())) {
@@ -213,7 +227,8 @@ Routine MiniXPromoManager::CheckNextItem() {
       state = State::Found;
       co_return;
     }
-    if (Utils::IsAppInstalled(item->packageName)) {
+    // Another copy of the game downloads nothing into the holder's cache.
+    if (Utils::IsAppInstalled(item->packageName) || !KeepsCache()) {
       ++iActive;
       continue;
     }
@@ -308,8 +323,10 @@ void MiniXPromoManager::GiveUpPreparing(const std::string& why) {
     // A downloaded video that does not play only takes room: it goes, and a
     // later search may fetch it again.
     if (!ShowingOne->Embbeded()) {
-      Files::Delete(ShowingOne->file);
-      Files::Delete(ShowingOne->VersionFile);
+      if (KeepsCache()) {
+        Files::Delete(ShowingOne->file);
+        Files::Delete(ShowingOne->VersionFile);
+      }
       ShowingOne->Available = false;
     }
   }

@@ -6,6 +6,11 @@
 //
 // Nothing in the shipped game calls Init, and Config.MiniXPromoEnabled is false
 // there, so the view stays hidden; a studio build (RINGFALL_XPROMO) starts it.
+//
+// Only the copy of the game that holds the data folder's lock writes the cache
+// folder: another copy uses the cached catalogue and videos as they are (a
+// downloaded catalogue serves it for the run), and downloads, replaces and
+// deletes nothing there.
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -13,6 +18,7 @@
 
 #include "foundation/Singleton.h"
 #include "platform/core/Routine.h"
+#include "platform/io/Files.h"
 #include "platform/video/VideoPlayer.h"
 #include "services/MiniXPromoItem.h"
 
@@ -79,6 +85,8 @@ class MiniXPromoManager : public Singleton<MiniXPromoManager> {
   // Deletes the oldest cached videos (and their version files) until the cache
   // is within kVideoCacheCap, never `keep` (a resolved file path).
   void TrimVideoCache(const std::string& keep);
+  // Whether this copy may write the cache folder: it holds the data folder.
+  bool KeepsCache();
 
  private:
   void LoadEmbedded();
@@ -92,6 +100,7 @@ class MiniXPromoManager : public Singleton<MiniXPromoManager> {
   // Videos that failed to prepare this run (by resolved file): never chosen again.
   std::set<std::string> refused;
   uint64_t prepareRoutine = 0;
+  std::shared_ptr<const ringfall::platform::FolderClaim> claim;  // taken at the first use of the cache
 };
 
 }  // namespace Velmar

@@ -1,9 +1,11 @@
 #include "services/ServiceHost.h"
 
+#include "player/Profile.h"
 #include "services/LocalAdNetwork.h"
 #include "services/LocalAnalytics.h"
 #include "services/LocalDependencyCheck.h"
 #include "services/LocalRemoteConfig.h"
+#include "services/Toast.h"
 
 namespace ringfall::services {
 
@@ -32,6 +34,8 @@ std::filesystem::path ServiceHost::RemoteConfigCache(const platform::Engine& eng
 }
 
 ServiceHost::ServiceHost(platform::Engine& engine, const ServiceOptions& options) : options_(options) {
+  // The player hears that progress cannot be kept through the toast.
+  Profile::SetNotice(&Toast::Show);
   dependencies_ = std::make_unique<LocalDependencyCheck>(
       engine, options.servicesAvailable ? DependencyStatus::Available : DependencyStatus::UnavailableMissing,
       options.dependencyCheckDelay);

@@ -24,26 +24,24 @@ constexpr int64_t kCoinsPerWinMax = 100000;
 constexpr int64_t kMiniXPromoSizeMax = 4096;
 constexpr size_t kAdAppKeyMaxLength = 128;
 
-// The remote integer narrowed to the 32-bit field: its low 32 bits.
-int Narrow(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
-
 int DefaultInt(const std::map<std::string, RemoteDefault>& defaults, const std::string& key) {
-  return Narrow(std::get<int64_t>(defaults.at(key)));
+  return static_cast<int>(std::get<int64_t>(defaults.at(key)));
 }
 
 void OutOfRange(const std::string& key, const std::string& value) {
   Debug::LogWarning("Config: the remote value " + value + " of \"" + key + "\" is out of range; the default is kept");
 }
 
-// An integer key, narrowed, kept when within [lo, hi].
+// An integer key, kept when within [lo, hi] (every range lies within an int):
+// the whole 64-bit value is checked, so a number past 32 bits never wraps into range.
 int ReadInt(const RemoteConfigService& rc, const std::map<std::string, RemoteDefault>& defaults, const std::string& key,
             int64_t lo, int64_t hi) {
-  int v = Narrow(rc.GetValue(key).LongValue());
+  const int64_t v = rc.GetValue(key).LongValue();
   if (v < lo || v > hi) {
     OutOfRange(key, std::to_string(v));
     return DefaultInt(defaults, key);
   }
-  return v;
+  return static_cast<int>(v);
 }
 
 bool IsPrintable(const std::string& s) {

@@ -77,6 +77,9 @@ TEST_F(DataFolderGarbage, EveryFileWithAnyGarbageStillReachesHomeAndKeepsTheProg
   ASSERT_TRUE(Files::WriteText(Data("MiniXPromo/a.mp4.version"), "1"));
   Frames(60);  // the app-events sink starts late
   engine.reset();
+  // The values kept from a fetch from an address (a local file's are not kept).
+  ASSERT_TRUE(Files::WriteText(Data("remote-config.json"),
+                               R"({"source":"http://127.0.0.1:9/config","fetched_at":1,"values":{"jump_low":"0.25"}})"));
 
   const std::vector<std::string> files = {
       "save.dat",           "prefs.json",           "remote-config.json",   "analytics/primary.jsonl",

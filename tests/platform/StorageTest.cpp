@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include <unistd.h>
 
@@ -212,6 +214,44 @@ TEST(FolderClaim, OneCopyOfTheGameWritesAFolder) {
   claim.reset();
   EXPECT_TRUE(OtherCopy(dir.path()).Locked()) << "released with the last claim";
 }
+
+// What a kill cut short in the folders inside (the logs, the cross-promotion
+// cache) is swept too, one level down; a link is never followed, and only
+// temporaries go.
+TEST(FolderClaim, TheOneWriterSweepsTheFoldersInsideToo) {
+  TempDir dir, outside;
+  const std::vector<std::filesystem::path> leftovers = {
+      dir.path() / "save.dat.tmp-41-1-5f", dir.path() / "analytics" / "primary.jsonl.tmp-977-3-1a2b",
+      dir.path() / "analytics" / "app-events.jsonl.tmp", dir.path() / "MiniXPromo" / "a.mp4.tmp-12-1-ff"};
+  const std::vector<std::filesystem::path> kept = {
+      dir.path() / "analytics" / "primary.jsonl", dir.path() / "MiniXPromo" / "a.mp4",
+      dir.path() / "analytics" / "deeper" / "b.tmp-1-1-1", outside.path() / "x.tmp-5-5-5"};
+  for (const auto& f : leftovers) ASSERT_TRUE(Files::CreateDirectories(f.parent_path()) && Files::WriteText(f, "half"));
+  for (const auto& f : kept) ASSERT_TRUE(Files::CreateDirectories(f.parent_path()) && Files::WriteText(f, "whole"));
+  std::filesystem::create_directory_symlink(outside.path(), dir.path() / "linked");
+  auto claim = FolderClaim::Take(dir.path());
+  ASSERT_TRUE(claim->MayWrite());
+  for (const auto& f : leftovers) EXPECT_FALSE(Files::Exists(f)) << f;
+  for (const auto& f : kept) EXPECT_EQ(Files::ReadText(f), "whole") << f;
+}
+
+#if GTEST_HAS_DEATH_TEST
+// A folder that cannot be written is said to be so for its own reason, not for
+// the answer of the read-only open tried after (which finds no lock file there).
+TEST(FolderClaim, AFolderThatRefusesTheLockFileIsSaidToRefuseIt) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  EXPECT_EXIT(
+      {
+        // Root writes anywhere: the claim is taken as nobody.
+        if (::geteuid() == 0 && ::setuid(65534) != 0) std::_Exit(3);
+        auto claim = FolderClaim::Take(dir.path());
+        std::_Exit(claim->access() == FolderClaim::Access::NotWritable ? 0 : 4);
+      },
+      ::testing::ExitedWithCode(0), "cannot be written \\(Permission denied\\)");
+  ::chmod(dir.path().c_str(), 0755);
+}
+#endif
 
 TEST_F(Storage, ASecondCopyReadsTheSettingsAndNeverWritesThem) {
   PlayerPrefs::SetInt("OPTION_SFX", 0);

@@ -6,10 +6,15 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "foundation/EventManager.h"
 #include "platform/crypto/Base64.h"
 #include "platform/log/Debug.h"
+#include "player/DiskRoom.h"
 #include "player/PlayerFixture.h"
 #include "player/Security.h"
 #include "support/OtherCopy.h"
@@ -387,18 +392,79 @@ TEST_F(ProfileTest, ASaveInterruptedAtAnyStepKeepsThePreviousProfile) {
     EXPECT_TRUE(Temporaries().empty());
     EXPECT_EQ(p.CoinAmount(), 20) << "the record in memory stays valid";
     EXPECT_FALSE(p.modifed);
+    EXPECT_TRUE(p.SaveOwed());
     Frames(3);
-    EXPECT_EQ(attempts, 1) << "not retried before the next change";
+    EXPECT_EQ(attempts, 1) << "not tried again at once";
+    Frames(static_cast<int>(Profile::kRetryDelay * 60));
+    EXPECT_EQ(attempts, 2) << "tried again a moment later, with no change in between";
 
+    // Once the step works again, the owed save is written without a change.
     Files::SetFaultHook(nullptr);
-    p.SetScore(1);
-    Frames(1);
+    Frames(static_cast<int>(Profile::kRetryDelay * 60) + 1);
     auto saved = SavedRecord();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->nCoins, 20);
     EXPECT_EQ(saved->level, 6);
+    EXPECT_FALSE(p.SaveOwed());
     Restart();
   }
+}
+
+std::vector<std::string> g_told;
+void Tell(const std::string& message) { g_told.push_back(message); }
+
+// A save that fails for want of room asks what gives up room in its data folder
+// and is tried again at once; the player is told once a run, in words for the
+// cause, when it cannot be written all the same.
+TEST_F(ProfileTest, ASaveWithoutRoomAsksForRoomAndThePlayerIsToldOnceWhenThereIsNone) {
+  g_told.clear();
+  Profile::SetNotice(&Tell);
+  profile().SetCoinAmount(1);
+  Frames(1);
+  bool full = true;
+  Files::SetSyncCall([&](int fd) {
+    if (full) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::fsync(fd);
+  });
+  int asked = 0;
+  int giver = DiskRoom::AddGiver(dir.path(), [&] {
+    ++asked;
+    full = false;
+    return true;
+  });
+  profile().SetCoinAmount(2);
+  Frames(1);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(SavedRecord()->nCoins, 2) << "written in the same frame";
+  EXPECT_FALSE(profile().SaveOwed());
+
+  DiskRoom::RemoveGiver(giver);
+  giver = DiskRoom::AddGiver(dir.path(), [&] { return ++asked, false; });
+  full = true;
+  profile().SetCoinAmount(3);
+  Frames(1);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(SavedRecord()->nCoins, 2);
+  EXPECT_EQ(g_told, std::vector<std::string>{Profile::NO_ROOM_MESSAGE});
+  Frames(static_cast<int>(Profile::kRetryDelay * 60) + 1);
+  EXPECT_EQ(asked, 3) << "asked again at the retry";
+  EXPECT_EQ(g_told.size(), 1u) << "told once a run";
+  Files::SetSyncCall(nullptr);
+  DiskRoom::RemoveGiver(giver);
+
+  // Another cause asks for no room, and its own words are told in the next run.
+  Restart();
+  g_told.clear();
+  Files::SetFaultHook([](FileStep step, const std::filesystem::path&) { return step == FileStep::Write; });
+  profile().SetCoinAmount(4);
+  Frames(1);
+  Files::SetFaultHook(nullptr);
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(g_told, std::vector<std::string>{Profile::NOT_SAVED_MESSAGE});
+  Profile::SetNotice(nullptr);
 }
 
 TEST_F(ProfileTest, ALeftOverTemporaryFileFromACrashIsIgnored) {

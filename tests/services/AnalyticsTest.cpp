@@ -1,13 +1,16 @@
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/log/Debug.h"
+#include "player/DiskRoom.h"
 #include "services/Analytics.h"
 #include "services/EventLog.h"
 #include "services/ServicesFixture.h"
+#include "services/SmallDisk.h"
 #include "support/OtherCopy.h"
 
 using namespace ringfall;
@@ -257,6 +260,91 @@ TEST_F(AnalyticsTest, AWriteFailureIsToldOncePerCause) {
   platform::Files::SetFaultHook(nullptr);
   EXPECT_EQ(log.Count(LogLevel::Warning, "cannot write"), 2);
   EXPECT_EQ(events.LineCount(), 128u) << "kept in memory meanwhile";
+}
+
+// Each failure names its own cause, also when the write that failed was the
+// rewrite of the whole file (a folder at the log's path fails there).
+TEST_F(AnalyticsTest, AFolderInPlaceOfTheLogIsNamedAsTheCause) {
+  services::EventLogSettings s;
+  s.sinkName = "primary";
+  s.file = dir.path() / "analytics" / "primary.jsonl";
+  std::filesystem::create_directories(s.file);
+  LogCapture log;
+  services::EventLog events(*engine, s);
+  events.Append({{"name", "one"}});
+  events.Append({{"name", "two"}});
+  EXPECT_EQ(log.Count(LogLevel::Warning, "cannot write " + s.file.string() + " (" + std::strerror(EISDIR) + ")"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "unknown error"), 0);
+  EXPECT_EQ(events.LineCount(), 2u);
+}
+
+// The progress comes first: the log stops short of the room it leaves free on
+// its disk, keeps its events in memory meanwhile, and writes them all once there
+// is room again.
+TEST_F(AnalyticsTest, TheLogLeavesItsReserveFreeAndIsWrittenWholeOnceThereIsRoom) {
+  services::EventLogSettings s;
+  s.sinkName = "primary";
+  s.file = dir.path() / "analytics" / "primary.jsonl";
+  s.diskReserve = 64u << 10;
+  ringfall::testing::SmallDisk disk(dir.path(), 96u << 10);
+  LogCapture log;
+  services::EventLog events(*engine, s);
+  const std::string pad(200, 'x');
+  for (int i = 0; i < 1000; ++i) events.Append({{"name", "e" + std::to_string(i)}, {"pad", pad}});
+  EXPECT_GE(disk.capacity - disk.Used(), s.diskReserve) << "the reserve is left free";
+  EXPECT_EQ(events.LineCount(), 1000u) << "kept in memory meanwhile";
+  const size_t written = Lines("primary").size();
+  EXPECT_GT(written, 20u);
+  EXPECT_LT(written, 1000u);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "is nearly full"), 1);
+
+  disk.capacity = 4u << 20;
+  events.Append({{"name", "room again"}});
+  auto lines = Lines("primary");
+  ASSERT_EQ(lines.size(), 1001u);
+  EXPECT_EQ(lines.front()["name"], "e0");
+  EXPECT_EQ(lines.back()["name"], "room again");
+  events.Append({{"name", "appended"}});
+  EXPECT_EQ(Lines("primary").size(), 1002u);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "is nearly full"), 1) << "said once a run";
+}
+
+// A save that finds no room asks the logs of its data folder for it: each gives
+// up its file at once and its oldest half of lines, and writes the rest again
+// at its next event.
+TEST_F(AnalyticsTest, ForASaveWithoutRoomTheLogGivesUpItsFileAndItsOldestHalf) {
+  services::EventLogSettings s;
+  s.sinkName = "primary";
+  s.file = dir.path() / "analytics" / "primary.jsonl";
+  s.dataFolder = dir.path();
+  {
+    services::EventLog events(*engine, s);
+    for (int i = 0; i < 100; ++i) events.Append({{"name", "e" + std::to_string(100 + i)}});
+    EXPECT_FALSE(DiskRoom::Free(dir.path() / "elsewhere")) << "another folder's save asks nothing of it";
+    LogCapture log;
+    ASSERT_TRUE(DiskRoom::Free(dir.path()));
+    EXPECT_FALSE(platform::Files::Exists(s.file)) << "its room is free at once";
+    EXPECT_EQ(events.LineCount(), 50u);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "gives up its file and its 50 oldest events"), 1);
+
+    events.Append({{"name", "after"}});
+    auto lines = Lines("primary");
+    ASSERT_EQ(lines.size(), 51u);
+    EXPECT_EQ(lines.front()["name"], "e150");
+    EXPECT_EQ(lines.back()["name"], "after");
+  }
+  EXPECT_FALSE(DiskRoom::Free(dir.path())) << "a log that is gone is not asked";
+
+  const auto held = dir.path() / "held";
+  std::filesystem::create_directories(held / "analytics");
+  ringfall::testing::OtherCopy holder(held);
+  ASSERT_TRUE(holder.Locked());
+  s.file = held / "analytics" / "primary.jsonl";
+  s.dataFolder = held;
+  ASSERT_TRUE(platform::Files::WriteText(s.file, "{\"name\":\"holder\"}\n"));
+  services::EventLog second(*engine, s);
+  EXPECT_FALSE(DiskRoom::Free(held)) << "a second copy gives up nothing of the holder's";
+  EXPECT_TRUE(platform::Files::Exists(s.file));
 }
 
 // A log far over its cap (left by another build, or by hand) keeps its newest

@@ -147,6 +147,48 @@ TEST_F(CatalogueTest, HostileFileNamesAreDroppedAndNothingOutsideTheCacheIsTouch
   EXPECT_FALSE(IsBareFileName(std::string(101, 'a')));
 }
 
+// A downloaded item may not take a name the cache keeps for itself: its video
+// would overwrite the cached catalogue (never fetched again at that version) or
+// a version file, or be swept at the next start as a temporary.
+TEST_F(CatalogueTest, NamesOfTheCachesOwnFilesAreRefusedLikePaths) {
+  Serve("/v/x", "EVIL");
+  Serve("/v/good", clipBytes);
+  int version = 10;
+  for (const std::string name : {"Config.json", "config.JSON", "good.mp4.version", "x.tmp", "x.mp4.tmp-1-2-3"}) {
+    SCOPED_TRACE(name);
+    Restart();
+    const std::string doc = XPromoCatalogue(
+        {XPromoItem("bad", name, Url("/v/x"), 1, 1), XPromoItem("good", "good.mp4", Url("/v/good"), 1, 2)});
+    Serve("/catalogue", doc);
+    LogCapture log;
+    Manager().Init(Url("/catalogue"), ++version);
+    ASSERT_TRUE(TickUntil(*engine, [&] { return Manager().state == State::Found; }));
+    EXPECT_EQ(Ids(), std::vector<std::string>{"good"});
+    EXPECT_EQ(log.Count(LogLevel::Warning, "item 'bad' dropped: its file name is one of the cache's own"), 1);
+    EXPECT_EQ(Hits("/v/x"), 0);
+    Frames(2);
+    EXPECT_EQ(Files::ReadText(Cache("Config.json")), doc);
+    EXPECT_EQ(Files::ReadText(Cache("good.mp4.version")), "1");
+    // The next start reads the cached catalogue, the video still there.
+    Restart();
+    Manager().Init(Url("/catalogue"), version);
+    ASSERT_TRUE(Searched());
+    EXPECT_EQ(Manager().showableOne->id, "good");
+  }
+  EXPECT_EQ(Hits("/v/good"), 1);
+
+  // An old cached catalogue that had such a name deletes nothing of the cache for it.
+  Restart();
+  ASSERT_TRUE(Files::WriteText(Cache("Config.json"),
+                               XPromoCatalogue({XPromoItem("good", "good.mp4", Url("/v/good"), 1, 2),
+                                                XPromoItem("old", "good.mp4.version", Url("/v/x"), 1, 1)})));
+  Serve("/catalogue", XPromoCatalogue({XPromoItem("good", "good.mp4", Url("/v/good"), 1, 2)}));
+  Manager().Init(Url("/catalogue"), ++version);
+  ASSERT_TRUE(TickUntil(*engine, [&] { return CachedVersion() == version; }));
+  EXPECT_EQ(Files::ReadText(Cache("good.mp4.version")), "1");
+  EXPECT_TRUE(Velmar::IsVideoFileName("config.json.mp4"));
+}
+
 TEST_F(CatalogueTest, SearchGoesByPrioritySkipsInstalledAppsAndFailedDownloads) {
   const std::string big(MiniXPromoItem::kMaxVideoBytes + 1, 'v');
   Serve("/v/big", big);

@@ -60,7 +60,7 @@ TEST_F(ServicesTest, RemoteValuesLandInConfigAndTheLevelDesignReachesThePrimaryS
   EXPECT_TRUE(c.Initialized());
   EXPECT_TRUE(c.NewLevelDesign);
   EXPECT_FLOAT_EQ(c.JumpHeightLow, 0.25f);
-  EXPECT_EQ(c.GamesForRating(), 10) << "4294967306 narrowed to its low 32 bits";
+  EXPECT_EQ(c.GamesForRating(), 10) << "4294967306 is out of range: the default";
   EXPECT_TRUE(c.ShowScore);
   EXPECT_EQ(c.MaxLayers, 200);
   EXPECT_EQ(c.MinLayers, 50);
@@ -170,6 +170,38 @@ TEST_F(ServicesTest, TheKeptValuesServeForTwelveHours) {
   }
 }
 
+// A local file's values are for the run that reads it; kept values stand in
+// only for the address they were fetched from.
+TEST_F(ServicesTest, ALocalFileServesOneRunAndKeptValuesOnlyTheirOwnAddress) {
+  const auto cache = services::ServiceHost::RemoteConfigCache(*engine);
+  const std::string local = WriteDocument("rc77.json", R"({"coins_per_win": 77})");
+  auto coinsWith = [&](const std::string& source, double expiry = services::kRemoteCacheExpiry) {
+    auto o = FastOptions();
+    o.remoteConfig = source;
+    o.cacheExpiry = expiry;
+    StartServices(o, true);
+    EXPECT_TRUE(WaitForConfigs()) << source;
+    return Config::Instance()->CoinsPerWin();
+  };
+  LogCapture log;
+  EXPECT_EQ(coinsWith(local), 77);
+  EXPECT_FALSE(platform::Files::Exists(cache)) << "a local file's values are not kept";
+  EXPECT_EQ(coinsWith(""), 10) << "the next run without an address has the defaults";
+
+  std::string kept;
+  {
+    LoopbackServer server(Serve(R"({"coins_per_win": 25})"));
+    kept = server.Url("/config.json");
+    EXPECT_EQ(coinsWith(kept), 25);
+  }
+  ASSERT_TRUE(platform::Files::Exists(cache));
+  const std::string others[] = {"", ringfall::testing::RefusedUrl("/config.json"),
+                                (dir.path() / "missing.json").string()};
+  for (const std::string& other : others) EXPECT_EQ(coinsWith(other), 10) << "failed: " << other;
+  EXPECT_EQ(coinsWith(local), 77);
+  EXPECT_EQ(coinsWith(kept, 0), 25) << "its own address, unreachable now: its kept values";
+}
+
 TEST_F(ServicesTest, UnavailableServicesStillGoOnWithTheBuiltInTuning) {
   LogCapture log;
   auto o = FastOptions();
@@ -198,6 +230,7 @@ TEST_F(ServicesTest, RemoteNumbersOutsideSaneRangesKeepTheirDefaults) {
     int minLayers, maxLayers, gamesForRating;
     float jumpLow;
     int warnings;
+    int coinsPerWin = 10;
   } cases[] = {
       {R"({"max_layers": 100000000})", 50, 150, 10, 0.18f, 1},
       {R"({"max_layers": -5, "min_layers": 0})", 50, 150, 10, 0.18f, 2},
@@ -210,9 +243,15 @@ TEST_F(ServicesTest, RemoteNumbersOutsideSaneRangesKeepTheirDefaults) {
       {R"({"jump_low": "not a number"})", 50, 150, 10, 0.18f, 0},
       {R"({"games_for_rating": 0})", 50, 150, 10, 0.18f, 1},
       {R"({"games_for_rating": 4294967295})", 50, 150, 10, 0.18f, 1},
-      {R"({"games_for_rating": 4294967306})", 50, 150, 10, 0.18f, 0},
       {R"({"games_for_rating": 3})", 50, 150, 3, 0.18f, 0},
       {R"({"games_for_rating": 2.5})", 50, 150, 10, 0.18f, 0},
+      {R"({"coins_per_win": 25})", 50, 150, 10, 0.18f, 0, 25},
+      // Past 32 bits, whose low bits alone would read as a number in range.
+      {R"({"games_for_rating": 4294967306})", 50, 150, 10, 0.18f, 1},
+      {R"({"coins_per_win": 4294967396})", 50, 150, 10, 0.18f, 1},
+      {R"({"coins_per_win": -4294967286})", 50, 150, 10, 0.18f, 1},
+      {R"({"min_layers": 4294967306, "max_layers": 4294967316})", 50, 150, 10, 0.18f, 2},
+      {R"({"min_layers": 20, "max_layers": 9223372036854775807})", 20, 150, 10, 0.18f, 1},
   };
   for (const Case& c : cases) {
     LogCapture log;
@@ -225,6 +264,7 @@ TEST_F(ServicesTest, RemoteNumbersOutsideSaneRangesKeepTheirDefaults) {
     EXPECT_EQ(cfg.MaxLayers, c.maxLayers) << c.document;
     EXPECT_EQ(cfg.GamesForRating(), c.gamesForRating) << c.document;
     EXPECT_FLOAT_EQ(cfg.JumpHeightLow, c.jumpLow) << c.document;
+    EXPECT_EQ(cfg.CoinsPerWin(), c.coinsPerWin) << c.document;
     EXPECT_EQ(log.Count(LogLevel::Warning, "out of range"), c.warnings) << c.document;
   }
   LogCapture log;

@@ -47,25 +47,30 @@ class StartUpToHome : public BootedGameTest {
 };
 
 TEST_F(StartUpToHome, RemoteValuesLandAndHomeIsShown) {
-  LoopbackServer server([](httplib::Server& s) {
-    s.Get("/config", [](const httplib::Request&, httplib::Response& r) {
-      r.set_content(R"({"new_level_design":true,"jump_low":0.25,"games_for_rating":4294967306})", "application/json");
+  std::string url;
+  {
+    LoopbackServer server([](httplib::Server& s) {
+      s.Get("/config", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(R"({"new_level_design":true,"jump_low":0.25,"games_for_rating":4294967306})",
+                      "application/json");
+      });
     });
-  });
-  ASSERT_TRUE(Boot(server.Url("/config")));
-  Config* c = Config::Instance();
-  EXPECT_TRUE(c->NewLevelDesign);
-  EXPECT_FLOAT_EQ(c->JumpHeightLow, 0.25f);
-  EXPECT_EQ(c->GamesForRating(), 10) << "narrowed to its low 32 bits";
-  EXPECT_TRUE(GameManager::ServicesReady);
-  Frames(2);
-  EXPECT_TRUE(PrimarySaw(R"("level_design":"new")"));
-  // The gameplay screen lies below home.
-  ASSERT_EQ(SceneManager::Instance()->VisibleScenes().size(), 2u);
-  EXPECT_EQ(SceneManager::Instance()->VisibleScenes()[0]->id, SceneID::Gameplay);
+    url = server.Url("/config");
+    ASSERT_TRUE(Boot(url));
+    Config* c = Config::Instance();
+    EXPECT_TRUE(c->NewLevelDesign);
+    EXPECT_FLOAT_EQ(c->JumpHeightLow, 0.25f);
+    EXPECT_EQ(c->GamesForRating(), 10) << "4294967306 is out of range: the default";
+    EXPECT_TRUE(GameManager::ServicesReady);
+    Frames(2);
+    EXPECT_TRUE(PrimarySaw(R"("level_design":"new")"));
+    // The gameplay screen lies below home.
+    ASSERT_EQ(SceneManager::Instance()->VisibleScenes().size(), 2u);
+    EXPECT_EQ(SceneManager::Instance()->VisibleScenes()[0]->id, SceneID::Gameplay);
+  }
 
   // A later start without the network plays with the values kept from this one.
-  ASSERT_TRUE(Boot(RefusedUrl("/config")));
+  ASSERT_TRUE(Boot(url));
   EXPECT_TRUE(Config::Instance()->NewLevelDesign);
 }
 

@@ -316,12 +316,18 @@ namespace {
 std::mutex g_claimsMutex;
 std::map<std::string, std::weak_ptr<const FolderClaim>> g_claims;  // by the folder's canonical path
 
-// Removes what interrupted writes left behind. Only the holder of the lock calls
-// it, so no other writer's temporary can be in the middle of its write.
-void SweepTemporaries(const fs::path& dir) {
+// Removes what interrupted writes left behind, in the folder and in the folders
+// directly inside it (the analytics logs, the cross-promotion cache), never
+// through a link. Only the holder of the lock calls it, so no other writer's
+// temporary can be in the middle of its write.
+void SweepTemporaries(const fs::path& dir, int depth = 1) {
   for (const fs::path& entry : Files::List(dir)) {
     std::error_code ec;
-    if (Files::IsTemporary(entry) && fs::is_regular_file(fs::symlink_status(entry, ec))) fs::remove(entry, ec);
+    const fs::file_status st = fs::symlink_status(entry, ec);
+    if (fs::is_regular_file(st) && Files::IsTemporary(entry))
+      fs::remove(entry, ec);
+    else if (fs::is_directory(st) && depth > 0)
+      SweepTemporaries(entry, depth - 1);
   }
 }
 }  // namespace
@@ -338,12 +344,15 @@ std::shared_ptr<const FolderClaim> FolderClaim::Take(const fs::path& dir) {
   const fs::path lockFile = dir / ".lock";
   errno = ENOENT;
   int fd = dir.empty() ? -1 : ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // Why the folder cannot be written: the first open's answer, not that of the
+  // read-only one below (which finds no lock file in a folder it could not make one in).
+  const int openError = errno;
   // A lock file this user may not write can still be locked.
-  if (fd < 0 && errno == EACCES) fd = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && openError == EACCES) fd = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   Access access = Access::Sole;
   if (fd < 0) {
     access = Access::NotWritable;
-    Debug::LogWarning("The data folder " + dir.string() + " cannot be written (" + std::strerror(errno) +
+    Debug::LogWarning("The data folder " + dir.string() + " cannot be written (" + std::strerror(openError) +
                       "): progress and settings will not be kept");
   } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) {
@@ -364,6 +373,23 @@ std::shared_ptr<const FolderClaim> FolderClaim::Take(const fs::path& dir) {
 
 FolderClaim::~FolderClaim() {
   if (fd_ >= 0) ::close(fd_);  // releases the lock
+}
+
+bool FolderClaim::Held(const fs::path& dir) {
+  std::error_code ec;
+  fs::path canonical = fs::weakly_canonical(dir, ec);
+  {
+    std::lock_guard<std::mutex> guard(g_claimsMutex);
+    auto it = g_claims.find(ec ? dir.string() : canonical.string());
+    if (it != g_claims.end())
+      if (auto live = it->second.lock(); live && live->MayWrite()) return true;
+  }
+  const int fd = ::open((dir / ".lock").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A shared lock is granted unless someone holds the exclusive one; it goes with the close.
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
 }
 
 fs::path DefaultDataFolder() {

@@ -96,6 +96,10 @@ class FolderClaim {
   FolderClaim(const FolderClaim&) = delete;
   FolderClaim& operator=(const FolderClaim&) = delete;
 
+  // Whether a copy of the game (this one too) holds the folder's lock now. Takes
+  // no claim, makes no lock file and says nothing.
+  static bool Held(const std::filesystem::path& dir);
+
   Access access() const { return access_; }
   bool MayWrite() const { return access_ == Access::Sole; }
   const std::filesystem::path& folder() const { return folder_; }
