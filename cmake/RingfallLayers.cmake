@@ -1,21 +1,21 @@
 # The game's code in layers, one object library a folder (src/CMakeLists.txt
 # lists them from the bottom up and says what each holds).
-
-# Adds a layer of the game as an object library built from every source in its folder.
+#
+#   ringfall_layer(<target> <folder> [EXCLUDE <sub-folder>...])
+#
+# makes <target> from every source under src/<folder>, except those under the
+# sub-folders named after EXCLUDE: libraries of their own, or the backends a
+# build does not use. A folder without sources makes no target.
 function(ringfall_layer name dir)
+  cmake_parse_arguments(arg "" "" "EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX "/backend/")
-  # Each build takes its own crypto primitives, web transport and video decoder:
-  # OpenSSL, libcurl and FFmpeg natively; mbedtls, the browser's fetch and no
-  # video in the browser build.
-  # The video decoders are libraries of their own (src/CMakeLists.txt): only a
-  # program that can play a video loads FFmpeg.
-  list(FILTER srcs EXCLUDE REGEX "/(VideoDecoder|NoVideoDecoder)\\.cpp$")
-  if(EMSCRIPTEN)
-    list(FILTER srcs EXCLUDE REGEX "/(OpenSslCrypto|CurlTransport)\\.cpp$")
-  else()
-    list(FILTER srcs EXCLUDE REGEX "/(MbedTlsCrypto|FetchTransport)\\.cpp$")
-  endif()
+  foreach(sub ${arg_EXCLUDE})
+    # No CONFIGURE_DEPENDS needed: the glob above already sees a file added here.
+    file(GLOB_RECURSE left_out ${dir}/${sub}/*.cpp)
+    if(left_out)
+      list(REMOVE_ITEM srcs ${left_out})
+    endif()
+  endforeach()
   if(NOT srcs)
     return()
   endif()
