@@ -13,7 +13,6 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(ringfall_warnings INTERFACE -Wno-maybe-uninitialized)
 endif()
 
-# Adds a layer of the game as an object library built from every source in its folder.
 # A program the browser build runs under Node.js (a test, a build tool) rather
 # than ships: compiled at -O3 like the rest, linked at -O1, without the
 # optimiser's whole-program passes (wasm-opt), in a second or two instead of
@@ -22,27 +21,4 @@ function(ringfall_run_under_node target)
   if(EMSCRIPTEN)
     target_link_options(${target} PRIVATE -O1)
   endif()
-endfunction()
-
-function(ringfall_layer name dir)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX "/backend/")
-  # Each build takes its own crypto primitives, web transport and video decoder:
-  # OpenSSL, libcurl and FFmpeg natively; mbedtls, the browser's fetch and no
-  # video in the browser build.
-  # The video decoders are libraries of their own (src/CMakeLists.txt): only a
-  # program that can play a video loads FFmpeg.
-  list(FILTER srcs EXCLUDE REGEX "/(VideoDecoder|NoVideoDecoder)\\.cpp$")
-  if(EMSCRIPTEN)
-    list(FILTER srcs EXCLUDE REGEX "/(OpenSslCrypto|CurlTransport)\\.cpp$")
-  else()
-    list(FILTER srcs EXCLUDE REGEX "/(MbedTlsCrypto|FetchTransport)\\.cpp$")
-  endif()
-  if(NOT srcs)
-    return()
-  endif()
-  add_library(${name} OBJECT ${srcs})
-  set_property(GLOBAL APPEND PROPERTY RINGFALL_LAYERS ${name})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ringfall_warnings)
 endfunction()

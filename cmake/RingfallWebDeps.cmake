@@ -57,7 +57,7 @@ ringfall_web_library(PkgConfig::SDL2 LIBS SDL2 INCLUDES ${web_sysroot}/include $
 ringfall_web_library(PkgConfig::SDL2TTF LIBS SDL2_ttf freetype INCLUDES ${web_sysroot}/include)
 ringfall_web_library(PkgConfig::EPOXY INCLUDES ${web_shims}
   OPTIONS -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1)
-# No FFmpeg in the browser: the video decoder there is platform/video/NoVideoDecoder.cpp.
+# No FFmpeg in the browser: the video decoder there is platform/video/none/NoVideoDecoder.cpp.
 ringfall_web_library(PkgConfig::FFMPEG)
 # Neither Cairo (report charts) nor a loopback web server (the network tests) in the browser.
 ringfall_web_library(PkgConfig::CAIRO)

@@ -244,8 +244,9 @@ class Engine {
   float timeScale() const { return timeScale_; }
   void SetTimeScale(float s) { timeScale_ = s; }
   int frameCount() const { return frameCount_; }
-  // The number of the frame that runs next, or the one running now.
+  // True while a frame is stepped (from its input to its end, before it is drawn).
   bool InTick() const { return inTick_; }
+  // The number of the frame that runs next, or the one running now.
   int NextFrameNumber() const { return inTick_ ? frameCount_ + 1 : frameCount_; }
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }

@@ -54,15 +54,7 @@ bool WaitForSeconds::await_suspend(Routine::Handle h) const {
   auto& p = h.promise();
   p.wait = RoutineWait{};
   p.wait.kind = RoutineWait::Seconds;
-  p.wait.until = p.scheduler->Now(false) + seconds;
-  return true;
-}
-
-bool WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
-  auto& p = h.promise();
-  p.wait = RoutineWait{};
-  p.wait.kind = RoutineWait::SecondsRealtime;
-  p.wait.until = p.scheduler->Now(true) + seconds;
+  p.wait.until = p.scheduler->Now() + seconds;
   return true;
 }
 
@@ -71,14 +63,6 @@ bool NextFrame::await_suspend(Routine::Handle h) const {
   p.wait = RoutineWait{};
   p.wait.kind = RoutineWait::Frame;
   p.wait.frame = Engine::Current().NextFrameNumber();
-  return true;
-}
-
-bool WaitUntil::await_suspend(Routine::Handle h) const {
-  auto& p = h.promise();
-  p.wait = RoutineWait{};
-  p.wait.kind = RoutineWait::Until;
-  p.wait.predicate = predicate;
   return true;
 }
 
@@ -97,10 +81,7 @@ bool WaitForOperation::await_suspend(Routine::Handle h) const {
 
 RoutineScheduler::~RoutineScheduler() { Clear(); }
 
-double RoutineScheduler::Now(bool realtime) const {
-  Engine& e = Engine::Current();
-  return realtime ? e.unscaledTime() : e.time();
-}
+double RoutineScheduler::Now() const { return Engine::Current().time(); }
 
 int RoutineScheduler::Frame() const { return Engine::Current().frameCount(); }
 
@@ -163,9 +144,7 @@ bool RoutineScheduler::Ready(Entry& e) {
     case RoutineWait::Frame:
       return Frame() >= w.frame;
     case RoutineWait::Seconds:
-      return Now(false) + kTimeTolerance >= w.until;
-    case RoutineWait::SecondsRealtime:
-      return Now(true) + kTimeTolerance >= w.until;
+      return Now() + kTimeTolerance >= w.until;
     case RoutineWait::Until:
       return !w.predicate || w.predicate();
     case RoutineWait::Child: {

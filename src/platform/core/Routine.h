@@ -27,7 +27,7 @@ struct AsyncOperation;
 class RoutineScheduler;
 
 struct RoutineWait {
-  enum Kind { None, Frame, Seconds, SecondsRealtime, Until, Child } kind = None;
+  enum Kind { None, Frame, Seconds, Until, Child } kind = None;
   double until = 0;
   int frame = 0;
   std::function<bool()> predicate;
@@ -78,20 +78,8 @@ struct WaitForSeconds {
   bool await_suspend(Routine::Handle h) const;
   void await_resume() const noexcept {}
 };
-struct WaitForSecondsRealtime {
-  float seconds;
-  bool await_ready() const noexcept { return seconds <= 0.f; }
-  bool await_suspend(Routine::Handle h) const;
-  void await_resume() const noexcept {}
-};
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  bool await_suspend(Routine::Handle h) const;
-  void await_resume() const noexcept {}
-};
-struct WaitUntil {
-  std::function<bool()> predicate;
-  bool await_ready() const { return predicate(); }
   bool await_suspend(Routine::Handle h) const;
   void await_resume() const noexcept {}
 };
@@ -118,7 +106,7 @@ class RoutineScheduler {
 
   // Used by the awaitables.
   uint64_t StartChild(uint64_t parent, Routine::Handle child);
-  double Now(bool realtime) const;
+  double Now() const;
   int Frame() const;
 
  private:

@@ -1,7 +1,7 @@
 #include "platform/crypto/SecureRandom.h"
 
 // FillSecureRandom and SecureWipe come from the build's crypto library
-// (OpenSslCrypto.cpp natively, MbedTlsCrypto.cpp in the browser).
+// (openssl/OpenSslCrypto.cpp natively, mbedtls/MbedTlsCrypto.cpp in the browser).
 namespace ringfall::platform::crypto {
 
 std::optional<std::vector<uint8_t>> SecureRandomBytes(size_t count) {

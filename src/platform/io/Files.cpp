@@ -84,6 +84,26 @@ int OpenRegularFile(const fs::path& p, int flags, FileRead& r, struct stat& st) 
   ::close(fd);
   return -1;
 }
+
+// Fills r.data from `got` on until it is full or the file ends, through
+// `readAt(buffer, count, got)` (a read or a pread), and reads again where a signal
+// cut a read short. A failed read makes `r` Failed with its errno. Returns how many
+// bytes r.data holds now.
+template <class ReadAt>
+size_t ReadInto(FileRead& r, size_t got, ReadAt readAt) {
+  while (got < r.data.size()) {
+    const ssize_t n = readAt(r.data.data() + got, r.data.size() - got, got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r.error = errno;
+      r.status = ReadStatus::Failed;
+      break;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return got;
+}
 }  // namespace
 
 void Files::SetFaultHook(FaultHook hook) { g_fault = std::move(hook); }
@@ -105,24 +125,16 @@ FileRead Files::Read(const fs::path& p, size_t maxBytes) {
     // Read to the end rather than to the size seen: the file may change meanwhile.
     r.status = ReadStatus::Ok;
     r.data.resize(static_cast<size_t>(st.st_size) + 1);
+    const auto read = [fd](char* to, size_t count, size_t) { return ::read(fd, to, count); };
     size_t got = 0;
     while (true) {
-      if (got == r.data.size()) {
-        if (got > maxBytes) {
-          r.status = ReadStatus::TooLarge;
-          break;
-        }
-        r.data.resize(std::min(maxBytes + 1, got * 2 + 1));
-      }
-      ssize_t n = ::read(fd, r.data.data() + got, r.data.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        r.error = errno;
-        r.status = ReadStatus::Failed;
+      got = ReadInto(r, got, read);
+      if (r.status != ReadStatus::Ok || got < r.data.size()) break;  // failed, or at the end
+      if (got > maxBytes) {
+        r.status = ReadStatus::TooLarge;
         break;
       }
-      if (n == 0) break;
-      got += static_cast<size_t>(n);
+      r.data.resize(std::min(maxBytes + 1, got * 2 + 1));
     }
     if (r.status == ReadStatus::Ok && got > maxBytes) r.status = ReadStatus::TooLarge;
     r.data.resize(r.status == ReadStatus::Ok ? got : 0);
@@ -194,18 +206,9 @@ FileRead Files::ReadTail(const fs::path& p, size_t maxBytes) {
     const uint64_t from = size > maxBytes ? size - maxBytes : 0;
     r.status = ReadStatus::Ok;
     r.data.resize(static_cast<size_t>(size - from));
-    size_t got = 0;
-    while (got < r.data.size()) {
-      ssize_t n = ::pread(fd, r.data.data() + got, r.data.size() - got, static_cast<off_t>(from + got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        r.error = errno;
-        r.status = ReadStatus::Failed;
-        break;
-      }
-      if (n == 0) break;
-      got += static_cast<size_t>(n);
-    }
+    const size_t got = ReadInto(r, 0, [fd, from](char* to, size_t count, size_t at) {
+      return ::pread(fd, to, count, static_cast<off_t>(from + at));
+    });
     r.data.resize(r.status == ReadStatus::Ok ? got : 0);
   }
   ::close(fd);

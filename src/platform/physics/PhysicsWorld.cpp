@@ -107,102 +107,125 @@ void PhysicsWorld::MarkDirty(int slot) {
 void PhysicsWorld::Step(float dt) {
   auto& im = *impl_;
   im.SyncAll();
-  auto* table = &detail::CurrentTable();
-  detail::ParentPoses& poses = im.parentPoses;
-  poses.NewPass();
   // Bullet's bodies first; the free ones are pushed and moved after the step, in one pass.
-  for (int slot : im.moving) {
-    detail::Body& b = im.bodies[static_cast<size_t>(slot)];
+  im.PrepareBulletBodies();
+  im.world.stepSimulation(dt, 0);
+  ++im.steps;
+  im.MoveFreeBodies(dt);
+  im.WriteBack();
+}
+
+// ---- the parts of a step ----
+
+namespace detail {
+
+namespace {
+// Damping keeps (1 - damping)^dt of a velocity: the pieces of a ring share their
+// damping, so the power is worked out again only when the damping changes.
+struct DampingPower {
+  btScalar damping = -1, kept = 1;
+  btScalar KeptOver(btScalar d, float dt) {
+    if (d != damping) {
+      damping = d;
+      kept = btPow(btScalar(1) - damping, dt);
+    }
+    return kept;
+  }
+};
+}  // namespace
+
+void PhysicsImpl::PrepareBulletBodies() {
+  ObjectTable& table = CurrentTable();
+  parentPoses.NewPass();
+  for (int slot : moving) {
+    Body& b = bodies[static_cast<size_t>(slot)];
     if (b.free) continue;
-    btRigidBody* rb = b.rb.get();
-    auto* owner = static_cast<Component*>(table->Get(b.owner));
+    auto* owner = static_cast<Component*>(table.Get(b.owner));
     if (!owner) continue;
     if (!b.dynamic) {
       // Kinematic and static bodies follow their transform; shapeless ones touch nothing.
-      if (b.solid) rb->setWorldTransform(poses.WorldPoseOf(b.transform));
-      if (b.isRigidbody) {
-        auto* body = static_cast<Rigidbody*>(owner);
-        body->ClearPushes();
-      }
+      if (b.solid) b.rb->setWorldTransform(parentPoses.WorldPoseOf(b.transform));
+      if (b.isRigidbody) static_cast<Rigidbody*>(owner)->ClearPushes();
       continue;
     }
-    auto* body = static_cast<Rigidbody*>(owner);
-    if (body->velocitySet_) rb->setLinearVelocity(detail::ToBt(body->velocity_));
-    if (body->angularVelocitySet_) rb->setAngularVelocity(detail::ToBt(body->angularVelocity_));
-    const Vector3 dv = body->pendingImpulse_ / std::max(body->mass(), 1e-7f) + body->pendingVelocity_;
-    if (dv.SqrMagnitude() > 0 || body->pendingAngularImpulse_.SqrMagnitude() > 0 ||
-        body->pendingAngularVelocity_.SqrMagnitude() > 0) {
-      rb->setLinearVelocity(rb->getLinearVelocity() + detail::ToBt(dv));
-      rb->applyTorqueImpulse(detail::ToBt(body->pendingAngularImpulse_));
-      rb->setAngularVelocity(rb->getAngularVelocity() + detail::ToBt(body->pendingAngularVelocity_));
-      rb->activate(true);
-    }
-    rb->setDamping(body->drag, body->angularDrag);
-    body->velocitySet_ = body->angularVelocitySet_ = false;
-    body->ClearPushes();
+    GiveToBullet(*static_cast<Rigidbody*>(owner), *b.rb);
   }
-  im.world.stepSimulation(dt, 0);
-  ++im.steps;
-  const btVector3 g = im.world.getGravity();
-  // Damping keeps (1 - damping)^dt of a velocity: the pieces of a ring share their
-  // damping, so the powers are worked out once for all of them.
-  btScalar lastLinear = -1, lastAngular = -1, keepLinear = 1, keepAngular = 1;
+}
+
+void PhysicsImpl::GiveToBullet(Rigidbody& body, btRigidBody& rb) {
+  if (body.velocitySet_) rb.setLinearVelocity(ToBt(body.velocity_));
+  if (body.angularVelocitySet_) rb.setAngularVelocity(ToBt(body.angularVelocity_));
+  const Vector3 dv = body.pendingImpulse_ / std::max(body.mass(), 1e-7f) + body.pendingVelocity_;
+  if (dv.SqrMagnitude() > 0 || body.pendingAngularImpulse_.SqrMagnitude() > 0 ||
+      body.pendingAngularVelocity_.SqrMagnitude() > 0) {
+    rb.setLinearVelocity(rb.getLinearVelocity() + ToBt(dv));
+    rb.applyTorqueImpulse(ToBt(body.pendingAngularImpulse_));
+    rb.setAngularVelocity(rb.getAngularVelocity() + ToBt(body.pendingAngularVelocity_));
+    rb.activate(true);
+  }
+  rb.setDamping(body.drag, body.angularDrag);
+  body.velocitySet_ = body.angularVelocitySet_ = false;
+  body.ClearPushes();
+}
+
+void PhysicsImpl::MoveFreeBodies(float dt) {
+  ObjectTable& table = CurrentTable();
+  const btVector3 g = world.getGravity();
+  DampingPower linear, angular;
   // Passes over the dynamic bodies, each in the order of the list: their speeds and
-  // places, the half turns of the free ones, their rotations, then the transforms.
-  // A turn is a long chain (a sine, a division, a root and a division more): in
-  // passes of their own the turns of many bodies are worked on at once instead of
-  // one after another.
-  std::vector<detail::Moved>& moved = im.movedScratch;
+  // places, the half turns of the free ones, their rotations, then (WriteBack) the
+  // transforms. A turn is a long chain (a sine, a division, a root and a division
+  // more): in passes of their own the turns of many bodies are worked on at once
+  // instead of one after another.
+  std::vector<Moved>& moved = movedScratch;
   moved.clear();
-  for (int slot : im.moving) {
-    detail::Body& b = im.bodies[static_cast<size_t>(slot)];
+  for (int slot : moving) {
+    Body& b = bodies[static_cast<size_t>(slot)];
     if (!b.dynamic) continue;
-    auto* body = static_cast<Rigidbody*>(table->Get(b.owner));
+    auto* body = static_cast<Rigidbody*>(table.Get(b.owner));
     if (!body) continue;
-    detail::Moved& d = moved.emplace_back(detail::Moved{&b, body, 0, {}});
+    Moved& d = moved.emplace_back(Moved{&b, body, 0, {}});
     if (!b.free) continue;
     // The steps Bullet takes for a body without contacts: damping, gravity, then
     // the move (the turn by the exponential map, in the next passes), on the body's own values.
-    detail::Body::Motion& m = b.motion;
-    if (body->velocitySet_) m.velocity = detail::ToBt(body->velocity_);
-    if (body->angularVelocitySet_) m.angularVelocity = detail::ToBt(body->angularVelocity_);
-    body->velocitySet_ = body->angularVelocitySet_ = false;
-    if (body->pushed_) {
-      const Vector3 dv = body->pendingImpulse_ / std::max(body->mass(), 1e-7f) + body->pendingVelocity_;
-      m.velocity += detail::ToBt(dv);
-      // A torque turns the body through its inertia about its axes as they lie now.
-      const btMatrix3x3 basis(m.rotation);
-      const btMatrix3x3 invInertiaWorld = basis.scaled(m.invInertia) * basis.transpose();
-      m.angularVelocity += invInertiaWorld * detail::ToBt(body->pendingAngularImpulse_);
-      m.angularVelocity += detail::ToBt(body->pendingAngularVelocity_);
-      body->ClearPushes();
-    }
+    Body::Motion& m = b.motion;
+    TakePushes(*body, m);
     m.linearDamping = btClamped(btScalar(body->drag), btScalar(0), btScalar(1));
     m.angularDamping = btClamped(btScalar(body->angularDrag), btScalar(0), btScalar(1));
-    if (m.linearDamping != lastLinear) {
-      lastLinear = m.linearDamping;
-      keepLinear = btPow(btScalar(1) - lastLinear, dt);
-    }
-    if (m.angularDamping != lastAngular) {
-      lastAngular = m.angularDamping;
-      keepAngular = btPow(btScalar(1) - lastAngular, dt);
-    }
-    m.velocity *= keepLinear;
-    m.angularVelocity *= keepAngular;
+    m.velocity *= linear.KeptOver(m.linearDamping, dt);
+    m.angularVelocity *= angular.KeptOver(m.angularDamping, dt);
     if (b.gravity) m.velocity += g * dt;
     m.position += m.velocity * dt;
     d.speed = m.angularVelocity.length();
   }
-  for (detail::Moved& d : moved)
-    if (d.b->free) d.half = detail::HalfTurnOf(d.b->motion.angularVelocity, d.speed, dt);
-  for (detail::Moved& d : moved) {
-    detail::Body::Motion& m = d.b->motion;
-    if (d.b->free) m.rotation = detail::TurnedBy(m.rotation, m.angularVelocity, d.half);
+  for (Moved& d : moved)
+    if (d.b->free) d.half = HalfTurnOf(d.b->motion.angularVelocity, d.speed, dt);
+  for (Moved& d : moved) {
+    Body::Motion& m = d.b->motion;
+    if (d.b->free) m.rotation = TurnedBy(m.rotation, m.angularVelocity, d.half);
   }
-  poses.NewPass();
-  for (const detail::Moved& d : moved) {
-    detail::Body& b = *d.b;
-    Rigidbody* body = d.body;
+}
+
+void PhysicsImpl::TakePushes(Rigidbody& body, Body::Motion& m) {
+  if (body.velocitySet_) m.velocity = ToBt(body.velocity_);
+  if (body.angularVelocitySet_) m.angularVelocity = ToBt(body.angularVelocity_);
+  body.velocitySet_ = body.angularVelocitySet_ = false;
+  if (!body.pushed_) return;
+  const Vector3 dv = body.pendingImpulse_ / std::max(body.mass(), 1e-7f) + body.pendingVelocity_;
+  m.velocity += ToBt(dv);
+  // A torque turns the body through its inertia about its axes as they lie now.
+  const btMatrix3x3 basis(m.rotation);
+  const btMatrix3x3 invInertiaWorld = basis.scaled(m.invInertia) * basis.transpose();
+  m.angularVelocity += invInertiaWorld * ToBt(body.pendingAngularImpulse_);
+  m.angularVelocity += ToBt(body.pendingAngularVelocity_);
+  body.ClearPushes();
+}
+
+void PhysicsImpl::WriteBack() {
+  parentPoses.NewPass();
+  for (const Moved& d : movedScratch) {
+    Body& b = *d.b;
+    const Rigidbody& body = *d.body;
     btVector3 position, w;
     btQuaternion rotation;
     btScalar len;
@@ -212,23 +235,24 @@ void PhysicsWorld::Step(float dt) {
       w = b.motion.angularVelocity;
       len = d.speed;
     } else {
-      btRigidBody* rb = b.rb.get();
-      const btTransform& t = rb->getWorldTransform();
+      const btTransform& t = b.rb->getWorldTransform();
       position = t.getOrigin();
       rotation = t.getRotation();
-      w = rb->getAngularVelocity();
+      w = b.rb->getAngularVelocity();
       len = w.length();
     }
-    if (len > body->maxAngularVelocity && len > 0) {
-      const btVector3 slower = w * (body->maxAngularVelocity / len);
+    if (len > body.maxAngularVelocity && len > 0) {
+      const btVector3 slower = w * (body.maxAngularVelocity / len);
       if (b.free)
         b.motion.angularVelocity = slower;
       else
         b.rb->setAngularVelocity(slower);
     }
-    poses.PlaceAt(b.transform, detail::FromBt(position),
-                  Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()));
+    parentPoses.PlaceAt(b.transform, FromBt(position),
+                        Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()));
   }
 }
+
+}  // namespace detail
 
 }  // namespace ringfall::platform

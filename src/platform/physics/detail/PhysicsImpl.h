@@ -67,7 +67,7 @@ struct Body {
 };
 
 // A dynamic body a step moves, its component, and what the step works out for it
-// between its passes (see PhysicsWorld::Step).
+// between its passes (see PhysicsImpl::MoveFreeBodies).
 struct Moved {
   Body* b;
   Rigidbody* body;
@@ -320,6 +320,18 @@ struct PhysicsImpl {
     now.swap(dirty);
     for (int s : now) SyncBody(s);
   }
+
+  // The parts of a step (PhysicsWorld::Step), around Bullet's own:
+  // before it, Bullet's bodies take their transforms (kinematic and static ones) or
+  // the velocities and pushes given since the last step (dynamic ones);
+  void PrepareBulletBodies();
+  static void GiveToBullet(Rigidbody& body, btRigidBody& rb);
+  // after it, the free bodies are pushed and moved (and every dynamic body is listed
+  // in movedScratch for the write back),
+  void MoveFreeBodies(float dt);
+  static void TakePushes(Rigidbody& body, Body::Motion& m);
+  // and every dynamic body's pose is written back to its transform, its spin capped.
+  void WriteBack();
 };
 
 }  // namespace ringfall::platform::detail

@@ -95,17 +95,6 @@ struct Frustum {
   }
 };
 
-// A mesh renderer that will be drawn this frame, with what every camera needs.
-struct Candidate {
-  const Mesh* mesh;
-  const Texture2D* texture;
-  int layer;
-  bool transparent;
-  Vector3 center;
-  float radius;
-  MeshInstance instance;
-};
-
 MeshInstance MakeInstance(const Matrix4x4& m, Color color, const Surface& s) {
   MeshInstance in;
   for (int r = 0; r < 3; ++r)
@@ -128,14 +117,6 @@ MeshInstance MakeInstance(const Matrix4x4& m, Color color, const Surface& s) {
 bool Live(const GameObject* o) { return o && !o->IsTemplate() && !o->IsDestroyed() && o->activeInHierarchy(); }
 
 }  // namespace
-
-// Sprites, trails and particles of one camera, drawn back to front within a sorting order.
-struct DrawListBuilder::Blended {
-  int order;
-  float depth;  // distance along the camera's view
-  int kind;     // 0 sprite, 1 trail, 2 particles
-  const void* what;
-};
 
 DrawListBuilder::DrawListBuilder(TextAtlas& atlas) : atlas_(atlas), particleDot_(Sprites::SoftDot(64)) {}
 
@@ -212,6 +193,58 @@ const MeshFilter* DrawListBuilder::FilterOf(const MeshRenderer* r) {
   return f;
 }
 
+namespace {
+// Cameras in depth order (ties: creation order).
+std::vector<const Camera*> CamerasInDrawOrder() {
+  std::vector<const Camera*> cameras;
+  Camera::ForEach([&](Camera* c) {
+    if (Camera::InCurrentEngine(c) && c->enabled() && Live(c->gameObject())) cameras.push_back(c);
+  });
+  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+    if (a->depth != b->depth) return a->depth < b->depth;
+    return a->InstanceId() < b->InstanceId();
+  });
+  return cameras;
+}
+
+struct KeyLight {
+  Vector3 dir;  // towards the light
+  Color color;
+};
+
+// The key light: the first enabled Light, else one from the upper left, in front.
+KeyLight FindKeyLight() {
+  KeyLight light{Vector3{-0.45f, 0.8f, -0.55f}.Normalized(), Color{1.f, 0.97f, 0.92f, 1.f}};
+  Light::ForEach([&](Light* l) {
+    if (!Light::InCurrentEngine(l) || !l->enabled() || !Live(l->gameObject())) return;
+    light.dir = -l->transform()->forward().Normalized();
+    light.color = l->color() * l->intensity();
+  });
+  return light;
+}
+
+// A camera's pass, without its draws and batches yet.
+CameraPass PassOf(const Camera& cam, const KeyLight& light) {
+  CameraPass pass;
+  pass.viewProj = CameraViewProjection(cam);
+  pass.position = cam.transform()->position();
+  pass.lightDir = light.dir;
+  pass.lightColor = light.color;
+  pass.skyAmbient = RenderSettings::ambient().sky;
+  pass.groundAmbient = RenderSettings::ambient().ground;
+  pass.clearColor = cam.clearFlags == CameraClearFlags::SolidColor || cam.clearFlags == CameraClearFlags::Skybox;
+  pass.clearDepth = cam.clearFlags != CameraClearFlags::Nothing;
+  pass.clear = cam.backgroundColor;
+  return pass;
+}
+
+// Ends the sprite batches begun at `first` (an empty last one goes) and returns how many there are.
+int CloseBatches(FrameLists& out, int first) {
+  if (!out.batches.empty() && out.batches.back().count == 0) out.batches.pop_back();
+  return static_cast<int>(out.batches.size()) - first;
+}
+}  // namespace
+
 void DrawListBuilder::Build(int width, int height, FrameLists& out) {
   out.Clear();
   parentWorld_.clear();
@@ -220,8 +253,27 @@ void DrawListBuilder::Build(int width, int height, FrameLists& out) {
   atlas_.BeginFrame();
 
   // 1. The mesh renderers that can be drawn at all, once for every camera.
-  std::vector<Candidate> candidates;
-  candidates.reserve(MeshRenderer::Count());
+  CollectMeshes();
+
+  // 2. Each camera in depth order: its meshes, then its sprites, trails and particles.
+  const KeyLight light = FindKeyLight();
+  for (const Camera* cam : CamerasInDrawOrder()) {
+    CameraPass pass = PassOf(*cam, light);
+    AddMeshes(*cam, pass, out);
+    AddBlended(*cam, pass, out);
+    out.passes.push_back(pass);
+  }
+
+  // 3. The UI on top of everything.
+  out.uiProjection = Matrix4x4::Ortho(0.f, static_cast<float>(width), 0.f, static_cast<float>(height), -1.f, 1.f);
+  out.firstUiBatch = static_cast<int>(out.batches.size());
+  BuildUi(out);
+  out.uiBatchCount = CloseBatches(out, out.firstUiBatch);
+}
+
+void DrawListBuilder::CollectMeshes() {
+  candidates_.clear();
+  candidates_.reserve(MeshRenderer::Count());
   MeshRenderer::ForEach([&](MeshRenderer* r) {
     if (!MeshRenderer::InCurrentEngine(r) || !r->enabled()) return;
     GameObject* o = r->gameObject();
@@ -241,194 +293,164 @@ void DrawListBuilder::Build(int width, int height, FrameLists& out) {
     Surface s = SurfaceFor(mat->shader, &known);
     if (!known && warnedShaders_.emplace(mat->shader, true).second)
       Debug::LogWarning("Unknown shader '" + mat->shader + "': drawn as Custom/Lit");
-    candidates.push_back({mesh.get(), mat->mainTexture.get(), o->layer(), mat->color.a < 0.999f,
-                          world.MultiplyPoint(b.center), radius, MakeInstance(world, mat->color, s)});
+    candidates_.push_back({mesh.get(), mat->mainTexture.get(), o->layer(), mat->color.a < 0.999f,
+                           world.MultiplyPoint(b.center), radius, MakeInstance(world, mat->color, s)});
   });
+}
 
-  // 2. Cameras in depth order (ties: creation order).
-  std::vector<Camera*> cameras;
-  Camera::ForEach([&](Camera* c) {
-    if (Camera::InCurrentEngine(c) && c->enabled() && Live(c->gameObject())) cameras.push_back(c);
-  });
-  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
-    if (a->depth != b->depth) return a->depth < b->depth;
-    return a->InstanceId() < b->InstanceId();
-  });
-
-  // The key light: the first enabled Light, else one from the upper left, in front.
-  Vector3 lightDir = Vector3{-0.45f, 0.8f, -0.55f}.Normalized();
-  Color lightColor{1.f, 0.97f, 0.92f, 1.f};
-  Light::ForEach([&](Light* l) {
-    if (!Light::InCurrentEngine(l) || !l->enabled() || !Live(l->gameObject())) return;
-    lightDir = -l->transform()->forward().Normalized();
-    lightColor = l->color() * l->intensity();
-  });
-
-  std::vector<int> visible;
-  std::vector<float> depth;
-  std::vector<Blended> blended;
-  for (Camera* cam : cameras) {
-    CameraPass pass;
-    pass.viewProj = CameraViewProjection(*cam);
-    pass.position = cam->transform()->position();
-    pass.lightDir = lightDir;
-    pass.lightColor = lightColor;
-    pass.skyAmbient = RenderSettings::ambient().sky;
-    pass.groundAmbient = RenderSettings::ambient().ground;
-    pass.clearColor = cam->clearFlags == CameraClearFlags::SolidColor || cam->clearFlags == CameraClearFlags::Skybox;
-    pass.clearDepth = cam->clearFlags != CameraClearFlags::Nothing;
-    pass.clear = cam->backgroundColor;
-    pass.firstDraw = static_cast<int>(out.draws.size());
-    pass.firstBatch = static_cast<int>(out.batches.size());
-    Frustum frustum(pass.viewProj);
-    Vector3 forward = cam->transform()->forward();
-
-    // Opaque meshes grouped by mesh, one instanced draw each; then the transparent
-    // ones back to front, each on its own.
-    visible.clear();
-    for (int i = 0; i < static_cast<int>(candidates.size()); ++i) {
-      const Candidate& c = candidates[static_cast<size_t>(i)];
-      if (cam->Draws(c.layer) && frustum.Sees(c.center, c.radius)) visible.push_back(i);
-    }
-    auto opaqueEnd = std::stable_partition(visible.begin(), visible.end(),
-                                           [&](int i) { return !candidates[static_cast<size_t>(i)].transparent; });
-    // Opaque groups: unlit ones (the backdrop) first, then by mesh; inside a
-    // group nearest first, so hidden surfaces fail the depth test before they are shaded.
-    depth.resize(candidates.size());
-    for (int i : visible)
-      depth[static_cast<size_t>(i)] = Vector3::Dot(candidates[static_cast<size_t>(i)].center - pass.position, forward);
-    std::sort(visible.begin(), opaqueEnd, [&](int a, int b) {
-      const Candidate& ca = candidates[static_cast<size_t>(a)];
-      const Candidate& cb = candidates[static_cast<size_t>(b)];
-      bool ua = ca.instance.surface[2] > 0.5f, ub = cb.instance.surface[2] > 0.5f;
-      if (ua != ub) return ua;
-      if (ca.mesh != cb.mesh) return ca.mesh < cb.mesh;
-      if (ca.texture != cb.texture) return ca.texture < cb.texture;
-      return depth[static_cast<size_t>(a)] < depth[static_cast<size_t>(b)];
-    });
-    std::stable_sort(opaqueEnd, visible.end(),
-                     [&](int a, int b) { return depth[static_cast<size_t>(a)] > depth[static_cast<size_t>(b)]; });
-    for (auto it = visible.begin(); it != visible.end(); ++it) {
-      const Candidate& c = candidates[static_cast<size_t>(*it)];
-      bool transparent = it >= opaqueEnd;
-      bool unlit = c.instance.surface[2] > 0.5f;
-      if (!transparent && static_cast<int>(out.draws.size()) > pass.firstDraw && out.draws.back().mesh == c.mesh &&
-          out.draws.back().texture == c.texture && !out.draws.back().transparent && out.draws.back().unlit == unlit) {
-        ++out.draws.back().instanceCount;
-      } else {
-        out.draws.push_back({c.mesh, c.texture, static_cast<int>(out.instances.size()), 1, transparent, unlit});
-      }
-      out.instances.push_back(c.instance);
-    }
-    out.instancesDrawn += static_cast<int>(visible.size());
-    pass.drawCount = static_cast<int>(out.draws.size()) - pass.firstDraw;
-
-    // Sprites, trails, particles.
-    blended.clear();
-    auto depthOf = [&](Vector3 p) { return Vector3::Dot(p - pass.position, forward); };
-    SpriteRenderer::ForEach([&](SpriteRenderer* s) {
-      if (SpriteRenderer::InCurrentEngine(s) && s->enabled() && s->sprite() && Live(s->gameObject()) &&
-          cam->Draws(s->gameObject()->layer()))
-        blended.push_back({s->sortingOrder(), depthOf(s->transform()->position()), 0, s});
-    });
-    TrailRenderer::ForEach([&](TrailRenderer* t) {
-      if (TrailRenderer::InCurrentEngine(t) && t->enabled() && Live(t->gameObject()) &&
-          cam->Draws(t->gameObject()->layer()))
-        blended.push_back({t->sortingOrder(), depthOf(t->transform()->position()), 1, t});
-    });
-    ParticleSystem::ForEach([&](ParticleSystem* p) {
-      if (ParticleSystem::InCurrentEngine(p) && p->enabled() && p->particleCount() > 0 && Live(p->gameObject()) &&
-          cam->Draws(p->gameObject()->layer()))
-        blended.push_back({p->renderer.sortingOrder, depthOf(p->transform()->position()), 2, p});
-    });
-    std::stable_sort(blended.begin(), blended.end(), [](const Blended& a, const Blended& b) {
-      return a.order != b.order ? a.order < b.order : a.depth > b.depth;
-    });
-    const Transform* ct = cam->transform();
-    Vector3 camRight = ct->right(), camUp = ct->up();
-    for (const Blended& item : blended) {
-      if (item.kind == 0) {
-        auto* s = static_cast<const SpriteRenderer*>(item.what);
-        const Sprite& sp = *s->sprite();
-        Use(sp.texture().get(), Blend::Alpha, out);
-        Vector3 lc[4];
-        s->LocalCorners(lc);
-        Matrix4x4 m = s->transform()->localToWorldMatrix();
-        Vector3 p[4];
-        for (int i = 0; i < 4; ++i) p[i] = m.MultiplyPoint(lc[i]);
-        Rect uv = sp.uvRect();
-        float u0 = uv.xMin(), u1 = uv.xMax(), v0 = uv.yMin(), v1 = uv.yMax();
-        if (s->flipX()) std::swap(u0, u1);
-        if (s->flipY()) std::swap(v0, v1);
-        Vector2 uvs[4] = {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}};
-        PushQuad(out, p, uvs, s->color());
-      } else if (item.kind == 1) {
-        auto* t = static_cast<const TrailRenderer*>(item.what);
-        std::vector<Vector3> pts = t->Positions();
-        std::vector<float> ages = t->Ages();
-        if (pts.size() < 2) continue;
-        const Texture2D* tex = t->sprite() ? t->sprite()->texture().get() : nullptr;
-        Use(tex, t->additive() ? Blend::Additive : Blend::Alpha, out);
-        Rect uvr = t->sprite() ? t->sprite()->uvRect() : Rect{atlas_.whiteU(), atlas_.whiteV(), 0, 0};
-        size_t n = pts.size();
-        std::vector<Vector3> left(n), right(n);
-        std::vector<Color> cols(n);
-        for (size_t i = 0; i < n; ++i) {
-          Vector3 tangent = pts[std::min(i + 1, n - 1)] - pts[i == 0 ? 0 : i - 1];
-          Vector3 toCam = (pass.position - pts[i]).Normalized();
-          Vector3 side = Vector3::Cross(tangent, toCam).Normalized();
-          if (side.SqrMagnitude() < 0.5f) side = camRight;
-          float half = t->WidthAt(ages[i]) * 0.5f;
-          left[i] = pts[i] - side * half;
-          right[i] = pts[i] + side * half;
-          cols[i] = t->ColorAt(ages[i]);
-        }
-        for (size_t i = 0; i + 1 < n; ++i) {
-          float ua = uvr.xMin() + uvr.width * static_cast<float>(i) / static_cast<float>(n - 1);
-          float ub = uvr.xMin() + uvr.width * static_cast<float>(i + 1) / static_cast<float>(n - 1);
-          Vector2 a0{ua, uvr.yMin()}, a1{ua, uvr.yMax()}, b0{ub, uvr.yMin()}, b1{ub, uvr.yMax()};
-          Push(out, left[i], a0, cols[i]);
-          Push(out, right[i], a1, cols[i]);
-          Push(out, right[i + 1], b1, cols[i + 1]);
-          Push(out, left[i], a0, cols[i]);
-          Push(out, right[i + 1], b1, cols[i + 1]);
-          Push(out, left[i + 1], b0, cols[i + 1]);
-        }
-      } else {
-        auto* ps = static_cast<const ParticleSystem*>(item.what);
-        const std::shared_ptr<Sprite>& sprite = ps->renderer.sprite ? ps->renderer.sprite : particleDot_;
-        Use(sprite->texture().get(),
-            ps->renderer.blendMode == ParticleBlendMode::Additive ? Blend::Additive : Blend::Alpha, out);
-        Rect uv = sprite->uvRect();
-        Vector2 uvs[4] = {
-            {uv.xMin(), uv.yMin()}, {uv.xMin(), uv.yMax()}, {uv.xMax(), uv.yMax()}, {uv.xMax(), uv.yMin()}};
-        Matrix4x4 toWorld = ps->SimulationToWorld();
-        bool local = ps->main.simulationSpace == ParticleSimulationSpace::Local;
-        float aspect = ps->renderer.aspect > 0.f ? ps->renderer.aspect : 1.f;
-        for (const Particle& p : ps->particles()) {
-          Vector3 c = local ? toWorld.MultiplyPoint(p.position) : p.position;
-          float size = ps->SizeOf(p);
-          float hw = size * 0.5f * aspect, hh = size * 0.5f;
-          if (ps->renderer.flutter) hh *= std::max(0.08f, std::fabs(std::cos(p.flutterPhase)));
-          float a = p.rotation * Mathf::Deg2Rad;
-          Vector3 r = camRight * std::cos(a) + camUp * std::sin(a);
-          Vector3 u = camUp * std::cos(a) - camRight * std::sin(a);
-          Vector3 q[4] = {c - r * hw - u * hh, c - r * hw + u * hh, c + r * hw + u * hh, c + r * hw - u * hh};
-          PushQuad(out, q, uvs, ps->ColorOf(p));
-        }
-      }
-    }
-    if (!out.batches.empty() && out.batches.back().count == 0) out.batches.pop_back();
-    pass.batchCount = static_cast<int>(out.batches.size()) - pass.firstBatch;
-    out.passes.push_back(pass);
+void DrawListBuilder::AddMeshes(const Camera& cam, CameraPass& pass, FrameLists& out) {
+  pass.firstDraw = static_cast<int>(out.draws.size());
+  const Frustum frustum(pass.viewProj);
+  const Vector3 forward = cam.transform()->forward();
+  // Opaque meshes grouped by mesh, one instanced draw each; then the transparent
+  // ones back to front, each on its own.
+  std::vector<int>& visible = visible_;
+  std::vector<float>& depth = depth_;
+  visible.clear();
+  for (int i = 0; i < static_cast<int>(candidates_.size()); ++i) {
+    const Candidate& c = candidates_[static_cast<size_t>(i)];
+    if (cam.Draws(c.layer) && frustum.Sees(c.center, c.radius)) visible.push_back(i);
   }
+  auto opaqueEnd = std::stable_partition(visible.begin(), visible.end(),
+                                         [&](int i) { return !candidates_[static_cast<size_t>(i)].transparent; });
+  // Opaque groups: unlit ones (the backdrop) first, then by mesh; inside a
+  // group nearest first, so hidden surfaces fail the depth test before they are shaded.
+  depth.resize(candidates_.size());
+  for (int i : visible)
+    depth[static_cast<size_t>(i)] = Vector3::Dot(candidates_[static_cast<size_t>(i)].center - pass.position, forward);
+  std::sort(visible.begin(), opaqueEnd, [&](int a, int b) {
+    const Candidate& ca = candidates_[static_cast<size_t>(a)];
+    const Candidate& cb = candidates_[static_cast<size_t>(b)];
+    bool ua = ca.instance.surface[2] > 0.5f, ub = cb.instance.surface[2] > 0.5f;
+    if (ua != ub) return ua;
+    if (ca.mesh != cb.mesh) return ca.mesh < cb.mesh;
+    if (ca.texture != cb.texture) return ca.texture < cb.texture;
+    return depth[static_cast<size_t>(a)] < depth[static_cast<size_t>(b)];
+  });
+  std::stable_sort(opaqueEnd, visible.end(),
+                   [&](int a, int b) { return depth[static_cast<size_t>(a)] > depth[static_cast<size_t>(b)]; });
+  for (auto it = visible.begin(); it != visible.end(); ++it) {
+    const Candidate& c = candidates_[static_cast<size_t>(*it)];
+    bool transparent = it >= opaqueEnd;
+    bool unlit = c.instance.surface[2] > 0.5f;
+    if (!transparent && static_cast<int>(out.draws.size()) > pass.firstDraw && out.draws.back().mesh == c.mesh &&
+        out.draws.back().texture == c.texture && !out.draws.back().transparent && out.draws.back().unlit == unlit) {
+      ++out.draws.back().instanceCount;
+    } else {
+      out.draws.push_back({c.mesh, c.texture, static_cast<int>(out.instances.size()), 1, transparent, unlit});
+    }
+    out.instances.push_back(c.instance);
+  }
+  out.instancesDrawn += static_cast<int>(visible.size());
+  pass.drawCount = static_cast<int>(out.draws.size()) - pass.firstDraw;
+}
 
-  // 3. The UI on top of everything.
-  out.uiProjection = Matrix4x4::Ortho(0.f, static_cast<float>(width), 0.f, static_cast<float>(height), -1.f, 1.f);
-  out.firstUiBatch = static_cast<int>(out.batches.size());
-  BuildUi(out);
-  if (!out.batches.empty() && out.batches.back().count == 0) out.batches.pop_back();
-  out.uiBatchCount = static_cast<int>(out.batches.size()) - out.firstUiBatch;
+void DrawListBuilder::AddBlended(const Camera& cam, CameraPass& pass, FrameLists& out) {
+  pass.firstBatch = static_cast<int>(out.batches.size());
+  const Vector3 forward = cam.transform()->forward();
+  std::vector<Blended>& blended = blended_;
+  blended.clear();
+  auto depthOf = [&](Vector3 p) { return Vector3::Dot(p - pass.position, forward); };
+  SpriteRenderer::ForEach([&](SpriteRenderer* s) {
+    if (SpriteRenderer::InCurrentEngine(s) && s->enabled() && s->sprite() && Live(s->gameObject()) &&
+        cam.Draws(s->gameObject()->layer()))
+      blended.push_back({s->sortingOrder(), depthOf(s->transform()->position()), 0, s});
+  });
+  TrailRenderer::ForEach([&](TrailRenderer* t) {
+    if (TrailRenderer::InCurrentEngine(t) && t->enabled() && Live(t->gameObject()) &&
+        cam.Draws(t->gameObject()->layer()))
+      blended.push_back({t->sortingOrder(), depthOf(t->transform()->position()), 1, t});
+  });
+  ParticleSystem::ForEach([&](ParticleSystem* p) {
+    if (ParticleSystem::InCurrentEngine(p) && p->enabled() && p->particleCount() > 0 && Live(p->gameObject()) &&
+        cam.Draws(p->gameObject()->layer()))
+      blended.push_back({p->renderer.sortingOrder, depthOf(p->transform()->position()), 2, p});
+  });
+  std::stable_sort(blended.begin(), blended.end(), [](const Blended& a, const Blended& b) {
+    return a.order != b.order ? a.order < b.order : a.depth > b.depth;
+  });
+  const Transform* ct = cam.transform();
+  const Vector3 camRight = ct->right(), camUp = ct->up();
+  for (const Blended& item : blended) {
+    if (item.kind == 0)
+      AddSprite(*static_cast<const SpriteRenderer*>(item.what), out);
+    else if (item.kind == 1)
+      AddTrail(*static_cast<const TrailRenderer*>(item.what), pass.position, camRight, out);
+    else
+      AddParticles(*static_cast<const ParticleSystem*>(item.what), camRight, camUp, out);
+  }
+  pass.batchCount = CloseBatches(out, pass.firstBatch);
+}
+
+void DrawListBuilder::AddSprite(const SpriteRenderer& s, FrameLists& out) {
+  const Sprite& sp = *s.sprite();
+  Use(sp.texture().get(), Blend::Alpha, out);
+  Vector3 lc[4];
+  s.LocalCorners(lc);
+  Matrix4x4 m = s.transform()->localToWorldMatrix();
+  Vector3 p[4];
+  for (int i = 0; i < 4; ++i) p[i] = m.MultiplyPoint(lc[i]);
+  Rect uv = sp.uvRect();
+  float u0 = uv.xMin(), u1 = uv.xMax(), v0 = uv.yMin(), v1 = uv.yMax();
+  if (s.flipX()) std::swap(u0, u1);
+  if (s.flipY()) std::swap(v0, v1);
+  Vector2 uvs[4] = {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}};
+  PushQuad(out, p, uvs, s.color());
+}
+
+void DrawListBuilder::AddTrail(const TrailRenderer& t, Vector3 camPosition, Vector3 camRight, FrameLists& out) {
+  std::vector<Vector3> pts = t.Positions();
+  std::vector<float> ages = t.Ages();
+  if (pts.size() < 2) return;
+  const Texture2D* tex = t.sprite() ? t.sprite()->texture().get() : nullptr;
+  Use(tex, t.additive() ? Blend::Additive : Blend::Alpha, out);
+  Rect uvr = t.sprite() ? t.sprite()->uvRect() : Rect{atlas_.whiteU(), atlas_.whiteV(), 0, 0};
+  size_t n = pts.size();
+  std::vector<Vector3> left(n), right(n);
+  std::vector<Color> cols(n);
+  for (size_t i = 0; i < n; ++i) {
+    Vector3 tangent = pts[std::min(i + 1, n - 1)] - pts[i == 0 ? 0 : i - 1];
+    Vector3 toCam = (camPosition - pts[i]).Normalized();
+    Vector3 side = Vector3::Cross(tangent, toCam).Normalized();
+    if (side.SqrMagnitude() < 0.5f) side = camRight;
+    float half = t.WidthAt(ages[i]) * 0.5f;
+    left[i] = pts[i] - side * half;
+    right[i] = pts[i] + side * half;
+    cols[i] = t.ColorAt(ages[i]);
+  }
+  for (size_t i = 0; i + 1 < n; ++i) {
+    float ua = uvr.xMin() + uvr.width * static_cast<float>(i) / static_cast<float>(n - 1);
+    float ub = uvr.xMin() + uvr.width * static_cast<float>(i + 1) / static_cast<float>(n - 1);
+    Vector2 a0{ua, uvr.yMin()}, a1{ua, uvr.yMax()}, b0{ub, uvr.yMin()}, b1{ub, uvr.yMax()};
+    Push(out, left[i], a0, cols[i]);
+    Push(out, right[i], a1, cols[i]);
+    Push(out, right[i + 1], b1, cols[i + 1]);
+    Push(out, left[i], a0, cols[i]);
+    Push(out, right[i + 1], b1, cols[i + 1]);
+    Push(out, left[i + 1], b0, cols[i + 1]);
+  }
+}
+
+void DrawListBuilder::AddParticles(const ParticleSystem& ps, Vector3 camRight, Vector3 camUp, FrameLists& out) {
+  const std::shared_ptr<Sprite>& sprite = ps.renderer.sprite ? ps.renderer.sprite : particleDot_;
+  Use(sprite->texture().get(), ps.renderer.blendMode == ParticleBlendMode::Additive ? Blend::Additive : Blend::Alpha,
+      out);
+  Rect uv = sprite->uvRect();
+  Vector2 uvs[4] = {{uv.xMin(), uv.yMin()}, {uv.xMin(), uv.yMax()}, {uv.xMax(), uv.yMax()}, {uv.xMax(), uv.yMin()}};
+  Matrix4x4 toWorld = ps.SimulationToWorld();
+  bool local = ps.main.simulationSpace == ParticleSimulationSpace::Local;
+  float aspect = ps.renderer.aspect > 0.f ? ps.renderer.aspect : 1.f;
+  for (const Particle& p : ps.particles()) {
+    Vector3 c = local ? toWorld.MultiplyPoint(p.position) : p.position;
+    float size = ps.SizeOf(p);
+    float hw = size * 0.5f * aspect, hh = size * 0.5f;
+    if (ps.renderer.flutter) hh *= std::max(0.08f, std::fabs(std::cos(p.flutterPhase)));
+    float a = p.rotation * Mathf::Deg2Rad;
+    Vector3 r = camRight * std::cos(a) + camUp * std::sin(a);
+    Vector3 u = camUp * std::cos(a) - camRight * std::sin(a);
+    Vector3 q[4] = {c - r * hw - u * hh, c - r * hw + u * hh, c + r * hw + u * hh, c + r * hw - u * hh};
+    PushQuad(out, q, uvs, ps.ColorOf(p));
+  }
 }
 
 // ---- UI ----

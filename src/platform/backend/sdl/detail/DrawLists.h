@@ -27,6 +27,9 @@ struct UINode;
 class Image;
 class RawImage;
 class Text;
+class SpriteRenderer;
+class TrailRenderer;
+class ParticleSystem;
 }  // namespace ringfall::platform
 
 namespace ringfall::platform::detail {
@@ -149,7 +152,32 @@ class DrawListBuilder {
   void Build(int width, int height, FrameLists& out);
 
  private:
-  struct Blended;
+  // A mesh renderer that will be drawn this frame, with what every camera needs.
+  struct Candidate {
+    const Mesh* mesh;
+    const Texture2D* texture;
+    int layer;
+    bool transparent;
+    Vector3 center;
+    float radius;
+    MeshInstance instance;
+  };
+  // Sprites, trails and particles of one camera, drawn back to front within a sorting order.
+  struct Blended {
+    int order;
+    float depth;  // distance along the camera's view
+    int kind;     // 0 sprite, 1 trail, 2 particles
+    const void* what;
+  };
+
+  // The steps of Build: the frame's mesh renderers into candidates_, then for each
+  // camera its meshes and its blended things (each fills its part of `pass`), then the UI.
+  void CollectMeshes();
+  void AddMeshes(const Camera& cam, CameraPass& pass, FrameLists& out);
+  void AddBlended(const Camera& cam, CameraPass& pass, FrameLists& out);
+  void AddSprite(const SpriteRenderer& sprite, FrameLists& out);
+  void AddTrail(const TrailRenderer& trail, Vector3 camPosition, Vector3 camRight, FrameLists& out);
+  void AddParticles(const ParticleSystem& particles, Vector3 camRight, Vector3 camUp, FrameLists& out);
   void BuildUi(FrameLists& out);
   void AddImage(const Image& image, const UINode& node, FrameLists& out);
   void AddRawImage(const RawImage& image, const UINode& node, FrameLists& out);
@@ -168,6 +196,12 @@ class DrawListBuilder {
   std::unordered_map<std::string, bool> warnedShaders_;
   std::unordered_map<const Transform*, Matrix4x4> parentWorld_;
   std::unordered_map<uint64_t, Ref<MeshFilter>> filters_;
+  // Room kept from frame to frame: the frame's candidates, and one camera's
+  // visible candidates, their depths and its blended things.
+  std::vector<Candidate> candidates_;
+  std::vector<int> visible_;
+  std::vector<float> depth_;
+  std::vector<Blended> blended_;
 };
 
 }  // namespace ringfall::platform::detail
