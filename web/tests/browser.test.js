@@ -151,6 +151,80 @@ test("a held touch smashes through level 1 to a win, and the level reached is ke
   });
 });
 
+// The bot plays; when it wins past `level`, the page does `leave` (in the page) in
+// the very frame the game shows the win, or sets window.won for the test to act on.
+async function leaveAtWin(page, level, leave = null) {
+  await page.evaluate(([past, code]) => {
+    const check = () => {
+      if (JSON.parse(Module.UTF8ToString(Module._ringfall_status())).level > past) {
+        window.won = true;
+        if (code) new Function(code)();
+      } else {
+        requestAnimationFrame(check);
+      }
+    };
+    requestAnimationFrame(check);
+  }, [level, leave]);
+}
+
+// The level the game's profile is at, once the game runs.
+async function levelAt(page) {
+  await helpers.waitForModule(page);
+  return (await waitFor(page, "the game's profile", (st) => st.level > 0)).level;
+}
+
+const keptCopies = (page) => page.evaluate(() =>
+  Object.keys(localStorage).filter((k) => k.startsWith(Module.ringfallStorage.kept)));
+
+test("a won level is kept however soon the page goes: reloaded in the frame of the win, its tab closed at once, " +
+     "its browser killed 100 ms later", async () => {
+  await withProfile(async (dir) => {
+    const url = `${origin}/?seed=${SEED}&autoplay=1`;
+    let session = await openProfile(dir);
+    try {
+      let page = session.page;
+      await page.goto(url);
+      assert.equal(await levelAt(page), 1);
+      const reloaded = page.waitForEvent("framenavigated", {timeout: 120000});
+      await leaveAtWin(page, 1, "location.reload()");
+      await reloaded;
+      assert.equal(await levelAt(page), 2, "the reload in the frame of the win kept level 2");
+      // The copy that bridged the reload went into IndexedDB and was dropped.
+      await page.waitForFunction(() => Module.ringfallStorage.unstored === 0);
+      assert.deepEqual(await keptCopies(page), []);
+
+      await leaveAtWin(page, 2);
+      await page.waitForFunction(() => window.won, null, {timeout: 120000, polling: "raf"});
+      await page.close();
+      page = await session.context.newPage();
+      await page.goto(url);
+      assert.equal(await levelAt(page), 3, "the tab closed at the win kept level 3");
+      assert.deepEqual(session.problems, []);
+    } finally {
+      await session.context.close();
+    }
+
+    const killable = await helpers.openKillable(dir);
+    try {
+      await killable.page.goto(url);
+      assert.equal(await levelAt(killable.page), 3);
+      await leaveAtWin(killable.page, 3);
+      await killable.page.waitForFunction(() => window.won, null, {timeout: 120000, polling: "raf"});
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    } finally {
+      await killable.kill();
+    }
+    session = await openProfile(dir);
+    try {
+      await session.page.goto(`${origin}/?seed=${SEED}`);
+      assert.equal(await levelAt(session.page), 4, "the browser killed after the win kept level 4");
+      assert.deepEqual(session.problems, []);
+    } finally {
+      await session.context.close();
+    }
+  });
+});
+
 test("the browser's fetch brings the remote tuning values, which the game keeps with its save", async () => {
   await withProfile(async (dir) => {
     const {context, page, problems} = await openProfile(dir);
