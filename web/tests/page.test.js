@@ -141,7 +141,8 @@ test("a first visit downloads the page once, behind a loading bar; a second visi
   });
 });
 
-test("a failed download shows what went wrong and a retry button that starts the game; no WebGL 2 is said plainly",
+test("a failed download shows what went wrong and a retry button that starts the game (still offline, it says so); " +
+     "no WebGL 2 is said plainly",
      async () => {
   await withProfile(async (dir) => {
     const {context, page} = await openProfile(dir);
@@ -154,6 +155,14 @@ test("a failed download shows what went wrong and a retry button that starts the
       assert.match(l.why, /could not be downloaded/);
       assert.ok(await page.isVisible("#retry"));
       assert.equal(await page.evaluate(() => typeof Module._ringfall_status), "undefined", "the game did not start");
+      // Still offline, a retry stays on the card and says so (a reload would show
+      // the browser's own error page: there is no offline copy yet).
+      await context.setOffline(true);
+      await page.click("#retry");
+      await page.waitForFunction(() => /Still offline/.test(document.getElementById("why").textContent));
+      assert.equal(new URL(page.url()).origin, origin);
+      assert.ok(await page.isVisible("#retry"));
+      await context.setOffline(false);
       refuse = false;
       await page.click("#retry");
       const cdp = await context.newCDPSession(page);
