@@ -1,5 +1,7 @@
-# Writes SITE/index.html from PAGE with the sizes of the files its loader downloads,
-# then SITE/sw.js from TEMPLATE: the list of the page's files and a digest of them.
+# Writes SITE/index.html from PAGE with the sizes of the files its loader downloads
+# and the build's name, then SITE/sw.js from TEMPLATE: the list of the page's files
+# and the same name. The name is a digest of the build's files, the two templates
+# among them (the page itself names it, so it is the digest of its template).
 set(sizes "")
 foreach(f ringfall.js ringfall.wasm ringfall.data)
   file(SIZE ${SITE}/${f} size)
@@ -9,20 +11,26 @@ foreach(f ringfall.js ringfall.wasm ringfall.data)
   string(APPEND sizes "\"${f}\": ${size}")
 endforeach()
 set(RINGFALL_LOAD_SIZES "{${sizes}}")
-configure_file(${PAGE} ${SITE}/index.html @ONLY)
 
 file(GLOB_RECURSE files RELATIVE ${SITE} ${SITE}/*)
-list(REMOVE_ITEM files sw.js)
+list(REMOVE_ITEM files sw.js index.html)
 list(FILTER files EXCLUDE REGEX "\\.gz$")
-list(SORT files)
-set(digest_input "")
-set(quoted "\"./\"")
+file(MD5 ${PAGE} page_sum)
+file(MD5 ${TEMPLATE} worker_sum)
+set(digest_input "page ${page_sum}\nworker ${worker_sum}\n")
 foreach(f ${files})
   file(MD5 ${SITE}/${f} sum)
   string(APPEND digest_input "${f} ${sum}\n")
-  string(APPEND quoted ", \"${f}\"")
 endforeach()
 string(MD5 digest "${digest_input}")
 string(SUBSTRING ${digest} 0 12 RINGFALL_SITE_DIGEST)
+configure_file(${PAGE} ${SITE}/index.html @ONLY)
+
+list(APPEND files index.html)
+list(SORT files)
+set(quoted "\"./\"")
+foreach(f ${files})
+  string(APPEND quoted ", \"${f}\"")
+endforeach()
 set(RINGFALL_SITE_FILES "${quoted}")
 configure_file(${TEMPLATE} ${SITE}/sw.js @ONLY)

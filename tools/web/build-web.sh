@@ -6,9 +6,10 @@
 #                                             and the native release build they compare against,
 #                                             run the web tests
 #   tools/web/build-web.sh build              install what is missing, build the page
-# (tools/setup.sh web runs the first.) Each step prints one line; the tools' own
-# output goes to build/setup.log, and its end is shown when a step fails. The web
-# libraries are built once into build/web-deps; the page lands in build/web/site.
+# (tools/setup.sh web runs the first.) Each step prints one line (a build its
+# progress too); the tools' own output goes to build/setup.log, and its end is shown
+# when a step fails. The web libraries are built once into build/web-deps; the page
+# lands in build/web/site.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 what="${1:-serve}"
@@ -33,10 +34,10 @@ step_prefix=web
 ./tools/web/build-web-deps.sh
 step "configuring (web preset)" cmake --preset web
 if [ "$what" = test ]; then
-  step "building the page and its tests with $jobs jobs" cmake --build --preset web -j "$jobs"
+  build_step "building the page and its tests with $jobs jobs" cmake --build --preset web -j "$jobs"
 else
   # The page alone: the test programs are built by `test`.
-  step "building the page with $jobs jobs" cmake --build --preset web -j "$jobs" --target ringfall_site
+  build_step "building the page with $jobs jobs" cmake --build --preset web -j "$jobs" --target ringfall_site
 fi
 
 site=build/web/site
@@ -64,7 +65,7 @@ case "$what" in
   test)
     # The bot's play in the browser build is compared with the native release build's.
     step "configuring the native build it compares against (release preset)" cmake --preset release
-    step "building the native game with $jobs jobs" cmake --build --preset release -j "$jobs" --target ringfall
+    build_step "building the native game with $jobs jobs" cmake --build --preset release -j "$jobs" --target ringfall
     # The browser tests' own packages (Playwright without a browser of its own, a PNG reader).
     if [ ! -d web/tests/node_modules/playwright-core ] ||
       [ web/tests/package-lock.json -nt web/tests/node_modules/.package-lock.json ]; then

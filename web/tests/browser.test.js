@@ -8,6 +8,7 @@
 const {test, before, after} = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("fs");
+const os = require("os");
 const path = require("path");
 const {PNG} = require("pngjs");
 const {serve} = require("../serve.js");
@@ -151,6 +152,80 @@ test("a held touch smashes through level 1 to a win, and the level reached is ke
   });
 });
 
+// The bot plays; when it wins past `level`, the page does `leave` (in the page) in
+// the very frame the game shows the win, or sets window.won for the test to act on.
+async function leaveAtWin(page, level, leave = null) {
+  await page.evaluate(([past, code]) => {
+    const check = () => {
+      if (JSON.parse(Module.UTF8ToString(Module._ringfall_status())).level > past) {
+        window.won = true;
+        if (code) new Function(code)();
+      } else {
+        requestAnimationFrame(check);
+      }
+    };
+    requestAnimationFrame(check);
+  }, [level, leave]);
+}
+
+// The level the game's profile is at, once the game runs.
+async function levelAt(page) {
+  await helpers.waitForModule(page);
+  return (await waitFor(page, "the game's profile", (st) => st.level > 0)).level;
+}
+
+const keptCopies = (page) => page.evaluate(() =>
+  Object.keys(localStorage).filter((k) => k.startsWith(Module.ringfallStorage.kept)));
+
+test("a won level is kept however soon the page goes: reloaded in the frame of the win, its tab closed at once, " +
+     "its browser killed 100 ms later", async () => {
+  await withProfile(async (dir) => {
+    const url = `${origin}/?seed=${SEED}&autoplay=1`;
+    let session = await openProfile(dir);
+    try {
+      let page = session.page;
+      await page.goto(url);
+      assert.equal(await levelAt(page), 1);
+      const reloaded = page.waitForEvent("framenavigated", {timeout: 120000});
+      await leaveAtWin(page, 1, "location.reload()");
+      await reloaded;
+      assert.equal(await levelAt(page), 2, "the reload in the frame of the win kept level 2");
+      // The copy that bridged the reload went into IndexedDB and was dropped.
+      await page.waitForFunction(() => Module.ringfallStorage.unstored === 0);
+      assert.deepEqual(await keptCopies(page), []);
+
+      await leaveAtWin(page, 2);
+      await page.waitForFunction(() => window.won, null, {timeout: 120000, polling: "raf"});
+      await page.close();
+      page = await session.context.newPage();
+      await page.goto(url);
+      assert.equal(await levelAt(page), 3, "the tab closed at the win kept level 3");
+      assert.deepEqual(session.problems, []);
+    } finally {
+      await session.context.close();
+    }
+
+    const killable = await helpers.openKillable(dir);
+    try {
+      await killable.page.goto(url);
+      assert.equal(await levelAt(killable.page), 3);
+      await leaveAtWin(killable.page, 3);
+      await killable.page.waitForFunction(() => window.won, null, {timeout: 120000, polling: "raf"});
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    } finally {
+      await killable.kill();
+    }
+    session = await openProfile(dir);
+    try {
+      await session.page.goto(`${origin}/?seed=${SEED}`);
+      assert.equal(await levelAt(session.page), 4, "the browser killed after the win kept level 4");
+      assert.deepEqual(session.problems, []);
+    } finally {
+      await session.context.close();
+    }
+  });
+});
+
 test("the browser's fetch brings the remote tuning values, which the game keeps with its save", async () => {
   await withProfile(async (dir) => {
     const {context, page, problems} = await openProfile(dir);
@@ -175,34 +250,86 @@ test("the browser's fetch brings the remote tuning values, which the game keeps 
   });
 });
 
-test("after one visit the service worker starts the game with the server stopped", async () => {
-  const own = await serve(SITE, {port: 0, host: "127.0.0.1"});
+// Serves `folder` on a server of the test's own, plays one visit on a fresh
+// profile until the service worker holds the page, then calls fn with them.
+async function afterOneVisit(folder, fn) {
+  const own = await serve(folder, {port: 0, host: "127.0.0.1"});
   const url = `http://127.0.0.1:${own.address().port}/?seed=${SEED}`;
-  await withProfile(async (dir) => {
-    const {context, page, problems} = await openProfile(dir);
-    try {
-      const cdp = await context.newCDPSession(page);
-      await startGame(page, cdp, url);
-      // Installed: every file of the page is in its cache.
-      await page.evaluate(() => navigator.serviceWorker.ready);
-      await page.waitForFunction(async () => {
-        const names = await caches.keys();
-        const cache = names.length && (await caches.open(names[0]));
-        return !!(cache && (await cache.match("ringfall.wasm")) && (await cache.match("ringfall.data")));
-      });
-      await new Promise((resolve) => own.close(resolve));
-      own.closeAllConnections?.();
-      const offline = await fetch(url).then(() => "reached", () => "refused");
-      assert.equal(offline, "refused", "the server is gone");
-      await page.reload();
-      const s = await startGame(page, cdp, url);
-      assert.ok(s.frame > 30);
-      assert.deepEqual(problems, []);
-    } finally {
-      await context.close();
-      own.close();
-    }
+  try {
+    await withProfile(async (dir) => {
+      const {context, page, problems} = await openProfile(dir);
+      try {
+        const cdp = await context.newCDPSession(page);
+        await startGame(page, cdp, url);
+        // Installed: every file of the page is in its cache.
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        await page.waitForFunction(async () => {
+          const names = await caches.keys();
+          const cache = names.length && (await caches.open(names[0]));
+          return !!(cache && (await cache.match("ringfall.wasm")) && (await cache.match("ringfall.data")));
+        });
+        await fn({page, cdp, own, url});
+        assert.deepEqual(problems, []);
+      } finally {
+        await context.close();
+      }
+    });
+  } finally {
+    own.close();
+  }
+}
+
+test("after one visit the service worker starts the game with the server stopped", async () => {
+  await afterOneVisit(SITE, async ({page, cdp, own, url}) => {
+    await new Promise((resolve) => own.close(resolve));
+    own.closeAllConnections?.();
+    const offline = await fetch(url).then(() => "reached", () => "refused");
+    assert.equal(offline, "refused", "the server is gone");
+    await page.reload();
+    const s = await startGame(page, cdp, url);
+    assert.ok(s.frame > 30);
   });
+});
+
+test("a returning visit asks for a new build at its start, plays on with its own, and the new one takes over at the " +
+     "next start", async () => {
+  const site = fs.mkdtempSync(path.join(os.tmpdir(), "ringfall-site-"));
+  fs.cpSync(SITE, site, {recursive: true});
+  const build = (page) => page.evaluate(() => (document.documentElement.innerHTML.match(/new build (\d+)/) || [])[1]);
+  try {
+    await afterOneVisit(site, async ({page, cdp}) => {
+      // A new build on the server: its page and its worker carry a name of their own.
+      const sw = fs.readFileSync(path.join(site, "sw.js"), "utf8");
+      const name = /const CACHE = "ringfall-([^"]*)"/.exec(sw)[1], next = `${name}2`;
+      fs.writeFileSync(path.join(site, "sw.js"), sw.replace(`ringfall-${name}`, `ringfall-${next}`));
+      const html = fs.readFileSync(path.join(site, "index.html"), "utf8");
+      assert.ok(html.includes(`var BUILD = "${name}";`));
+      fs.writeFileSync(path.join(site, "index.html"),
+                       html.replace(`var BUILD = "${name}";`, `var BUILD = "${next}";`)
+                         .replace("</body>", "<!-- new build 2 --></body>"));
+
+      const start = Date.now();
+      await page.reload();
+      // Fetched and waiting within seconds (the browser's own check comes after a
+      // minute), while this visit plays the build it started with.
+      await page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration()).waiting, null,
+                                 {timeout: 15000});
+      await startGame(page, cdp, null);
+      assert.equal(await build(page), undefined, "the visit goes on with its own build");
+
+      // The next start: the new build takes over before the game loads, and the old copy goes.
+      await page.reload();
+      while ((await build(page).catch(() => null)) !== "2") {
+        assert.ok(Date.now() - start < 60000, "the new build never took over");
+        await page.waitForTimeout(100);
+      }
+      const s = await startGame(page, cdp, null);
+      assert.ok(s.frame > 30);
+      assert.deepEqual(await page.evaluate(() => caches.keys()), [`ringfall-${next}`]);
+    });
+  } finally {
+    fs.rmSync(site, {recursive: true, force: true});
+  }
 });
 
 test("a phone at 3 device pixels a point: the interface at every pixel, the scene at a scale the renderer can hold",

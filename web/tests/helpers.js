@@ -6,7 +6,7 @@ const assert = require("node:assert/strict");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const {execFileSync} = require("child_process");
+const {execFileSync, spawn} = require("child_process");
 const {chromium} = require("playwright-core");
 
 const SITE = process.env.RINGFALL_SITE || path.join(__dirname, "..", "..", "build", "web", "site");
@@ -54,6 +54,32 @@ async function openProfile(dir, options = {}) {
     if (m.type() === "warning" && !/GL Driver Message/.test(m.text())) warnings.push(m.text());
   });
   return {context, page, problems: watch(page), warnings};
+}
+
+// A Chromium of its own on the profile in `dir`, started as a process the test
+// can kill, as a crash or a phone short of memory kills a browser: {page, kill}.
+async function openKillable(dir) {
+  const child = spawn(CHROMIUM, [...ARGS, "--headless", "--no-sandbox", "--remote-debugging-port=0",
+                                 `--user-data-dir=${dir}`, `--window-size=${VIEW.width},${VIEW.height}`, "about:blank"],
+                      {stdio: ["ignore", "ignore", "pipe"], detached: true});
+  const exited = new Promise((resolve) => child.once("exit", resolve));
+  const endpoint = await new Promise((resolve, reject) => {
+    let text = "";
+    child.stderr.on("data", (d) => {
+      text += d;
+      const found = /DevTools listening on (ws:\S+)/.exec(text);
+      if (found) resolve(found[1]);
+    });
+    exited.then(() => reject(new Error(`Chromium stopped at its start: ${text}`)));
+  });
+  const browser = await chromium.connectOverCDP(endpoint);
+  const page = browser.contexts()[0].pages()[0];
+  // The browser and every process it started, at once.
+  const kill = () => {
+    process.kill(-child.pid, "SIGKILL");
+    return exited;
+  };
+  return {page, problems: watch(page), kill};
 }
 
 async function withProfile(fn) {
@@ -127,5 +153,5 @@ async function playPoint(page, view = VIEW) {
   assert.fail("the interface covers every point tried");
 }
 
-module.exports = {SITE, VIEW, SEED, CHROMIUM, ARGS, watch, openProfile, withProfile, status, waitFor, touch,
+module.exports = {SITE, VIEW, SEED, CHROMIUM, ARGS, watch, openProfile, openKillable, withProfile, status, waitFor, touch,
                   waitForModule, startGame, playPoint};

@@ -87,7 +87,8 @@ test("the status hook is safe before the game's first frame: no game yet, nothin
   });
 });
 
-test("a first visit downloads the page once, behind a loading bar; a second visit downloads nothing", async () => {
+test("a first visit downloads the page once, behind a loading bar; a second visit downloads nothing but a check " +
+     "for a new build", async () => {
   await withProfile(async (dir) => {
     const {context, page, problems} = await openProfile(dir);
     try {
@@ -107,12 +108,19 @@ test("a first visit downloads the page once, behind a loading bar; a second visi
       }
       const halfway = seen.find((l) => /^[\d.]+ of [\d.]+ MB$/.test(l.progress) && l.fill > 0 && l.fill < 100);
       assert.ok(halfway, `the bar showed the bytes received: ${JSON.stringify(seen.slice(-3))}`);
+      // Its figures are the bytes that cross the network (compressed), not the files' own.
+      const game = sent.filter((s) => /^\/ringfall\.(js|wasm|data)$/.test(s.path) && s.status === 200);
+      const total = (bytesSent(game) / 1048576).toFixed(1);
+      const totals = new Set(seen.filter((l) => / of /.test(l.progress)).map((l) => l.progress.split(" of ")[1]));
+      assert.deepEqual([...totals], [`${total} MB`], `the bar's total against ${bytesSent(game)} bytes sent`);
       assert.equal(halfway.title, "RINGFALL");
       assert.equal(halfway.backdrop, "rgb(18, 20, 36)", "the splash's colour");
       await cdp.send("Network.emulateNetworkConditions",
                      {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
       await startGame(page, cdp, null);
       assert.ok((await loaderState(page)).gone, "the loader is gone once the game is on the screen");
+      // The installed app has an id of its own, kept should its start address change.
+      assert.equal((await cdp.send("Page.getAppId")).appId, `${origin}/ringfall`);
       // The offline copy is made after the first frame, from what this visit fetched.
       await page.evaluate(() => navigator.serviceWorker.ready);
       await page.waitForFunction(async () => {
@@ -133,7 +141,9 @@ test("a first visit downloads the page once, behind a loading bar; a second visi
       await page.reload();
       await startGame(page, cdp, null);
       await page.waitForTimeout(500);
-      assert.equal(bytesSent(sent), 0, `the second visit downloaded: ${JSON.stringify(sent)}`);
+      // But for the service worker's own file: a returning visit asks whether there is a new build.
+      const asked = sent.filter((s) => s.path !== "/sw.js");
+      assert.equal(bytesSent(asked), 0, `the second visit downloaded: ${JSON.stringify(sent)}`);
       assert.deepEqual(problems, []);
     } finally {
       await context.close();
@@ -141,7 +151,8 @@ test("a first visit downloads the page once, behind a loading bar; a second visi
   });
 });
 
-test("a failed download shows what went wrong and a retry button that starts the game; no WebGL 2 is said plainly",
+test("a failed download shows what went wrong and a retry button that starts the game (still offline, it says so); " +
+     "no WebGL 2 is said plainly",
      async () => {
   await withProfile(async (dir) => {
     const {context, page} = await openProfile(dir);
@@ -154,6 +165,14 @@ test("a failed download shows what went wrong and a retry button that starts the
       assert.match(l.why, /could not be downloaded/);
       assert.ok(await page.isVisible("#retry"));
       assert.equal(await page.evaluate(() => typeof Module._ringfall_status), "undefined", "the game did not start");
+      // Still offline, a retry stays on the card and says so (a reload would show
+      // the browser's own error page: there is no offline copy yet).
+      await context.setOffline(true);
+      await page.click("#retry");
+      await page.waitForFunction(() => /Still offline/.test(document.getElementById("why").textContent));
+      assert.equal(new URL(page.url()).origin, origin);
+      assert.ok(await page.isVisible("#retry"));
+      await context.setOffline(false);
       refuse = false;
       await page.click("#retry");
       const cdp = await context.newCDPSession(page);
