@@ -381,7 +381,7 @@ void SceneManager::OnSceneLoaded(SceneBase* screen) {
       }
       MoveUnder(screen, SceneNode());
       screen->id = a.sceneId;
-      if (auto* s = dynamic_cast<Scene*>(screen)) visibleScenes.push_back(s);
+      if (auto* s = dynamic_cast<Scene*>(screen)) visibleScenes.insert(visibleScenes.begin() + ListPlaceOf(s), s);
       FinishWithData(screen, a.data);
       break;
     }
@@ -411,6 +411,22 @@ void SceneManager::OnSceneLoaded(SceneBase* screen) {
     default:
       break;
   }
+}
+
+int SceneManager::ListPlaceOf(Scene* opened) {
+  const int top = static_cast<int>(visibleScenes.size());
+  if (opened->id != SceneID::Home) return top;
+  // Home is the title of the game under it: it lies directly over the gameplay
+  // screen, under a screen already over the game (the shop a skin was chosen
+  // in while the new game loads), never above it.
+  for (int i = 0; i < top; ++i) {
+    Scene* s = visibleScenes[static_cast<size_t>(i)].Get();
+    if (!s || s->id != SceneID::Gameplay) continue;
+    opened->transform()->SetAsLastSibling();
+    opened->transform()->SetSiblingIndex(s->transform()->GetSiblingIndex() + 1);
+    return i + 1;
+  }
+  return top;
 }
 
 void SceneManager::FinishWithData(SceneBase* screen, const std::any& data) {

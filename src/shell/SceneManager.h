@@ -122,6 +122,9 @@ class SceneManager : public Singleton<SceneManager>, public ScreenRequests {
                            const std::vector<ringfall::platform::GameObject*>& roots);
   void OnSceneLoaded(SceneBase* screen);
   void FinishWithData(SceneBase* screen, const std::any& data);
+  // Where a full screen being opened goes in the list (and among the screens'
+  // layers): on top, but for home.
+  int ListPlaceOf(Scene* opened);
   void MoveUnder(SceneBase* screen, ringfall::platform::Transform* parent);
   void Register(SceneBase* screen, const std::string& name);
   void Unregister(SceneBase* screen);

@@ -115,6 +115,70 @@ TEST_F(CoveredScreensTest, TheInGameButtonsActOnlyDuringPlay) {
   EXPECT_TRUE(SameGame());
 }
 
+// MORE CHARACTERS on the skin popup leads to the shop over the same game. A tap
+// on the restart button's place, on every frame the screens take to get there,
+// starts nothing: a new game (and its home screen) would open over the shop.
+TEST_F(CoveredScreensTest, MoreCharactersLeadsToTheShopWhateverIsTappedOnTheWay) {
+  BootScripted(1);
+  ASSERT_NO_FATAL_FAILURE(ShowBadge());
+  const Vector2 restart = RestartAt();
+  Tap(BadgeAt());
+  Settle();
+  ASSERT_NE(TopPopup(), nullptr);
+  ASSERT_EQ(TopPopup()->id, SceneID::ShowItemPopup);
+  TapOn(engine->Find("MoreButton")->transform());
+  int taps = 0;
+  for (; taps < 60 && Screens().OpenPending(SceneID::Shop); ++taps) Tap(restart);
+  EXPECT_GT(taps, 3);
+  Settle();
+  ASSERT_NE(Shown<SceneBase>(SceneID::Shop), nullptr);
+  EXPECT_EQ(Screens().VisibleScenes().back()->id, SceneID::Shop) << "the shop is the top screen";
+  EXPECT_TRUE(Screens().VisiblePopups().empty());
+  EXPECT_TRUE(SameGame()) << "the level did not restart on the way";
+  EXPECT_EQ(Shown<SceneBase>(SceneID::Home), nullptr);
+  EXPECT_TRUE(game->IsPaused());
+}
+
+// The in-game buttons wait while the screens change: a tap on restart while a
+// request is queued or carried out is not taken.
+TEST_F(CoveredScreensTest, TheInGameButtonsWaitWhileTheScreensChange) {
+  BootScripted(1);
+  ASSERT_NO_FATAL_FAILURE(ShowBadge());
+  ASSERT_TRUE(Hud()->ButtonsAct());
+  Screens().PreloadScene(SceneID::Shop);
+  EXPECT_FALSE(Hud()->ButtonsAct()) << "a request queued";
+  Hud()->Restart();
+  Hud()->OnAvaibleItemClicked();
+  Frames(1);
+  EXPECT_FALSE(Hud()->ButtonsAct()) << "a request carried out";
+  Settle();
+  Frames(2);
+  EXPECT_TRUE(SameGame());
+  EXPECT_TRUE(Screens().VisiblePopups().empty());
+  EXPECT_TRUE(Hud()->ButtonsAct()) << "the screens at rest again";
+}
+
+// A new game loaded while a screen lies over the game (a skin chosen in the
+// shop) gets its home screen directly over it, under that screen, never above.
+TEST_F(CoveredScreensTest, HomeOpensDirectlyOverTheGameUnderAScreenAlreadyThere) {
+  BootScripted(1);
+  Screens().OpenScene(SceneID::Shop);
+  Settle();
+  Screens().ReloadScene(SceneID::Gameplay);
+  ASSERT_TRUE(RunUntil([&] { return !SameGame() && Gameplay::Instance() && Shown<SceneBase>(SceneID::Home); }, 180));
+  Settle();
+  std::vector<SceneID> order;
+  for (auto& s : Screens().VisibleScenes()) order.push_back(s->id);
+  EXPECT_EQ(order, (std::vector<SceneID>{SceneID::Gameplay, SceneID::Home, SceneID::Shop}));
+  // Drawn in that order too: a tap in the middle of the screen is the shop's.
+  Graphic* hit = EventSystem::RaycastGraphic({540, 960});
+  ASSERT_NE(hit, nullptr);
+  EXPECT_TRUE(hit->transform()->IsChildOf(Shown<SceneBase>(SceneID::Shop)->transform()));
+  Back();
+  Settle();
+  EXPECT_EQ(Screens().VisibleScenes().back()->id, SceneID::Home);
+}
+
 // Every themed part of a screen wears the running level's theme.
 void ExpectThemed(SceneBase* screen, const std::string& when) {
   ASSERT_NE(screen, nullptr) << when;

@@ -49,8 +49,10 @@ void ShowItemPopup::More() {
   leaving = true;
   SceneManager* screens = SceneManager::Instance();
   if (!screens) return;
-  screens->ClosePopup();
+  // The shop first, under the popup, then the popup goes: the game, paused, is
+  // never left on top between the two.
   screens->OpenScene(SceneID::Shop, item ? std::any(*item) : std::any(), SceneOpenType::Additive);
+  screens->ClosePopup();
 }
 
 void ShowItemPopup::RemapReferences(const Remapper& r) {
