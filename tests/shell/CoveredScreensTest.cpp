@@ -16,7 +16,10 @@
 #include "shell/screens/ThemeTint.h"
 #include "shell/screens/ShopItemView.h"
 #include "player/Statistics.h"
+#include "levelgen/Fragment.h"
+#include "levelgen/Layer.h"
 #include "levelgen/Level.h"
+#include "core/Ball.h"
 #include "levelgen/ColorManager.h"
 #include "shell/screens/UIComplete.h"
 #include "shell/screens/UIRevive.h"
@@ -57,6 +60,20 @@ class CoveredScreensTest : public BootedGameTest {
   }
   void WinToComplete() {
     game->Win();
+    ASSERT_TRUE(RunUntil([&] { return Complete() != nullptr; }, 200)) << "the level-complete screen opens";
+    Settle();
+  }
+  // Won as a player wins: every ring glass, the finger held on the tower to the bottom.
+  void SmashToComplete() {
+    if (TopPopup()) Back();  // the rating request, past its level
+    Settle();
+    Level* tower = game->GetLevel();
+    for (auto& ring : tower->Layers)
+      for (auto& f : ring->Fragments()) f->SetType(FragmentType::Glass);
+    engine->input().FingerDown(0, {540, 820});
+    const bool won = RunUntil([&] { return game->IsWon(); }, 1200);
+    engine->input().FingerUp(0, {540, 820});
+    ASSERT_TRUE(won) << "the held smash reaches the bottom";
     ASSERT_TRUE(RunUntil([&] { return Complete() != nullptr; }, 200)) << "the level-complete screen opens";
     Settle();
   }
@@ -359,7 +376,7 @@ TEST_F(CoveredScreensTest, LevelCompleteLaysItsCasesOutApartAndShowsTheResultWhe
     if (build::kXPromo && c.level == 31) continue;
     BootScripted(c.level - 1);
     game->SetScore(41);
-    ASSERT_NO_FATAL_FAILURE(WinToComplete());
+    ASSERT_NO_FATAL_FAILURE(c.level == 31 ? SmashToComplete() : WinToComplete());
     Seconds(0.5f);
     UIComplete* s = Complete();
     GameObject* shown = c.level == 5 ? s->nextBall->gameObject() : c.level == 3 ? s->newBall->gameObject()
@@ -371,7 +388,9 @@ TEST_F(CoveredScreensTest, LevelCompleteLaysItsCasesOutApartAndShowsTheResultWhe
     EXPECT_FALSE(middle.Overlaps(next)) << "the middle and NEXT";
     EXPECT_FALSE(title.Overlaps(next));
     if (c.level == 31) {
-      EXPECT_EQ(s->ringsText->text(), std::to_string(game->GetLevel()->Layers.size()));
+      // Every ring of the tower, broken on the way down.
+      ASSERT_GT(game->GetBall()->TotalLayer(), 10);
+      EXPECT_EQ(s->ringsText->text(), std::to_string(game->GetBall()->TotalLayer()));
       EXPECT_EQ(s->bestText->text(), std::to_string(Statistics::Instance()->BestScore()));
       EXPECT_GE(Statistics::Instance()->BestScore(), 41);
     } else {

@@ -9,6 +9,7 @@
 #include "player/ShopManager.h"
 #include "player/Statistics.h"
 #include "shell/SceneManager.h"
+#include "shell/screens/LevelProgress.h"
 #include "services/SoundManager.h"
 
 namespace Velmar {
@@ -84,8 +85,7 @@ void UIComplete::Init(const std::any&) {
       // Nothing to present and no score to pop: the level's result, plainly, under the title.
       if (RectTransform* result = resultRT.Get()) {
         result->gameObject()->SetActive(true);
-        const Level* lv = game ? game->GetLevel() : nullptr;
-        if (auto* t = ringsText.Get()) t->SetText(std::to_string(lv ? lv->Layers.size() : 0));
+        if (auto* t = ringsText.Get()) t->SetText(std::to_string(game ? LevelProgress::RingsBroken(*game) : 0));
         if (auto* t = bestText.Get()) t->SetText(std::to_string(stats ? stats->BestScore() : 0));
       }
       return;
