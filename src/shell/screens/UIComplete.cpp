@@ -63,8 +63,10 @@ void UIComplete::Init(const std::any&) {
     RectTransform* panel = nextBall.Get();
     if (panel) panel->gameObject()->SetActive(true);
     if (auto* img = nextBallImage.Get()) img->SetSprite(SkinPicture(*nextBallSkin));
+    // A skin unlocks when its level is reached: the level to win is the one before.
     if (auto* t = nextBallText.Get())
-      t->SetText("COMPLETE LEVEL " + std::to_string(nextBallSkin->levelToUnlock) + " TO UNLOCK");
+      t->SetText("COMPLETE LEVEL " + std::to_string(static_cast<long long>(nextBallSkin->levelToUnlock) - 1) +
+                 " TO UNLOCK");
     ShowPanel(panel);
   } else if (newBallSkin) {
     RectTransform* panel = newBall.Get();
