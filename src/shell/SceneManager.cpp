@@ -7,6 +7,7 @@
 #include "platform/log/Debug.h"
 #include "platform/scene/GameObject.h"
 #include "platform/tween/Tween.h"
+#include "services/Toast.h"
 
 namespace Velmar {
 
@@ -171,15 +172,21 @@ void SceneManager::CloseAndReloadGameplay(SceneID sceneId) {
 
 // ---- the queue ----
 
+SceneBase* SceneManager::TopScreen() const {
+  if (!visiblePopups.empty()) return visiblePopups.back().Get();
+  if (!visibleScenes.empty()) return visibleScenes.back().Get();
+  return nullptr;
+}
+
 void SceneManager::Update() {
-  if (Input::GetKeyDown(KeyCode::Escape)) {
-    SceneBase* top = nullptr;
-    if (!visiblePopups.empty())
-      top = visiblePopups.back().Get();
-    else if (!visibleScenes.empty())
-      top = visibleScenes.back().Get();
-    if (top) top->OnBackButtonPressed();
+  // A message on the toast is about the screen it was said over ("no video" on
+  // revive): once another screen is on top, it goes rather than carry over.
+  if (SceneBase* top = TopScreen(); top != messagesOver.Get()) {
+    messagesOver = top;
+    ringfall::services::Toast::Dismiss();
   }
+  if (Input::GetKeyDown(KeyCode::Escape))
+    if (SceneBase* top = TopScreen()) top->OnBackButtonPressed();
   if (action || actions.empty()) return;
   action = std::move(actions.front());
   actions.pop_front();

@@ -332,15 +332,16 @@ TEST_F(CoveredScreensTest, TheToastSitsClearOfTheButtonsAndReviveShowsNoVideo) {
   Frames(1);
   EXPECT_FLOAT_EQ(look->alpha(), 1.f);
 
-  // Declined at once: home comes while the message is still up.
+  // Declined at once: the message was about the revive screen and goes with it,
+  // where it stands, rather than come onto home.
+  services::Toast* toast = services::Toast::Current();
+  auto pillAt = [&] { return toast->transform()->Find("Pill")->gameObject()->GetComponent<RectTransform>()->anchoredPosition().y; };
+  const float at = pillAt();
   TapOn(engine->Find("NoThanksButton")->transform());
+  ASSERT_TRUE(RunUntil([&] { return toast->Opacity() == 0.f; }, 30)) << "it fades out at once";
+  EXPECT_EQ(pillAt(), at) << "it stays where it was said";
   ASSERT_TRUE(RunUntil([&] { return Home() && !Screens().Busy(); }, 120));
-  // The cover the reload came behind takes touches until it has faded out.
-  GameObject* shield = engine->Find("LoadingShield");
-  ASSERT_NE(shield, nullptr);
-  ASSERT_TRUE(RunUntil([&] { return !shield->activeInHierarchy(); }, 60));
-  Frames(15);  // the message looks again at what lies under it every 0.2 s
-  ExpectToastClear(*engine, "over home");
+  EXPECT_FALSE(toast->Showing());
 
   Tap(540, 1100);
   Settle();
@@ -349,6 +350,26 @@ TEST_F(CoveredScreensTest, TheToastSitsClearOfTheButtonsAndReviveShowsNoVideo) {
   services::Toast::Show(Ads::REWARDED_VIDEO_FAIL_MESSAGE);
   Frames(2);
   ExpectToastClear(*engine, "over level complete");
+}
+
+// "No video", answered after the back key on revive (which waits for the
+// answer), stays with the revive screen: it is not carried onto home.
+TEST_F(CoveredScreensTest, TheNoVideoMessageDoesNotCarryOverOntoHome) {
+  BootScripted(1);
+  ASSERT_NO_FATAL_FAILURE(LoseToRevive());
+  TapOn(engine->Find("ReviveButton")->transform());
+  Frames(2);
+  ASSERT_TRUE(Revive()->Requesting());
+  Back();
+  ads->rv.showFailed({3, "no fill"});
+  Frames(1);
+  services::Toast* toast = services::Toast::Current();
+  ASSERT_NE(toast, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return Home() && Home()->gameObject()->activeInHierarchy() && !Screens().Busy(); }, 180));
+  for (int i = 0; i < 60; ++i) {
+    Frames(1);
+    ASSERT_EQ(toast->Opacity(), 0.f) << "frame " << i << " of home: " << toast->Message();
+  }
 }
 
 // The union of the screen boxes of everything drawn under `root`.
