@@ -101,8 +101,8 @@ void BuildOverlay(const std::shared_ptr<const std::vector<SkinEntry>>& skins, Ga
                                     {-(48 + 70), -(96 + 70)}, 140, {kObstacleDark, false});
 
   // Progress bar and countdown near the bottom.
-  Image* track = Picture(safe, "ProgressTrack", Sprites::RoundedRect(64, 28, 14), {1, 1, 1, 0.15f},
-                         kBottom, {0, 200}, {900, 28});
+  Image* track =
+      Picture(safe, "ProgressTrack", Sprites::RoundedRect(64, 28, 14), {1, 1, 1, 0.15f}, kBottom, {0, 200}, {900, 28});
   track->SetType(ImageType::Sliced);
   track->SetPreserveAspect(false);
   Image* fill = Picture(track->transform(), "Fill", Sprites::White(), kGold, kCentre, {0, 0}, {900, 28});

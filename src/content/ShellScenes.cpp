@@ -91,7 +91,8 @@ CustomToggle* Switch(Transform* parent, const std::string& name, Icons::Kind onI
   };
   GameObject* on = look("On", onIcon);
   GameObject* off = look("Off", offIcon);
-  Image* shade = Picture(off->transform(), "Shade", Sprites::Circle(256), {0, 0, 0, 0.4f}, kCentre, {0, 0}, {kSize, kSize});
+  Image* shade =
+      Picture(off->transform(), "Shade", Sprites::Circle(256), {0, 0, 0, 0.4f}, kCentre, {0, 0}, {kSize, kSize});
   shade->transform()->SetSiblingIndex(0);
   auto* toggle = b->gameObject()->AddComponent<CustomToggle>();
   toggle->on = on;

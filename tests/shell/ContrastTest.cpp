@@ -94,9 +94,8 @@ class ContrastTest : public BootedGameTest {
             return ThemeTint::Contrast(drawn, fill);
           };
           const float worst = std::min(contrast(Color::White()), contrast(Color::Black()));
-          EXPECT_GE(worst, need)
-              << where << ": " << node.object->name() << (text ? " \"" + text->text() + "\"" : "") << " on "
-              << behind->color.r << "," << behind->color.g << "," << behind->color.b;
+          EXPECT_GE(worst, need) << where << ": " << node.object->name() << (text ? " \"" + text->text() + "\"" : "")
+                                 << " on " << behind->color.r << "," << behind->color.g << "," << behind->color.b;
           return;
         }
         if (node.object->name() == "Outline") return;  // a frame, hollow

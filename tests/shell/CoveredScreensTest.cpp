@@ -5,22 +5,22 @@
 
 #include "BuildSettings.h"
 
+#include "core/Ball.h"
 #include "core/Gameplay.h"
+#include "levelgen/ColorManager.h"
+#include "levelgen/Fragment.h"
+#include "levelgen/Layer.h"
+#include "levelgen/Level.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Selectable.h"
+#include "player/Statistics.h"
 #include "services/Ads.h"
 #include "services/Toast.h"
 #include "shell/SceneManager.h"
 #include "shell/screens/GameplayScene.h"
-#include "shell/screens/ThemeTint.h"
 #include "shell/screens/ShopItemView.h"
-#include "player/Statistics.h"
-#include "levelgen/Fragment.h"
-#include "levelgen/Layer.h"
-#include "levelgen/Level.h"
-#include "core/Ball.h"
-#include "levelgen/ColorManager.h"
+#include "shell/screens/ThemeTint.h"
 #include "shell/screens/UIComplete.h"
 #include "shell/screens/UIRevive.h"
 #include "support/BootedGame.h"
@@ -335,7 +335,9 @@ TEST_F(CoveredScreensTest, TheToastSitsClearOfTheButtonsAndReviveShowsNoVideo) {
   // Declined at once: the message was about the revive screen and goes with it,
   // where it stands, rather than come onto home.
   services::Toast* toast = services::Toast::Current();
-  auto pillAt = [&] { return toast->transform()->Find("Pill")->gameObject()->GetComponent<RectTransform>()->anchoredPosition().y; };
+  auto pillAt = [&] {
+    return toast->transform()->Find("Pill")->gameObject()->GetComponent<RectTransform>()->anchoredPosition().y;
+  };
   const float at = pillAt();
   TapOn(engine->Find("NoThanksButton")->transform());
   ASSERT_TRUE(RunUntil([&] { return toast->Opacity() == 0.f; }, 30)) << "it fades out at once";

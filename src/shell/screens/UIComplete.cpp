@@ -8,9 +8,9 @@
 #include "player/Profile.h"
 #include "player/ShopManager.h"
 #include "player/Statistics.h"
+#include "services/SoundManager.h"
 #include "shell/SceneManager.h"
 #include "shell/screens/LevelProgress.h"
-#include "services/SoundManager.h"
 
 namespace Velmar {
 
