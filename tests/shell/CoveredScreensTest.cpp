@@ -19,6 +19,7 @@
 #include "services/Toast.h"
 #include "shell/SceneManager.h"
 #include "shell/screens/GameplayScene.h"
+#include "shell/screens/LevelProgress.h"
 #include "shell/screens/ShopItemView.h"
 #include "shell/screens/ThemeTint.h"
 #include "shell/screens/UIComplete.h"
@@ -116,6 +117,45 @@ TEST_F(CoveredScreensTest, TheInGameButtonsTakeNoTouchUnderReviveOrComplete) {
   EXPECT_TRUE(SameGame());
   EXPECT_EQ(Shown<SceneBase>(SceneID::Home), nullptr) << "home does not open under the level-complete screen";
   EXPECT_TRUE(Screens().VisiblePopups().empty());
+}
+
+// The dims of revive and level complete take every touch: wherever a tap lands
+// on them (the in-game buttons' places, the tower, the corners) it reaches the
+// screen and nothing below acts. The progress bar steps aside under both.
+TEST_F(CoveredScreensTest, TheDimsOfReviveAndCompleteTakeEveryTouch) {
+  for (SceneID covering : {SceneID::Revive, SceneID::Complete}) {
+    SCOPED_TRACE(covering == SceneID::Revive ? "revive" : "level complete");
+    BootScripted(1);
+    ASSERT_NO_FATAL_FAILURE(ShowBadge());
+    std::vector<Vector2> points = {RestartAt(), BadgeAt(), {540, 1100}, {2, 2}, {1078, 1918}};
+    for (float x = 60; x < 1080; x += 240)
+      for (float y = 60; y < 1920; y += 300) points.push_back({x, y});
+    if (covering == SceneID::Revive) {
+      ASSERT_NO_FATAL_FAILURE(LoseToRevive());
+    } else {
+      ASSERT_NO_FATAL_FAILURE(WinToComplete());
+    }
+    SceneBase* screen = Shown<SceneBase>(covering);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(FindObjectOfType<LevelProgress>()->bar->activeSelf()) << "the progress bar steps aside";
+    int dimmed = 0;
+    for (const Vector2& p : points) {
+      Graphic* hit = EventSystem::RaycastGraphic({p.x, 1920.f - p.y});
+      ASSERT_NE(hit, nullptr) << p.x << "," << p.y;
+      EXPECT_TRUE(hit->transform()->IsChildOf(screen->transform()))
+          << "a tap at " << p.x << "," << p.y << " reaches " << hit->gameObject()->name() << " below";
+      if (hit->gameObject()->name() != "Dim") continue;  // the screen's own buttons are for another test
+      ++dimmed;
+      Tap(p);
+    }
+    EXPECT_GT(dimmed, 10);
+    Settle();
+    EXPECT_EQ(Shown<SceneBase>(covering), screen) << "the screen stays";
+    EXPECT_TRUE(SameGame());
+    EXPECT_TRUE(Screens().VisiblePopups().empty());
+    EXPECT_FALSE(game->Touched());
+    EXPECT_TRUE(covering != SceneID::Revive || Revive()->Counting()) << "the countdown goes on";
+  }
 }
 
 // Between the end of a run and its screen (the 1.5 s after a win) the buttons are gone too.

@@ -135,6 +135,18 @@ TEST_F(FirstMinute, AfterADeathOnADarkSliceTheNextAttemptStartsWithAvoidTheDark)
   EXPECT_TRUE(Hints::Instance()->DarkLearned());
   Seconds(0.5f);
   EXPECT_EQ(Hint().Showing(), Lesson::HoldToSmash);
+
+  // Learned is learned: a later death on a dark slice owes it no more, nor does a restart.
+  MakeTopRings(1, FragmentType::Obstacle);
+  Hold();
+  ASSERT_TRUE(RunUntil([&] { return Game().IsLost(); }, 120));
+  Lift();
+  Frames(2);
+  EXPECT_TRUE(Hints::Instance()->DarkLearned());
+  EXPECT_EQ(PlayerPrefs::GetInt(Hints::HINT_AVOID_THE_DARK), 2);
+  Boot();
+  IntoPlay();
+  EXPECT_EQ(Hint().Showing(), Lesson::HoldToSmash);
 }
 
 // The screen box of a control, in pixels from the bottom left.
