@@ -198,7 +198,7 @@ void BuildLevelProgress(Transform* canvas) {
 // The first-play hints, at the bottom of the screen where the player is not
 // looking for the ball: a caption over a dark plate (so that it reads on every
 // theme), and beside it, right of the tower, a hand pressing and holding or a
-// crossed dark slice. Nothing of them lies over the column the ball falls
+// dark slice under a "no" sign. Nothing of them lies over the column the ball falls
 // through, and the pictures are clear of the tower at its widest. They take no
 // touches.
 void BuildFirstPlayHint(Transform* canvas) {
