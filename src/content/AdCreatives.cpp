@@ -85,8 +85,11 @@ void BuildOverlay(const std::shared_ptr<const std::vector<SkinEntry>>& skins, Ga
   ctaLabel->SetColor(kObstacleDark);
   ctaLabel->SetShadow({0, 0, 0, 0});
 
-  // The "AD" tag, top left inside the safe area.
-  Image* tag = Card(backdrop->transform(), "AdTag", {128, 72}, kGold);
+  // What the player reads and presses lies on the canvas, which keeps to the
+  // screen's safe area; the backdrop and the card reach past it, edge to edge.
+  Transform* safe = root->transform();
+  // The "AD" tag, top left.
+  Image* tag = Card(safe, "AdTag", {128, 72}, kGold);
   Place(tag->gameObject(), kTopLeft, {48 + 64, -(96 + 36)}, {128, 72});
   tag->SetRaycastTarget(false);
   Text* tagLabel = Label(tag->transform(), "Label", "AD", 44, kCentre, {0, 2}, {120, 70});
@@ -94,12 +97,12 @@ void BuildOverlay(const std::shared_ptr<const std::vector<SkinEntry>>& skins, Ga
   tagLabel->SetShadow({0, 0, 0, 0});
 
   // The close button, top right, shown once the ad may be closed.
-  overlay->closeButton = IconButton(backdrop->transform(), "CloseButton", Icons::Get(Icons::Kind::Close), kTopRight,
+  overlay->closeButton = IconButton(safe, "CloseButton", Icons::Get(Icons::Kind::Close), kTopRight,
                                     {-(48 + 70), -(96 + 70)}, 140, {kObstacleDark, false});
 
   // Progress bar and countdown near the bottom.
-  Image* track = Picture(backdrop->transform(), "ProgressTrack", Sprites::RoundedRect(64, 28, 14), {1, 1, 1, 0.15f},
-                         kBottom, {0, 200}, {900, 28});
+  Image* track =
+      Picture(safe, "ProgressTrack", Sprites::RoundedRect(64, 28, 14), {1, 1, 1, 0.15f}, kBottom, {0, 200}, {900, 28});
   track->SetType(ImageType::Sliced);
   track->SetPreserveAspect(false);
   Image* fill = Picture(track->transform(), "Fill", Sprites::White(), kGold, kCentre, {0, 0}, {900, 28});
@@ -109,7 +112,7 @@ void BuildOverlay(const std::shared_ptr<const std::vector<SkinEntry>>& skins, Ga
   fill->SetFillOrigin(FillOrigin::Left);
   fill->SetFillAmount(0.f);
   overlay->progressFill = fill;
-  overlay->countdown = Label(backdrop->transform(), "Countdown", "", 48, kBottom, {0, 270}, {900, 80}, false);
+  overlay->countdown = Label(safe, "Countdown", "", 48, kBottom, {0, 270}, {900, 80}, false);
   root->SetActive(true);
   out = root;
 }

@@ -195,10 +195,15 @@ void BuildLevelProgress(Transform* canvas) {
   }
 }
 
-// The first-play hints, where the home screen's hand was: a hand pressing and
-// holding with "HOLD TO SMASH", or a crossed dark slice with "AVOID THE DARK",
-// each over a dark plate so that it reads on every theme. They take no touches.
+// The first-play hints, at the bottom of the screen where the player is not
+// looking for the ball: a caption over a dark plate (so that it reads on every
+// theme), and beside it, right of the tower, a hand pressing and holding or a
+// dark slice under a "no" sign. Nothing of them lies over the column the ball falls
+// through, and the pictures are clear of the tower at its widest. They take no
+// touches.
 void BuildFirstPlayHint(Transform* canvas) {
+  // Canvas pixels: the row's height above the bottom edge, the pictures' offset from the middle.
+  constexpr float kRowY = 220.f, kPictureX = 450.f, kPicture = 140.f;
   GameObject* holder = ui::MakeUI("FirstPlayHint", canvas);
   holder->GetComponent<RectTransform>()->Stretch();
   auto* hint = holder->AddComponent<FirstPlayHint>();
@@ -208,27 +213,37 @@ void BuildFirstPlayHint(Transform* canvas) {
   hint->group = group;
   const Color plateColour{ui::kObstacleDark.r, ui::kObstacleDark.g, ui::kObstacleDark.b, 0.78f};
   auto caption = [&](Transform* parent, const char* text) {
-    Image* plate = ui::Picture(parent, "Plate", ui::RoundedShape(720, 120, 60), plateColour, ui::kBottom, {0, 560}, {720, 120});
-    ui::Label(plate->transform(), "Caption", text, 52, ui::kCentre, {0, 2}, {700, 110});
+    Image* plate =
+        ui::Picture(parent, "Plate", ui::RoundedShape(600, 120, 60), plateColour, ui::kBottom, {0, kRowY}, {600, 120});
+    ui::Label(plate->transform(), "Caption", text, 52, ui::kCentre, {0, 2}, {580, 110});
   };
 
   GameObject* hold = ui::MakeUI("HoldToSmash", holder->transform());
   hold->GetComponent<RectTransform>()->Stretch();
   hint->holdHint = hold;
   static const std::shared_ptr<Sprite> ripple = Sprites::Ring(256, 18);
-  hint->press = ui::Picture(hold->transform(), "Press", ripple, Color::White(), ui::kBottom, {-22, 760}, {170, 170});
+  // The ripple spreads from the fingertip, at the hand's upper left.
+  hint->press = ui::Picture(hold->transform(), "Press", ripple, Color::White(), ui::kBottom,
+                            {kPictureX - 20, kRowY + 42}, {110, 110});
   Image* hand = ui::Picture(hold->transform(), "Hand", Icons::Get(Icons::Kind::Hand), Color::White(), ui::kBottom,
-                            {0, 720}, {170, 170});
+                            {kPictureX, kRowY}, {kPicture, kPicture});
   hint->hand = hand->transform();
   caption(hold->transform(), "HOLD TO SMASH");
 
   GameObject* dark = ui::MakeUI("AvoidTheDark", holder->transform());
   dark->GetComponent<RectTransform>()->Stretch();
   hint->darkHint = dark;
-  Image* slice = ui::Picture(dark->transform(), "Slice", ui::RoundedShape(200, 120, 24), ui::kObstacleDark, ui::kBottom,
-                             {0, 740}, {200, 120});
-  ui::Picture(slice->transform(), "Cross", Icons::Get(Icons::Kind::Close), {1.f, 0.36f, 0.3f, 1.f}, ui::kCentre, {0, 0},
-              {96, 96});
+  // A dark slice as the tower shows one (its top lighter than its side) under a
+  // red "no" sign: a ring struck through, which no one takes for a close button.
+  Image* slice = ui::Picture(dark->transform(), "Slice", ui::RoundedShape(140, 84, 18), ui::kObstacleDark, ui::kBottom,
+                             {kPictureX, kRowY}, {kPicture, 84});
+  ui::Picture(slice->transform(), "Top", ui::RoundedShape(140, 36, 18), {0.3f, 0.3f, 0.36f, 1.f}, {0.5f, 1.f}, {0, -18},
+              {kPicture, 36});
+  const Color no{1.f, 0.3f, 0.25f, 1.f};
+  ui::Picture(slice->transform(), "No", Sprites::Ring(256, 30), no, ui::kCentre, {0, 0}, {110, 110});
+  Image* bar = ui::Picture(slice->transform(), "Bar", Sprites::White(), no, ui::kCentre, {0, 0}, {96, 13});
+  bar->SetPreserveAspect(false);
+  bar->transform()->SetLocalEulerAngles({0, 0, -45.f});
   caption(dark->transform(), "AVOID THE DARK");
 }
 

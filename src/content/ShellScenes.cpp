@@ -76,15 +76,27 @@ void BuildBootScene() {
 
 // ---- home ----
 
-// A switch: a round button whose icon shows the on or the off look.
+// A switch: a round button with the on or the off look. Off, its plate is shaded
+// and its icon struck through; the icon is as white as when on, so that it
+// reads as well.
 CustomToggle* Switch(Transform* parent, const std::string& name, Icons::Kind onIcon, Icons::Kind offIcon,
                      Vector2 anchor, Vector2 position, Button** button) {
-  Button* b = IconButton(parent, name, nullptr, anchor, position, 150);
-  Image* on = Picture(b->transform(), "On", Icons::Get(onIcon), Color::White(), kCentre, {0, 0}, {96, 96});
-  Image* off = Picture(b->transform(), "Off", Icons::Get(offIcon), {1, 1, 1, 0.4f}, kCentre, {0, 0}, {96, 96});
+  constexpr float kSize = 150.f, kIcon = 96.f;
+  Button* b = IconButton(parent, name, nullptr, anchor, position, kSize);
+  auto look = [&](const char* state, Icons::Kind icon) {
+    GameObject* holder = MakeUI(state, b->transform());
+    holder->GetComponent<RectTransform>()->Stretch();
+    Picture(holder->transform(), "Icon", Icons::Get(icon), Color::White(), kCentre, {0, 0}, {kIcon, kIcon});
+    return holder;
+  };
+  GameObject* on = look("On", onIcon);
+  GameObject* off = look("Off", offIcon);
+  Image* shade =
+      Picture(off->transform(), "Shade", Sprites::Circle(256), {0, 0, 0, 0.4f}, kCentre, {0, 0}, {kSize, kSize});
+  shade->transform()->SetSiblingIndex(0);
   auto* toggle = b->gameObject()->AddComponent<CustomToggle>();
-  toggle->on = on->gameObject();
-  toggle->off = off->gameObject();
+  toggle->on = on;
+  toggle->off = off;
   *button = b;
   return toggle;
 }

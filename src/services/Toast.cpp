@@ -52,6 +52,15 @@ void Toast::Show(const std::string& text) {
   t->Display(text);
 }
 
+void Toast::Dismiss() {
+  Toast* t = Current();
+  if (!t || !t->showing || t->leaving) return;
+  t->leaving = true;
+  // On into the fade-out, at the opacity shown now.
+  const float from = t->Opacity();
+  t->age = std::max(t->age, kFade + kHold + (1.f - from) * kFade);
+}
+
 void Toast::Build() {
   GameObject* root = gameObject();
   root->GetComponent<RectTransform>()->Stretch();
@@ -86,6 +95,7 @@ void Toast::Display(const std::string& text) {
   float from = Opacity();
   message = text;
   showing = true;
+  leaving = false;
   age = from * kFade;
   if (Text* t = label.Get()) t->SetText(text);
   if (Image* p = pill.Get()) {
@@ -176,14 +186,15 @@ float Toast::Opacity() const {
 void Toast::Update() {
   if (!showing) return;
   age += Time::unscaledDeltaTime();
-  // The screen under a shown message may change: keep it clear of the new one's buttons.
+  // What lies under a shown message may change (a button shows): keep it clear.
   sinceCheck += Time::unscaledDeltaTime();
-  if (sinceCheck >= kCheckInterval) {
+  if (sinceCheck >= kCheckInterval && !leaving) {
     sinceCheck = 0.f;
     PlaceClear();
   }
   if (age >= 2.f * kFade + kHold) {
     showing = false;
+    leaving = false;
     age = 0.f;
   }
   if (CanvasGroup* g = group.Get()) g->SetAlpha(Opacity());

@@ -3,8 +3,9 @@
 // screen that fades in, stays about two seconds and fades out. It sits above
 // every screen, the shields and the splash, below a full-screen ad, and never
 // takes a touch; it keeps clear of the buttons that can be pressed under it (it
-// moves up past them, and again if the screen under it changes). A new message
-// replaces the one shown. One per run, made on first use.
+// moves up past them while the screen it was said over stays). A message is about
+// the screen it was said over: when that screen goes, it fades out where it is.
+// A new message replaces the one shown. One per run, made on first use.
 #include <string>
 
 #include "platform/scene/Component.h"
@@ -27,6 +28,9 @@ class Toast : public platform::MonoBehaviour {
   static void Show(const std::string& message);
   // The running engine's toast, or null when none was made yet.
   static Toast* Current();
+  // The screen under the message has gone: a shown message fades out from the
+  // opacity it has, without moving. Nothing when none is shown.
+  static void Dismiss();
 
   bool Showing() const { return showing; }
   const std::string& Message() const { return message; }
@@ -49,7 +53,8 @@ class Toast : public platform::MonoBehaviour {
   platform::Ref<platform::Text> label;
   std::string message;
   bool showing = false;
-  float age = 0.f;  // unscaled seconds since the message came
+  bool leaving = false;  // fading out early: the screen it was about has gone
+  float age = 0.f;       // unscaled seconds since the message came
 };
 
 }  // namespace ringfall::services

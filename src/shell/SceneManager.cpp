@@ -7,6 +7,7 @@
 #include "platform/log/Debug.h"
 #include "platform/scene/GameObject.h"
 #include "platform/tween/Tween.h"
+#include "services/Toast.h"
 
 namespace Velmar {
 
@@ -171,15 +172,21 @@ void SceneManager::CloseAndReloadGameplay(SceneID sceneId) {
 
 // ---- the queue ----
 
+SceneBase* SceneManager::TopScreen() const {
+  if (!visiblePopups.empty()) return visiblePopups.back().Get();
+  if (!visibleScenes.empty()) return visibleScenes.back().Get();
+  return nullptr;
+}
+
 void SceneManager::Update() {
-  if (Input::GetKeyDown(KeyCode::Escape)) {
-    SceneBase* top = nullptr;
-    if (!visiblePopups.empty())
-      top = visiblePopups.back().Get();
-    else if (!visibleScenes.empty())
-      top = visibleScenes.back().Get();
-    if (top) top->OnBackButtonPressed();
+  // A message on the toast is about the screen it was said over ("no video" on
+  // revive): once another screen is on top, it goes rather than carry over.
+  if (SceneBase* top = TopScreen(); top != messagesOver.Get()) {
+    messagesOver = top;
+    ringfall::services::Toast::Dismiss();
   }
+  if (Input::GetKeyDown(KeyCode::Escape))
+    if (SceneBase* top = TopScreen()) top->OnBackButtonPressed();
   if (action || actions.empty()) return;
   action = std::move(actions.front());
   actions.pop_front();
@@ -381,7 +388,7 @@ void SceneManager::OnSceneLoaded(SceneBase* screen) {
       }
       MoveUnder(screen, SceneNode());
       screen->id = a.sceneId;
-      if (auto* s = dynamic_cast<Scene*>(screen)) visibleScenes.push_back(s);
+      if (auto* s = dynamic_cast<Scene*>(screen)) visibleScenes.insert(visibleScenes.begin() + ListPlaceOf(s), s);
       FinishWithData(screen, a.data);
       break;
     }
@@ -411,6 +418,22 @@ void SceneManager::OnSceneLoaded(SceneBase* screen) {
     default:
       break;
   }
+}
+
+int SceneManager::ListPlaceOf(Scene* opened) {
+  const int top = static_cast<int>(visibleScenes.size());
+  if (opened->id != SceneID::Home) return top;
+  // Home is the title of the game under it: it lies directly over the gameplay
+  // screen, under a screen already over the game (the shop a skin was chosen
+  // in while the new game loads), never above it.
+  for (int i = 0; i < top; ++i) {
+    Scene* s = visibleScenes[static_cast<size_t>(i)].Get();
+    if (!s || s->id != SceneID::Gameplay) continue;
+    opened->transform()->SetAsLastSibling();
+    opened->transform()->SetSiblingIndex(s->transform()->GetSiblingIndex() + 1);
+    return i + 1;
+  }
+  return top;
 }
 
 void SceneManager::FinishWithData(SceneBase* screen, const std::any& data) {

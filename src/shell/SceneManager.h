@@ -95,6 +95,8 @@ class SceneManager : public Singleton<SceneManager>, public ScreenRequests {
   const std::vector<ringfall::platform::Ref<Scene>>& VisibleScenes() const { return visibleScenes; }
   const std::vector<ringfall::platform::Ref<Popup>>& VisiblePopups() const { return visiblePopups; }
   SceneBase* GetLoadedScene(SceneID sceneId) const;
+  // The top popup, else the top full screen; null when none is shown.
+  SceneBase* TopScreen() const;
   bool Busy() const { return action.has_value(); }
   // An open of this screen is queued or being carried out.
   bool OpenPending(SceneID sceneId) const;
@@ -122,6 +124,9 @@ class SceneManager : public Singleton<SceneManager>, public ScreenRequests {
                            const std::vector<ringfall::platform::GameObject*>& roots);
   void OnSceneLoaded(SceneBase* screen);
   void FinishWithData(SceneBase* screen, const std::any& data);
+  // Where a full screen being opened goes in the list (and among the screens'
+  // layers): on top, but for home.
+  int ListPlaceOf(Scene* opened);
   void MoveUnder(SceneBase* screen, ringfall::platform::Transform* parent);
   void Register(SceneBase* screen, const std::string& name);
   void Unregister(SceneBase* screen);
@@ -136,6 +141,8 @@ class SceneManager : public Singleton<SceneManager>, public ScreenRequests {
   std::vector<ringfall::platform::Ref<Popup>> visiblePopups;
   std::deque<Action> actions;
   std::unordered_map<std::string, ringfall::platform::Ref<SceneBase>> scenes;
+  // The top screen when the toast last looked: the one its message is about.
+  ringfall::platform::Ref<SceneBase> messagesOver;
   // The engine scene the current action is waiting for, if any.
   std::string loadingName;
   int listenerId = 0;

@@ -19,7 +19,7 @@ using ringfall::studio::RunMonkey;
 TEST(Monkey, RandomTouchesOnTwoSeedsLeaveEveryScreenSound) {
   std::map<std::string, int> states, outcomes;
   std::string reports;
-  for (uint32_t seed : {7u, 8u}) {
+  for (uint32_t seed : {6u, 13u}) {
     MonkeyOptions o;
     o.minutes = 3;
     o.seed = seed;

@@ -1,8 +1,9 @@
 // The game on phones of every shape, from a 4:3 tablet to a 21:9 phone, with a
 // notch, and on its side: the backdrop reaches every edge (no black bars), every
-// button and label lies inside the screen's safe area, and a tap where a bar
-// used to be plays like any other. With RINGFALL_RENDER_OUT set, each picture is
-// written there as <screen>-<width>x<height>.png.
+// button and label lies inside the screen's safe area (a rewarded video's tag
+// and close button too), and a tap where a bar used to be plays like any other.
+// With RINGFALL_RENDER_OUT set, each picture is written there as
+// <screen>-<width>x<height>.png.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +22,9 @@
 #include "platform/ui/Text.h"
 #include "player/Profile.h"
 #include "player/ShopManager.h"
+#include "services/Ads.h"
+#include "services/LocalAdNetwork.h"
+#include "services/ServiceHost.h"
 #include "shell/SceneManager.h"
 #include "support/OffscreenGame.h"
 
@@ -147,6 +151,18 @@ TEST_P(ScreenShapes, FillEdgeToEdgeWithEverythingInsideTheSafeArea) {
   screens->OpenPopup(SceneID::Rate);
   Arrive();
   Check("rate");
+  screens->ClosePopup();
+  Settle();
+
+  // A rewarded video, once it may be closed: its tag and close button keep clear of the notch too.
+  for (int i = 0; i < 600 && !Ads::Instance()->RewardedVideoReady(); ++i) engine->RunFrames(1);
+  ASSERT_TRUE(Ads::Instance()->RewardedVideoReady());
+  Ads::Instance()->ShowRewardedVideo("revive", [](RewardedVideoState) {});
+  auto& network = dynamic_cast<services::LocalAdNetwork&>(services::ServiceHost::Of(*engine).ads());
+  for (int i = 0; i < 600 && !(network.Shown() && network.Shown()->Closable()); ++i) engine->RunFrames(1);
+  ASSERT_TRUE(network.Shown() && network.Shown()->Closable());
+  engine->RunFrames(2);
+  Check("ad");
 }
 
 // The game camera keeps the tower's framing by width: a taller phone shows more

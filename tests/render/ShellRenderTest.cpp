@@ -51,6 +51,18 @@ TEST_F(ShellRender, HomeOverTheLevelThenTheExitPopupDimsIt) {
   // The two switches and the two buttons are drawn as solid plates.
   for (auto [x, y] : {std::pair{70, 95}, std::pair{470, 95}, std::pair{205, 810}, std::pair{335, 810}})
     EXPECT_GT(home.At(x, y).a, 0.99f) << x << "," << y;
+  // Both switches off, and on again.
+  for (const char* name : {"SfxToggle", "VibrationToggle"}) {
+    Vector3 corners[4];
+    engine->Find(name)->GetComponent<RectTransform>()->GetScreenCorners(corners);
+    const Vector2 at{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    engine->input().FingerDown(0, at);
+    engine->RunFrames(1);
+    engine->input().FingerUp(0, at);
+    engine->RunFrames(1);
+  }
+  engine->RunFrames(10);
+  Shot("home-switches-off.png");
 
   Back();
   engine->RunFrames(59);

@@ -1,8 +1,9 @@
 // Every label and icon of the home screen, the HUD and the shop reads on every
 // colour theme of the game: against the fill drawn behind it at 4.5:1 (display
-// text of 96 and up at 3:1), and, drawn straight over the game (whose backdrop
-// may be any colour), through a dark outline. Gold stays for rewards: the
-// shop's SELECT pill never wears the price pills' gold.
+// text of 96 and up at 3:1; a switch's glyph in both its states), and, drawn
+// straight over the game (whose backdrop may be any colour), through a dark
+// outline. Gold stays for rewards: the shop's SELECT pill never wears the price
+// pills' gold.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,10 +65,12 @@ class ContrastTest : public BootedGameTest {
         const Rect r = ScreenRect(node);
         auto* text = node.object->GetComponent<Text>();
         auto* image = node.object->GetComponent<Image>();
-        const bool icon = image && image->enabled() && node.object->name() == "Icon";
+        // A button's glyph; a switch's look for on and for off, drawn in one picture or as a glyph over a plate.
+        const std::string& name = node.object->name();
+        const bool icon = image && image->enabled() && (name == "Icon" || name == "On" || name == "Off");
         if ((text && text->enabled() && !text->text().empty()) || icon) {
+          // A translucent glyph mixes with the fill under it: what is drawn counts.
           Color ink = text ? text->color() : image->color();
-          if (ink.a < 0.9f) return;  // a dimmed look (a switch's "off")
           float need = text && text->fontSize() >= 96 ? ThemeTint::kDisplayContrast : ThemeTint::kTextContrast;
           const Fill* behind = nullptr;
           for (const Fill& f : fills)
@@ -84,11 +87,15 @@ class ContrastTest : public BootedGameTest {
             return Color{behind->color.r * a + under.r * (1 - a), behind->color.g * a + under.g * (1 - a),
                          behind->color.b * a + under.b * (1 - a), 1.f};
           };
-          const float contrast = std::min(ThemeTint::Contrast(ink, over(Color::White())),
-                                          ThemeTint::Contrast(ink, over(Color::Black())));
-          EXPECT_GE(contrast, need)
-              << where << ": " << node.object->name() << (text ? " \"" + text->text() + "\"" : "") << " on "
-              << behind->color.r << "," << behind->color.g << "," << behind->color.b;
+          auto contrast = [&](Color under) {
+            const Color fill = over(under);
+            const Color drawn{ink.r * ink.a + fill.r * (1 - ink.a), ink.g * ink.a + fill.g * (1 - ink.a),
+                              ink.b * ink.a + fill.b * (1 - ink.a), 1.f};
+            return ThemeTint::Contrast(drawn, fill);
+          };
+          const float worst = std::min(contrast(Color::White()), contrast(Color::Black()));
+          EXPECT_GE(worst, need) << where << ": " << node.object->name() << (text ? " \"" + text->text() + "\"" : "")
+                                 << " on " << behind->color.r << "," << behind->color.g << "," << behind->color.b;
           return;
         }
         if (node.object->name() == "Outline") return;  // a frame, hollow
@@ -103,9 +110,16 @@ class ContrastTest : public BootedGameTest {
 TEST_F(ContrastTest, LabelsAndIconsReadOnEveryTheme) {
   Boot();
   ASSERT_GT(Themes(), 1);
-  for (int i = 0; i < Themes(); ++i) {
-    UseTheme(i);
-    ExpectReadable("home, theme " + std::to_string(i));
+  for (bool on : {true, false}) {
+    // The sound and vibration switches, on and off.
+    if (Home()->sfxToggle->on->activeSelf() != on) TapOn(Home()->sfxToggle.Get());
+    if (Home()->vibrateToggle->on->activeSelf() != on) TapOn(Home()->vibrateToggle.Get());
+    ASSERT_EQ(Home()->sfxToggle->off->activeSelf(), !on);
+    ASSERT_EQ(Home()->vibrateToggle->off->activeSelf(), !on);
+    for (int i = 0; i < Themes(); ++i) {
+      UseTheme(i);
+      ExpectReadable(std::string("home, switches ") + (on ? "on" : "off") + ", theme " + std::to_string(i));
+    }
   }
   Tap(540, 1100);  // into play
   Frames(20);

@@ -5,19 +5,23 @@
 
 #include "BuildSettings.h"
 
+#include "core/Ball.h"
 #include "core/Gameplay.h"
+#include "levelgen/ColorManager.h"
+#include "levelgen/Fragment.h"
+#include "levelgen/Layer.h"
+#include "levelgen/Level.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Selectable.h"
+#include "player/Statistics.h"
 #include "services/Ads.h"
 #include "services/Toast.h"
 #include "shell/SceneManager.h"
 #include "shell/screens/GameplayScene.h"
-#include "shell/screens/ThemeTint.h"
+#include "shell/screens/LevelProgress.h"
 #include "shell/screens/ShopItemView.h"
-#include "player/Statistics.h"
-#include "levelgen/Level.h"
-#include "levelgen/ColorManager.h"
+#include "shell/screens/ThemeTint.h"
 #include "shell/screens/UIComplete.h"
 #include "shell/screens/UIRevive.h"
 #include "support/BootedGame.h"
@@ -53,6 +57,20 @@ class CoveredScreensTest : public BootedGameTest {
   }
   void WinToComplete() {
     game->Win();
+    ASSERT_TRUE(RunUntil([&] { return Complete() != nullptr; }, 200)) << "the level-complete screen opens";
+    Settle();
+  }
+  // Won as a player wins: every ring glass, the finger held on the tower to the bottom.
+  void SmashToComplete() {
+    if (TopPopup()) Back();  // the rating request, past its level
+    Settle();
+    Level* tower = game->GetLevel();
+    for (auto& ring : tower->Layers)
+      for (auto& f : ring->Fragments()) f->SetType(FragmentType::Glass);
+    engine->input().FingerDown(0, {540, 820});
+    const bool won = RunUntil([&] { return game->IsWon(); }, 1200);
+    engine->input().FingerUp(0, {540, 820});
+    ASSERT_TRUE(won) << "the held smash reaches the bottom";
     ASSERT_TRUE(RunUntil([&] { return Complete() != nullptr; }, 200)) << "the level-complete screen opens";
     Settle();
   }
@@ -97,6 +115,45 @@ TEST_F(CoveredScreensTest, TheInGameButtonsTakeNoTouchUnderReviveOrComplete) {
   EXPECT_TRUE(Screens().VisiblePopups().empty());
 }
 
+// The dims of revive and level complete take every touch: wherever a tap lands
+// on them (the in-game buttons' places, the tower, the corners) it reaches the
+// screen and nothing below acts. The progress bar steps aside under both.
+TEST_F(CoveredScreensTest, TheDimsOfReviveAndCompleteTakeEveryTouch) {
+  for (SceneID covering : {SceneID::Revive, SceneID::Complete}) {
+    SCOPED_TRACE(covering == SceneID::Revive ? "revive" : "level complete");
+    BootScripted(1);
+    ASSERT_NO_FATAL_FAILURE(ShowBadge());
+    std::vector<Vector2> points = {RestartAt(), BadgeAt(), {540, 1100}, {2, 2}, {1078, 1918}};
+    for (float x = 60; x < 1080; x += 240)
+      for (float y = 60; y < 1920; y += 300) points.push_back({x, y});
+    if (covering == SceneID::Revive) {
+      ASSERT_NO_FATAL_FAILURE(LoseToRevive());
+    } else {
+      ASSERT_NO_FATAL_FAILURE(WinToComplete());
+    }
+    SceneBase* screen = Shown<SceneBase>(covering);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(FindObjectOfType<LevelProgress>()->bar->activeSelf()) << "the progress bar steps aside";
+    int dimmed = 0;
+    for (const Vector2& p : points) {
+      Graphic* hit = EventSystem::RaycastGraphic({p.x, 1920.f - p.y});
+      ASSERT_NE(hit, nullptr) << p.x << "," << p.y;
+      EXPECT_TRUE(hit->transform()->IsChildOf(screen->transform()))
+          << "a tap at " << p.x << "," << p.y << " reaches " << hit->gameObject()->name() << " below";
+      if (hit->gameObject()->name() != "Dim") continue;  // the screen's own buttons are for another test
+      ++dimmed;
+      Tap(p);
+    }
+    EXPECT_GT(dimmed, 10);
+    Settle();
+    EXPECT_EQ(Shown<SceneBase>(covering), screen) << "the screen stays";
+    EXPECT_TRUE(SameGame());
+    EXPECT_TRUE(Screens().VisiblePopups().empty());
+    EXPECT_FALSE(game->Touched());
+    EXPECT_TRUE(covering != SceneID::Revive || Revive()->Counting()) << "the countdown goes on";
+  }
+}
+
 // Between the end of a run and its screen (the 1.5 s after a win) the buttons are gone too.
 TEST_F(CoveredScreensTest, TheInGameButtonsActOnlyDuringPlay) {
   BootScripted(1);
@@ -109,6 +166,70 @@ TEST_F(CoveredScreensTest, TheInGameButtonsActOnlyDuringPlay) {
   Tap(at);
   Settle();
   EXPECT_TRUE(SameGame());
+}
+
+// MORE CHARACTERS on the skin popup leads to the shop over the same game. A tap
+// on the restart button's place, on every frame the screens take to get there,
+// starts nothing: a new game (and its home screen) would open over the shop.
+TEST_F(CoveredScreensTest, MoreCharactersLeadsToTheShopWhateverIsTappedOnTheWay) {
+  BootScripted(1);
+  ASSERT_NO_FATAL_FAILURE(ShowBadge());
+  const Vector2 restart = RestartAt();
+  Tap(BadgeAt());
+  Settle();
+  ASSERT_NE(TopPopup(), nullptr);
+  ASSERT_EQ(TopPopup()->id, SceneID::ShowItemPopup);
+  TapOn(engine->Find("MoreButton")->transform());
+  int taps = 0;
+  for (; taps < 60 && Screens().OpenPending(SceneID::Shop); ++taps) Tap(restart);
+  EXPECT_GT(taps, 3);
+  Settle();
+  ASSERT_NE(Shown<SceneBase>(SceneID::Shop), nullptr);
+  EXPECT_EQ(Screens().VisibleScenes().back()->id, SceneID::Shop) << "the shop is the top screen";
+  EXPECT_TRUE(Screens().VisiblePopups().empty());
+  EXPECT_TRUE(SameGame()) << "the level did not restart on the way";
+  EXPECT_EQ(Shown<SceneBase>(SceneID::Home), nullptr);
+  EXPECT_TRUE(game->IsPaused());
+}
+
+// The in-game buttons wait while the screens change: a tap on restart while a
+// request is queued or carried out is not taken.
+TEST_F(CoveredScreensTest, TheInGameButtonsWaitWhileTheScreensChange) {
+  BootScripted(1);
+  ASSERT_NO_FATAL_FAILURE(ShowBadge());
+  ASSERT_TRUE(Hud()->ButtonsAct());
+  Screens().PreloadScene(SceneID::Shop);
+  EXPECT_FALSE(Hud()->ButtonsAct()) << "a request queued";
+  Hud()->Restart();
+  Hud()->OnAvaibleItemClicked();
+  Frames(1);
+  EXPECT_FALSE(Hud()->ButtonsAct()) << "a request carried out";
+  Settle();
+  Frames(2);
+  EXPECT_TRUE(SameGame());
+  EXPECT_TRUE(Screens().VisiblePopups().empty());
+  EXPECT_TRUE(Hud()->ButtonsAct()) << "the screens at rest again";
+}
+
+// A new game loaded while a screen lies over the game (a skin chosen in the
+// shop) gets its home screen directly over it, under that screen, never above.
+TEST_F(CoveredScreensTest, HomeOpensDirectlyOverTheGameUnderAScreenAlreadyThere) {
+  BootScripted(1);
+  Screens().OpenScene(SceneID::Shop);
+  Settle();
+  Screens().ReloadScene(SceneID::Gameplay);
+  ASSERT_TRUE(RunUntil([&] { return !SameGame() && Gameplay::Instance() && Shown<SceneBase>(SceneID::Home); }, 180));
+  Settle();
+  std::vector<SceneID> order;
+  for (auto& s : Screens().VisibleScenes()) order.push_back(s->id);
+  EXPECT_EQ(order, (std::vector<SceneID>{SceneID::Gameplay, SceneID::Home, SceneID::Shop}));
+  // Drawn in that order too: a tap in the middle of the screen is the shop's.
+  Graphic* hit = EventSystem::RaycastGraphic({540, 960});
+  ASSERT_NE(hit, nullptr);
+  EXPECT_TRUE(hit->transform()->IsChildOf(Shown<SceneBase>(SceneID::Shop)->transform()));
+  Back();
+  Settle();
+  EXPECT_EQ(Screens().VisibleScenes().back()->id, SceneID::Home);
 }
 
 // Every themed part of a screen wears the running level's theme.
@@ -244,15 +365,18 @@ TEST_F(CoveredScreensTest, TheToastSitsClearOfTheButtonsAndReviveShowsNoVideo) {
   Frames(1);
   EXPECT_FLOAT_EQ(look->alpha(), 1.f);
 
-  // Declined at once: home comes while the message is still up.
+  // Declined at once: the message was about the revive screen and goes with it,
+  // where it stands, rather than come onto home.
+  services::Toast* toast = services::Toast::Current();
+  auto pillAt = [&] {
+    return toast->transform()->Find("Pill")->gameObject()->GetComponent<RectTransform>()->anchoredPosition().y;
+  };
+  const float at = pillAt();
   TapOn(engine->Find("NoThanksButton")->transform());
+  ASSERT_TRUE(RunUntil([&] { return toast->Opacity() == 0.f; }, 30)) << "it fades out at once";
+  EXPECT_EQ(pillAt(), at) << "it stays where it was said";
   ASSERT_TRUE(RunUntil([&] { return Home() && !Screens().Busy(); }, 120));
-  // The cover the reload came behind takes touches until it has faded out.
-  GameObject* shield = engine->Find("LoadingShield");
-  ASSERT_NE(shield, nullptr);
-  ASSERT_TRUE(RunUntil([&] { return !shield->activeInHierarchy(); }, 60));
-  Frames(15);  // the message looks again at what lies under it every 0.2 s
-  ExpectToastClear(*engine, "over home");
+  EXPECT_FALSE(toast->Showing());
 
   Tap(540, 1100);
   Settle();
@@ -261,6 +385,26 @@ TEST_F(CoveredScreensTest, TheToastSitsClearOfTheButtonsAndReviveShowsNoVideo) {
   services::Toast::Show(Ads::REWARDED_VIDEO_FAIL_MESSAGE);
   Frames(2);
   ExpectToastClear(*engine, "over level complete");
+}
+
+// "No video", answered after the back key on revive (which waits for the
+// answer), stays with the revive screen: it is not carried onto home.
+TEST_F(CoveredScreensTest, TheNoVideoMessageDoesNotCarryOverOntoHome) {
+  BootScripted(1);
+  ASSERT_NO_FATAL_FAILURE(LoseToRevive());
+  TapOn(engine->Find("ReviveButton")->transform());
+  Frames(2);
+  ASSERT_TRUE(Revive()->Requesting());
+  Back();
+  ads->rv.showFailed({3, "no fill"});
+  Frames(1);
+  services::Toast* toast = services::Toast::Current();
+  ASSERT_NE(toast, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return Home() && Home()->gameObject()->activeInHierarchy() && !Screens().Busy(); }, 180));
+  for (int i = 0; i < 60; ++i) {
+    Frames(1);
+    ASSERT_EQ(toast->Opacity(), 0.f) << "frame " << i << " of home: " << toast->Message();
+  }
 }
 
 // The union of the screen boxes of everything drawn under `root`.
@@ -288,7 +432,7 @@ TEST_F(CoveredScreensTest, LevelCompleteLaysItsCasesOutApartAndShowsTheResultWhe
     if (build::kXPromo && c.level == 31) continue;
     BootScripted(c.level - 1);
     game->SetScore(41);
-    ASSERT_NO_FATAL_FAILURE(WinToComplete());
+    ASSERT_NO_FATAL_FAILURE(c.level == 31 ? SmashToComplete() : WinToComplete());
     Seconds(0.5f);
     UIComplete* s = Complete();
     GameObject* shown = c.level == 5 ? s->nextBall->gameObject() : c.level == 3 ? s->newBall->gameObject()
@@ -300,7 +444,9 @@ TEST_F(CoveredScreensTest, LevelCompleteLaysItsCasesOutApartAndShowsTheResultWhe
     EXPECT_FALSE(middle.Overlaps(next)) << "the middle and NEXT";
     EXPECT_FALSE(title.Overlaps(next));
     if (c.level == 31) {
-      EXPECT_EQ(s->ringsText->text(), std::to_string(game->GetLevel()->Layers.size()));
+      // Every ring of the tower, broken on the way down.
+      ASSERT_GT(game->GetBall()->TotalLayer(), 10);
+      EXPECT_EQ(s->ringsText->text(), std::to_string(game->GetBall()->TotalLayer()));
       EXPECT_EQ(s->bestText->text(), std::to_string(Statistics::Instance()->BestScore()));
       EXPECT_GE(Statistics::Instance()->BestScore(), 41);
     } else {

@@ -7,15 +7,17 @@
 #include <string>
 
 #include "core/Ball.h"
+#include "core/Gameplay.h"
 #include "foundation/Config.h"
 #include "levelgen/Fragment.h"
-#include "core/Gameplay.h"
 #include "levelgen/Layer.h"
 #include "levelgen/Level.h"
 #include "platform/device/Device.h"
 #include "platform/io/Files.h"
 #include "platform/io/KeyValueStore.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/ui/RectTransform.h"
 #include "player/Hints.h"
 #include "player/Preference.h"
 #include "player/Profile.h"
@@ -121,6 +123,82 @@ TEST_F(FirstMinute, AfterADeathOnADarkSliceTheNextAttemptStartsWithAvoidTheDark)
   EXPECT_TRUE(Hints::Instance()->DarkLearned());
   Seconds(0.5f);
   EXPECT_EQ(Hint().Showing(), Lesson::HoldToSmash);
+
+  // Learned is learned: a later death on a dark slice owes it no more, nor does a restart.
+  MakeTopRings(1, FragmentType::Obstacle);
+  Hold();
+  ASSERT_TRUE(RunUntil([&] { return Game().IsLost(); }, 120));
+  Lift();
+  Frames(2);
+  EXPECT_TRUE(Hints::Instance()->DarkLearned());
+  EXPECT_EQ(PlayerPrefs::GetInt(Hints::HINT_AVOID_THE_DARK), 2);
+  Boot();
+  IntoPlay();
+  EXPECT_EQ(Hint().Showing(), Lesson::HoldToSmash);
+}
+
+// The screen box of a control, in pixels from the bottom left.
+Rect ScreenBox(const Component* c) {
+  Vector3 k[4];
+  c->gameObject()->GetComponent<RectTransform>()->GetScreenCorners(k);
+  return Rect::MinMax(std::min(k[0].x, k[2].x), std::min(k[0].y, k[2].y), std::max(k[0].x, k[2].x),
+                      std::max(k[0].y, k[2].y));
+}
+
+// The hints keep off the ball's path: all of them in the lower third of the
+// screen, below the ball and the slices it is about to land on, and the hand
+// and the dark slice beside the tower (at its widest), not over it.
+TEST_F(FirstMinute, TheHintsLieInTheLowerThirdWithTheirPicturesBesideTheTower) {
+  for (Lesson lesson : {Lesson::HoldToSmash, Lesson::AvoidTheDark}) {
+    SCOPED_TRACE(lesson == Lesson::HoldToSmash ? "hold to smash" : "avoid the dark");
+    Boot();
+    if (lesson == Lesson::AvoidTheDark) Hints::Instance()->OweDark();
+    IntoPlay();
+    ASSERT_EQ(Hint().Showing(), lesson);
+    const float w = static_cast<float>(engine->options().screenWidth);
+    const float h = static_cast<float>(engine->options().screenHeight);
+
+    // Where the game is drawn: the ball, and every vertex of the rings shown.
+    Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const Matrix4x4 toClip = camera->projectionMatrix() * camera->worldToCameraMatrix();
+    auto onScreen = [&](Vector3 world) {
+      const Vector3 ndc = toClip.MultiplyPoint(world);
+      return Vector2{(ndc.x + 1.f) * 0.5f * w, (ndc.y + 1.f) * 0.5f * h};
+    };
+    EXPECT_GT(onScreen(TheBall().transform()->position()).y, h / 3.f) << "the ball is above the lower third";
+    // Each ring as wide as a level's rings can be.
+    const float widest = 1.f + Tower().LayerOverDistanceScale;
+    std::vector<Vector2> tower;
+    for (auto& ring : Tower().Layers) {
+      if (!ring->gameObject()->activeInHierarchy()) continue;
+      const Vector3 scale = ring->transform()->localScale();
+      ring->transform()->SetLocalScale({widest, scale.y, widest});
+      for (auto& f : ring->Fragments())
+        if (auto* mesh = f->gameObject()->GetComponent<MeshFilter>(); mesh && mesh->sharedMesh())
+          for (const Vector3& v : mesh->sharedMesh()->vertices())
+            tower.push_back(onScreen(f->transform()->TransformPoint(v)));
+    }
+    ASSERT_GT(tower.size(), 100u);
+
+    int drawn = 0;
+    for (Graphic* g : Hint().gameObject()->GetComponentsInChildren<Graphic>()) {
+      if (!g->IsActiveAndEnabled()) continue;
+      ++drawn;
+      const Rect box = ScreenBox(g);
+      EXPECT_LE(box.yMax(), h / 3.f + 1.f) << g->gameObject()->name() << " reaches up to " << h - box.yMax();
+    }
+    EXPECT_GE(drawn, 3);
+    // The picture: the tower's widest at the picture's rows stays short of it.
+    Transform* picture =
+        Hint().transform()->Find(lesson == Lesson::HoldToSmash ? "HoldToSmash/Hand" : "AvoidTheDark/Slice");
+    ASSERT_NE(picture, nullptr);
+    const Rect box = ScreenBox(picture);
+    int covered = 0;
+    for (const Vector2& v : tower) covered += box.Contains(v);
+    EXPECT_EQ(covered, 0) << "of the tower's points lie under the " << picture->gameObject()->name() << " at "
+                          << box.xMin() << "," << box.yMin() << " - " << box.xMax() << "," << box.yMax();
+  }
 }
 
 TEST_F(FirstMinute, TheProgressBarFillsWithTheShareOfRingsBrokenAndIsFullOnAWin) {

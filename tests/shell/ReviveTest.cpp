@@ -125,6 +125,9 @@ TEST_F(ReviveTest, ASecondPressWhileAVideoIsAskedForDoesNothing) {
   Frames(30);
   EXPECT_EQ(Shows(), 1);
   EXPECT_FALSE(Screen().Counting()) << "still waiting for the first video";
+  // No other video can be asked for meanwhile, but REVIVE is not unavailable: its own video is coming.
+  ASSERT_FALSE(Ads::Instance()->CanShowRewardedVideo());
+  EXPECT_FLOAT_EQ(Screen().reviveLook->alpha(), 1.f);
 }
 
 TEST_F(ReviveTest, TheCountdownRunsOutIntoARestart) {

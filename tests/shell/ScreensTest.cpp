@@ -209,7 +209,8 @@ TEST_F(ScreensTest, LevelCompleteAnnouncesTheNextSkinOrPresentsTheNewOne) {
   EXPECT_EQ(c->levelText->text(), "LEVEL 4");
   ASSERT_TRUE(c->nextBallSkin.has_value());
   EXPECT_EQ(c->nextBallSkin->levelToUnlock, 6);
-  EXPECT_EQ(c->nextBallText->text(), "COMPLETE LEVEL 6 TO UNLOCK");
+  // Reached at level 6: won with level 5, the next one played.
+  EXPECT_EQ(c->nextBallText->text(), "COMPLETE LEVEL 5 TO UNLOCK");
   EXPECT_TRUE(c->nextBall->gameObject()->activeSelf());
   EXPECT_FALSE(c->newBall->gameObject()->activeSelf());
   EXPECT_EQ(c->completeRT->anchoredPosition().y, -435.f);

@@ -310,10 +310,10 @@ TEST_F(ShopTest, TheShopPausesTheGameAndItsBackKeyResumesIt) {
   EXPECT_TRUE(Gameplay::Instance()->IsPlaying());
 }
 
-TEST_F(ShopTest, TheItemPopupTellsTheStagesLeftAndLeadsToTheShop) {
-  EXPECT_EQ(ShowItemPopup::StagesLeftText(1), "Only 1 more stage to unlock");
-  EXPECT_EQ(ShowItemPopup::StagesLeftText(0), "Only 1 more stage to unlock");
-  EXPECT_EQ(ShowItemPopup::StagesLeftText(3), "Only 3 more stages to unlock");
+TEST_F(ShopTest, TheItemPopupTellsTheLevelsLeftAndLeadsToTheShop) {
+  EXPECT_EQ(ShowItemPopup::LevelsLeftText(1), "Only 1 more level to unlock");
+  EXPECT_EQ(ShowItemPopup::LevelsLeftText(0), "Only 1 more level to unlock");
+  EXPECT_EQ(ShowItemPopup::LevelsLeftText(3), "Only 3 more levels to unlock");
 
   Start();
   Tap({540, 900});
@@ -327,7 +327,8 @@ TEST_F(ShopTest, TheItemPopupTellsTheStagesLeftAndLeadsToTheShop) {
   auto* popup = dynamic_cast<ShowItemPopup*>(TopPopup());
   ASSERT_NE(popup, nullptr);
   EXPECT_TRUE(Gameplay::Instance()->IsPaused());
-  EXPECT_EQ(popup->text->text(), "Only 2 more stages to unlock");
+  // The skin of level 3: levels 1 and 2 to win.
+  EXPECT_EQ(popup->text->text(), "Only 2 more levels to unlock");
   EXPECT_EQ(popup->label->text(), "UNLOCK NEW CHARACTER");
   EXPECT_EQ(popup->moreText->text(), "MORE CHARACTERS");
   EXPECT_NE(popup->itemImage->sprite(), nullptr);

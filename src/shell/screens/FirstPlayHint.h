@@ -1,10 +1,11 @@
 #pragma once
-// The first-play hints over a running level, once the home screen has gone:
-// a hand pressing and holding over the tower with "HOLD TO SMASH" until the
-// player's first smash held for half a second, and, at the start of the
-// attempt after the first death on a dark slice, "AVOID THE DARK". What has
-// been learned is kept in the settings (Hints). The hints take no touches and
-// change nothing in the game: play goes on under them as it would without.
+// The first-play hints over a running level, once the home screen has gone, low
+// on the screen and clear of the ball's path: a hand pressing and holding beside
+// the tower with "HOLD TO SMASH" until the player's first smash held for half a
+// second, and, at the start of the attempt after the first death on a dark
+// slice, "AVOID THE DARK". What has been learned is kept in the settings
+// (Hints). The hints take no touches and change nothing in the game: play goes
+// on under them as it would without.
 #include "platform/core/Engine.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"

@@ -33,13 +33,15 @@ void GameplayScene::OnDisable() {
 }
 
 bool GameplayScene::ButtonsAct() const {
-  // The in-game buttons belong to play (or to the pause of the HUD's own popup,
-  // which covers them): not under the splash or the home screen, nor under any
-  // full screen, nor once the run is won or lost.
+  // The in-game buttons belong to play: not under the splash, the home screen,
+  // any full screen or popup, nor once the run is won or lost. Nor while the
+  // screens change: a screen on its way or asked for (home for a new game, the
+  // shop after the skin popup) would come over whatever the button started.
   SceneManager* screens = SceneManager::Instance();
   Gameplay* game = Gameplay::Instance();
   if (!screens || !game || !(game->IsPlaying() || game->IsPaused())) return false;
-  if (screens->SplashShown() || screens->OpenPending(SceneID::Home)) return false;
+  if (screens->SplashShown() || screens->Busy() || screens->QueuedActions() > 0) return false;
+  if (!screens->VisiblePopups().empty()) return false;
   const auto& scenes = screens->VisibleScenes();
   return !scenes.empty() && scenes.back().Get() == this;
 }
@@ -87,12 +89,15 @@ void GameplayScene::ShowItem(const std::any&) {
   if (auto* sound = SoundManager::Instance()) sound->PlaySFX("new_item", 1.f);
 }
 
+// Both buttons ask again on the press itself: it may come in the same frame as
+// the request that changes the screens, before Update has put them away.
 void GameplayScene::OnAvaibleItemClicked() {
-  if (!avaibleItem) return;
+  if (!avaibleItem || !ButtonsAct()) return;
   if (auto* m = SceneManager::Instance()) m->OpenPopup(SceneID::ShowItemPopup, *avaibleItem);
 }
 
 void GameplayScene::Restart() {
+  if (!ButtonsAct()) return;
   if (auto* m = SceneManager::Instance()) m->ReloadScene(SceneID::Gameplay);
 }
 

@@ -38,7 +38,8 @@ class GameplayScene : public Scene {
   void OnAvaibleItemClicked();
   void Restart();
   void OnBackButtonPressed() override {}
-  // The restart button and the badge take touches: in play, with this screen on top.
+  // The restart button and the badge take touches: in play, with this screen on
+  // top and no request of the screens queued or under way.
   bool ButtonsAct() const;
   void RemapReferences(const ringfall::platform::Remapper& r) override;
 };

@@ -32,15 +32,22 @@ bool Shown(SceneManager& screens, SceneID id) {
 }
 }  // namespace
 
+int LevelProgress::Rings(const Gameplay& game) {
+  const Ball* ball = game.GetBall();
+  return game.GetLevel() && ball ? std::max(ball->TotalLayer(), 0) : 0;
+}
+
+int LevelProgress::RingsBroken(const Gameplay& game) {
+  // Broken rings leave the tower's list; the ball counted them all at the level's start.
+  const Level* level = game.GetLevel();
+  const int rings = Rings(game);
+  return level ? std::clamp(rings - static_cast<int>(level->Layers.size()), 0, rings) : 0;
+}
+
 float LevelProgress::Share(const Gameplay& game) {
   if (game.IsWon()) return 1.f;
-  const Level* level = game.GetLevel();
-  const Ball* ball = game.GetBall();
-  // Broken rings leave the tower's list; the ball counted them all at the level's start.
-  const int rings = ball ? ball->TotalLayer() : 0;
-  if (!level || rings <= 0) return 0.f;
-  const int broken = std::clamp(rings - static_cast<int>(level->Layers.size()), 0, rings);
-  return static_cast<float>(broken) / static_cast<float>(rings);
+  const int rings = Rings(game);
+  return rings > 0 ? static_cast<float>(RingsBroken(game)) / static_cast<float>(rings) : 0.f;
 }
 
 void LevelProgress::StartLevel(int number) {

@@ -24,6 +24,10 @@ class LevelProgress : public platform::MonoBehaviour {
   // Graphics coloured with the level's tower colour when a level starts.
   std::vector<platform::Ref<platform::Image>> themed;
 
+  // The rings of the attempt's tower at its start, and those broken since (all
+  // of them at a win).
+  static int Rings(const Gameplay& game);
+  static int RingsBroken(const Gameplay& game);
   // The share of the attempt's tower broken, in [0, 1]; 1 once won.
   static float Share(const Gameplay& game);
 

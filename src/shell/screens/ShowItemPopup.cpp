@@ -12,9 +12,10 @@ namespace ringfall {
 
 using namespace platform;
 
-std::string ShowItemPopup::StagesLeftText(long long levelsLeft) {
-  if (levelsLeft < 2) return "Only 1 more stage to unlock";
-  return "Only " + std::to_string(levelsLeft) + " more stages to unlock";
+// "Level", the word the rest of the game says (LEVEL 12, COMPLETE LEVEL 2 TO UNLOCK).
+std::string ShowItemPopup::LevelsLeftText(long long levelsLeft) {
+  if (levelsLeft < 2) return "Only 1 more level to unlock";
+  return "Only " + std::to_string(levelsLeft) + " more levels to unlock";
 }
 
 void ShowItemPopup::Init(const std::any& data) {
@@ -29,7 +30,7 @@ void ShowItemPopup::Init(const std::any& data) {
   if (Image* picture = itemImage.Get()) picture->SetSprite(ShopItemView::Picture(*item));
   Profile* profile = Profile::Instance();
   const long long level = profile ? profile->Level() : 1;
-  if (Text* t = text.Get()) t->SetText(StagesLeftText(std::llabs(item->levelToUnlock - level)));
+  if (Text* t = text.Get()) t->SetText(LevelsLeftText(std::llabs(item->levelToUnlock - level)));
   if (Text* t = label.Get()) t->SetText("UNLOCK NEW CHARACTER");
   if (Text* t = moreText.Get()) t->SetText("MORE CHARACTERS");
 }
@@ -49,8 +50,10 @@ void ShowItemPopup::More() {
   leaving = true;
   SceneManager* screens = SceneManager::Instance();
   if (!screens) return;
-  screens->ClosePopup();
+  // The shop first, under the popup, then the popup goes: the game, paused, is
+  // never left on top between the two.
   screens->OpenScene(SceneID::Shop, item ? std::any(*item) : std::any(), SceneOpenType::Additive);
+  screens->ClosePopup();
 }
 
 void ShowItemPopup::RemapReferences(const Remapper& r) {

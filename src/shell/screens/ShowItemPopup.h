@@ -1,6 +1,6 @@
 #pragma once
 // The popup that teases the skin a coming level unlocks: its picture, how many
-// stages are left, and a way to the shop. The game is paused while it is open.
+// levels are left to win, and a way to the shop. The game is paused while it is open.
 #include <any>
 #include <optional>
 #include <string>
@@ -16,13 +16,13 @@ class ShowItemPopup : public Popup {
   RF_COMPONENT(ShowItemPopup)
  public:
   platform::Ref<platform::Image> itemImage;
-  platform::Ref<platform::Text> text;      // the stages left
+  platform::Ref<platform::Text> text;      // the levels left
   platform::Ref<platform::Text> label;     // the title
   platform::Ref<platform::Text> moreText;  // the shop button's caption
   std::optional<ShopItemData> item;
 
-  // The line under the picture for `levelsLeft` stages.
-  static std::string StagesLeftText(long long levelsLeft);
+  // The line under the picture for `levelsLeft` levels still to win.
+  static std::string LevelsLeftText(long long levelsLeft);
 
   // Pauses the game. `data` is the item to show, a ShopItemData held by value:
   //   SceneManager::Instance()->OpenPopup(SceneID::ShowItemPopup, ShopItemData(*nearItem));
@@ -32,7 +32,8 @@ class ShowItemPopup : public Popup {
   // Lets the game play on, then closes the popup; the back key does the same.
   void Close();
   void OnBackButtonPressed() override;
-  // Closes the popup and opens the shop; the game stays paused until the shop closes.
+  // Opens the shop (under the popup), then closes the popup; the game stays
+  // paused until the shop closes.
   void More();
   void RemapReferences(const platform::Remapper& r) override;
 

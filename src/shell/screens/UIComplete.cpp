@@ -8,8 +8,9 @@
 #include "player/Profile.h"
 #include "player/ShopManager.h"
 #include "player/Statistics.h"
-#include "shell/SceneManager.h"
 #include "services/SoundManager.h"
+#include "shell/SceneManager.h"
+#include "shell/screens/LevelProgress.h"
 
 namespace Velmar {
 
@@ -62,8 +63,10 @@ void UIComplete::Init(const std::any&) {
     RectTransform* panel = nextBall.Get();
     if (panel) panel->gameObject()->SetActive(true);
     if (auto* img = nextBallImage.Get()) img->SetSprite(SkinPicture(*nextBallSkin));
+    // A skin unlocks when its level is reached: the level to win is the one before.
     if (auto* t = nextBallText.Get())
-      t->SetText("COMPLETE LEVEL " + std::to_string(nextBallSkin->levelToUnlock) + " TO UNLOCK");
+      t->SetText("COMPLETE LEVEL " + std::to_string(static_cast<long long>(nextBallSkin->levelToUnlock) - 1) +
+                 " TO UNLOCK");
     ShowPanel(panel);
   } else if (newBallSkin) {
     RectTransform* panel = newBall.Get();
@@ -84,8 +87,7 @@ void UIComplete::Init(const std::any&) {
       // Nothing to present and no score to pop: the level's result, plainly, under the title.
       if (RectTransform* result = resultRT.Get()) {
         result->gameObject()->SetActive(true);
-        const Level* lv = game ? game->GetLevel() : nullptr;
-        if (auto* t = ringsText.Get()) t->SetText(std::to_string(lv ? lv->Layers.size() : 0));
+        if (auto* t = ringsText.Get()) t->SetText(std::to_string(game ? LevelProgress::RingsBroken(*game) : 0));
         if (auto* t = bestText.Get()) t->SetText(std::to_string(stats ? stats->BestScore() : 0));
       }
       return;

@@ -22,12 +22,15 @@ void UIHome::OnEnable() {
 
 void UIHome::Update() {
   if (!active || Input::touchCount() == 0) return;
+  // Only the top screen's: home under the shop leaves the shop's touches alone.
+  SceneManager* screens = SceneManager::Instance();
+  if (!screens || screens->VisibleScenes().empty() || screens->VisibleScenes().back().Get() != this) return;
   Touch first = Input::GetTouch(0);
   if (first.phase == TouchPhase::Ended || first.phase == TouchPhase::Canceled) return;
   EventSystem* ui = EventSystem::current();
   if (ui && ui->IsPointerOverGameObject(first.fingerId)) return;
   active = false;
-  if (auto* m = SceneManager::Instance()) m->CloseScene(SceneID::Home);
+  screens->CloseScene(SceneID::Home);
 }
 
 void UIHome::ToggleSfx() {
