@@ -23,7 +23,9 @@ class Texture2D;
 
 namespace ringfall::content {
 
-// Lit, vertex colour times the material's picture and colour.
+// Lit, vertex colour times the material's picture and colour, inside a dark edge
+// (a light rim within it on a smooth ball) that keeps the ball readable on a
+// tower of its own colour.
 inline constexpr const char* kBallShader = "Custom/Ball";
 // Lit, the material colour.
 inline constexpr const char* kShardShader = "Custom/Lit";

@@ -39,6 +39,19 @@ Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 Color Sum(Color a, Color b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a}; }
 Color Times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a}; }
 
+// The dark edge inside the ball's outline and the light rim within it, which keep
+// the ball apart from a tower of its own colour, as the game's ball shader draws
+// them: `facing` is the cosine between the surface and the view. A faceted skin
+// darkens whole facets and has no rim.
+constexpr float kEdgeReach = 0.42f;  // the game's "Custom/Ball" surface
+Color Edge(Color c, float facing, bool rim) {
+  const float dark = Clamp01((kEdgeReach - facing) * 12.f);
+  const float light = rim ? Clamp01((kEdgeReach + 0.14f - facing) * 12.f) - dark : 0.f;
+  const float lum = Clamp01(0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b);
+  const Color lit = Color::Lerp(c, Color::White(), 0.5f * (1.f - lum) * light);
+  return Scaled({lit.r, lit.g, lit.b, c.a}, 1.f - 0.75f * dark);
+}
+
 // The view turned into the ball model's frame (x right, y up, the face towards -z),
 // the ball turned by `turnDeg` about its vertical axis.
 struct View {
@@ -90,6 +103,7 @@ Color Shade(const SkinLook& look, Vector3 n, Vector3 eye) {
     const Color bright = Color::Lerp(look.accent, Color::White(), 0.3f * look.glow);
     c = Color::Lerp(c, bright, look.glow * 0.85f * SkinAccentAt(look, normal));
   }
+  c = Edge(c, std::fabs(Vector3::Dot(normal, eye)), !flat);
   return {Clamp01(c.r), Clamp01(c.g), Clamp01(c.b), 1.f};
 }
 

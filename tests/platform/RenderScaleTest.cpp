@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "platform/render/RenderScale.h"
 
 using namespace ringfall::platform;
@@ -8,6 +11,14 @@ namespace {
 // Feeds `seconds` of frames that each take `frame` seconds.
 void Frames(RenderScaler& s, double frame, double seconds) {
   for (double t = 0; t < seconds; t += frame) s.FrameTook(frame);
+}
+// The same, as the browser's backend feeds them: the limits of the canvas are
+// worked out and set again before every frame, whether or not it was resized.
+void PageFrames(RenderScaler& s, int width, int height, double density, double frame, double seconds) {
+  for (double t = 0; t < seconds; t += frame) {
+    s.SetLimits(RenderScaleLimitsFor(width, height, density));
+    s.FrameTook(frame);
+  }
 }
 constexpr double kFast = 1.0 / 60.0, kSlow = 1.0 / 20.0;
 }  // namespace
@@ -93,4 +104,22 @@ TEST(RenderScale, IgnoresStallsAndStaysPutWhenFixed) {
   Frames(t, kSlow, 30);
   t.SetLimits({0.8f, 0.4f});
   EXPECT_FLOAT_EQ(t.scale(), 0.8f);
+}
+
+TEST(RenderScale, LimitsSetAgainUnchangedEveryFrameKeepWhatTheScalerLearned) {
+  // A phone at 3 pixels a point, and a 4K portrait screen whose cap comes from its long side.
+  for (auto [w, h, density] : {std::tuple{1170, 2532, 3.0}, std::tuple{2160, 3840, 1.0}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    RenderScaler s;
+    PageFrames(s, w, h, density, kSlow, 0.3);
+    EXPECT_EQ(s.step(), 1) << "the step down is kept";
+    PageFrames(s, w, h, density, kFast, 2.5);
+    EXPECT_EQ(s.step(), 0) << "and so is the time with room to spare";
+    PageFrames(s, w, h, density, kSlow, 0.3);
+    ASSERT_EQ(s.step(), 1);
+    PageFrames(s, w, h, density, kFast, 3.0);
+    EXPECT_EQ(s.step(), 1) << "and the longer wait after a finer step failed";
+    PageFrames(s, w, h, density, kSlow, 30);
+    EXPECT_NEAR(s.scale(), RenderScaleLimitsFor(w, h, density).floor, 1e-6) << "all the way to the floor";
+  }
 }

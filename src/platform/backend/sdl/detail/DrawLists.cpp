@@ -36,13 +36,14 @@ struct NamedSurface {
 };
 // Unlit: the colour as it is (vertex colours x material colour). Obstacles: dark
 // and glossy, a tight bright highlight and the sky mirrored, so they read as hard
-// and dangerous. The ball: very shiny, a small sharp highlight. Glass rings: their
-// theme colour with a soft sheen.
+// and dangerous. The ball: very shiny, a small sharp highlight, and a dark edge
+// that keeps it apart from a tower of its own colour. Glass rings: their theme
+// colour with a soft sheen.
 constexpr NamedSurface kSurfaces[] = {
     {"Custom/Glass", {0.35f, 28.f, 0.f, 0.05f}},
     {"Custom/Obstacle", {0.9f, 60.f, 0.f, 0.35f}},
     {"Custom/Lit", {}},
-    {"Custom/Ball", {1.0f, 90.f, 0.f, 0.12f}},
+    {"Custom/Ball", {1.0f, 90.f, 0.f, 0.12f, 0.42f}},
     {"Custom/GradientBackground", {0.f, 1.f, 1.f, 0.f}},
     {"Custom/Unlit", {0.f, 1.f, 1.f, 0.f}},
     {"Custom/Glossy", {0.9f, 60.f, 0.f, 0.35f}},
@@ -111,6 +112,7 @@ MeshInstance MakeInstance(const Matrix4x4& m, Color color, const Surface& s) {
   }
   in.color[0] = color.r, in.color[1] = color.g, in.color[2] = color.b, in.color[3] = color.a;
   in.surface[0] = s.specular, in.surface[1] = s.shininess, in.surface[2] = s.unlit, in.surface[3] = s.gloss;
+  in.edge = s.edge;
   return in;
 }
 

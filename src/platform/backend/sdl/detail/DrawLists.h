@@ -73,6 +73,7 @@ struct MeshInstance {
   float normal[9];   // normal matrix columns
   float color[4];    // material colour
   float surface[4];  // specular strength, shininess, unlit flag, gloss
+  float edge;        // Surface::edge
 };
 
 struct MeshDraw {
@@ -117,6 +118,11 @@ struct FrameLists {
 // Surface response of a shader name (the names content gives its materials).
 struct Surface {
   float specular = 0.2f, shininess = 16.f, unlit = 0.f, gloss = 0.f;
+  // A dark edge drawn inside the outline, so the surface reads on a backdrop of
+  // its own colour: where the surface turns from the view by more than this
+  // (the cosine of the angle between its normal and the view), it darkens, and a
+  // curved one has a light rim just within (Shaders.cpp). 0: none.
+  float edge = 0.f;
 };
 // `known` (optional) is false for a name the backend has no surface for (drawn as Custom/Lit).
 Surface SurfaceFor(const std::string& shader, bool* known = nullptr);

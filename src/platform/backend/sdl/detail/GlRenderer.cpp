@@ -255,7 +255,7 @@ void GlRenderer::Upload(GpuMesh& gm, const Mesh& mesh) {
     glEnableVertexAttribArray(kAttrUV);
     glVertexAttribPointer(kAttrUV, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(10 * sizeof(float)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm.ibo);
-    for (GLuint a = kAttrModel0; a <= kAttrSurface; ++a) {
+    for (GLuint a = kAttrModel0; a <= kAttrEdge; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
     }
@@ -425,6 +425,7 @@ void GlRenderer::DrawMeshes(const FrameLists& lists, const CameraPass& pass, int
                             at(offsetof(MeshInstance, normal) + c * 12));
     glVertexAttribPointer(kAttrInstColor, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, color)));
     glVertexAttribPointer(kAttrSurface, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, surface)));
+    glVertexAttribPointer(kAttrEdge, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, edge)));
     glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, d.instanceCount);
     ++drawCalls_;
     triangles_ += gm->indexCount / 3 * d.instanceCount;

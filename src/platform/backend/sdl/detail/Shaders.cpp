@@ -19,7 +19,26 @@ layout(location = 8) in vec3 iNormal1;
 layout(location = 9) in vec3 iNormal2;
 layout(location = 10) in vec4 iColor;
 layout(location = 11) in vec4 iSurface;
+layout(location = 12) in float iEdge;
 uniform mat4 uViewProj;
+)";
+
+// The dark edge (the ball's): inside the outline, where the surface turns away
+// from the view by more than `reach` (the cosine of the angle between its normal
+// and the view), its colour falls to a quarter over a short ramp; a reach of 0
+// leaves every surface as it is. Just within the edge a light rim (`rim` 1)
+// lifts the colour towards white, the more the darker it is, so that a dark ball
+// reads on a dark hole too. On a sphere a reach of 0.42 darkens the outer 6 to 9 %
+// of its radius on the screen and the rim lightens the next 8 %: the edge keeps
+// its share of the ball at any size.
+const char* kEdgeShade = R"(
+vec3 Edge(vec3 color, vec3 n, vec3 v, float reach, float rim) {
+  float f = abs(dot(n, v));
+  float dark = clamp((reach - f) * 12.0, 0.0, 1.0);
+  float light = rim * step(1e-4, reach) * (clamp((reach + 0.14 - f) * 12.0, 0.0, 1.0) - dark);
+  float lum = dot(color, vec3(0.2126, 0.7152, 0.0722));
+  return mix(color, vec3(1.0), 0.5 * (1.0 - clamp(lum, 0.0, 1.0)) * light) * (1.0 - 0.75 * dark);
+}
 )";
 
 // The colour is the vertex colour times the material colour, and on curved
@@ -48,7 +67,7 @@ out vec3 vAdd;  // the mirrored sky, laid over the picture
 out vec2 vUV;
 out vec3 vHalf;
 out vec3 vNormal;
-flat out vec2 vSurface;
+flat out vec3 vSurface;
 #endif
 void main() {
   vec4 p = vec4(aPosition, 1.0);
@@ -69,13 +88,15 @@ void main() {
 #ifdef HIGHLIGHT_AT_CORNERS
   vColor = vec4(lit + mirrored * gloss, base.a);
   vColor.rgb += uLightColor * (strength * pow(max(dot(n, normalize(uLightDir + v)), 0.0), iSurface.y));
+  // A flat face darkens whole: its corners share its normal.
+  vColor.rgb = Edge(vColor.rgb, n, v, iEdge, 0.0);
 #else
   vColor = vec4(lit, base.a);
   vAdd = mirrored * gloss;
   vUV = aUV;
   vNormal = n;
   vHalf = uLightDir + v;
-  vSurface = vec2(strength, iSurface.y);
+  vSurface = vec3(strength, iSurface.y, iEdge);
 #endif
   gl_Position = uViewProj * vec4(world, 1.0);
 }
@@ -84,20 +105,25 @@ void main() {
 // Back faces are culled, so every pixel shaded faces the camera. The normals come
 // from corners several degrees apart: blended, they fall short of unit length by
 // enough to dim a tight highlight across each facet, so they are made whole again.
+// The dark edge is found at every pixel too: the outline of a sphere is where its
+// normals turn fastest. The view is the half vector less the light's direction.
 const char* kLitFragment = R"(
 in vec4 vColor;
 in vec3 vAdd;
 in vec2 vUV;
 in vec3 vHalf;
 in vec3 vNormal;
-flat in vec2 vSurface;  // the highlight's strength and tightness
+flat in vec3 vSurface;  // the highlight's strength and tightness, the dark edge's reach
+uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform sampler2D uTex;
 layout(location = 0) out vec4 fragColor;
 void main() {
   vec4 picture = texture(uTex, vUV);
-  float spec = vSurface.x * pow(max(dot(normalize(vNormal), normalize(vHalf)), 0.0), vSurface.y);
-  fragColor = vec4(vColor.rgb * picture.rgb + vAdd + uLightColor * spec, vColor.a * picture.a);
+  vec3 n = normalize(vNormal);
+  float spec = vSurface.x * pow(max(dot(n, normalize(vHalf)), 0.0), vSurface.y);
+  vec3 color = vColor.rgb * picture.rgb + vAdd + uLightColor * spec;
+  fragColor = vec4(Edge(color, n, normalize(vHalf - uLightDir), vSurface.z, 1.0), vColor.a * picture.a);
 }
 )";
 
@@ -214,10 +240,10 @@ GLuint Compile(GLenum kind, const std::string& header, const char* body, std::st
   return s;
 }
 
-GLuint Link(const std::string& header, const std::string& vs, const char* fs, std::string& error) {
+GLuint Link(const std::string& header, const std::string& vs, const std::string& fs, std::string& error) {
   GLuint v = Compile(GL_VERTEX_SHADER, header, vs.c_str(), error);
   if (!v) return 0;
-  GLuint f = Compile(GL_FRAGMENT_SHADER, header, fs, error);
+  GLuint f = Compile(GL_FRAGMENT_SHADER, header, fs.c_str(), error);
   if (!f) {
     glDeleteShader(v);
     return 0;
@@ -242,8 +268,8 @@ GLuint Link(const std::string& header, const std::string& vs, const char* fs, st
   return p;
 }
 
-bool BuildLit(const std::string& header, const char* fragment, MeshProgram& mesh, std::string& error) {
-  mesh.id = Link(header, std::string(kMeshInputs) + kLitVertex, fragment, error);
+bool BuildLit(const std::string& header, const std::string& fragment, MeshProgram& mesh, std::string& error) {
+  mesh.id = Link(header, std::string(kMeshInputs) + kEdgeShade + kLitVertex, fragment, error);
   if (!mesh.id) return false;
   mesh.viewProj = glGetUniformLocation(mesh.id, "uViewProj");
   mesh.lightDir = glGetUniformLocation(mesh.id, "uLightDir");
@@ -261,7 +287,7 @@ bool BuildPrograms(bool gles, MeshProgram& mesh, MeshProgram& flat, MeshProgram&
                    SpriteProgram& outline, std::string& error) {
   const std::string header =
       gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n" : "#version 330 core\n";
-  if (!BuildLit(header, kLitFragment, mesh, error)) return false;
+  if (!BuildLit(header, std::string(kEdgeShade) + kLitFragment, mesh, error)) return false;
   if (!BuildLit(header + "#define HIGHLIGHT_AT_CORNERS\n", kColorFragment, flat, error)) return false;
   unlit.id = Link(header, std::string(kMeshInputs) + kUnlitVertex, kColorFragment, error);
   if (!unlit.id) return false;

@@ -17,6 +17,7 @@ enum MeshAttrib : GLuint {
   kAttrNormal0 = 7,  // three columns of the normal matrix
   kAttrInstColor = 10,
   kAttrSurface = 11,  // specular strength, shininess, unlit flag, gloss (mirrored sky)
+  kAttrEdge = 12,     // the dark edge's reach (0: none)
   // The sprites' own vertex array: outlined glyphs' atlas box and reach.
   kAttrGlyphBox = 4,
   kAttrReach = 5,
