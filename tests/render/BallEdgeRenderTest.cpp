@@ -28,8 +28,7 @@
 #include "platform/effects/TrailRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "player/Profile.h"
-#include "support/EngineFixture.h"
-#include "support/OffscreenEngine.h"
+#include "support/OffscreenGame.h"
 
 namespace ringfall {
 namespace {
@@ -150,19 +149,20 @@ std::vector<float> ReadEdge(const Picture& withBall, const Picture& withoutBall,
 // the tower are plainly two colours.
 constexpr float kReadable = 20.f;
 
-TEST(BallEdgeRender, EverySkinReadsAgainstTheTowerOfEveryTheme) {
+using BallEdgeRender = testing::OffscreenTest;
+
+TEST_F(BallEdgeRender, EverySkinReadsAgainstTheTowerOfEveryTheme) {
   auto skins = content::LoadSkinTable();
   ASSERT_TRUE(skins);
   const char* out = std::getenv("RINGFALL_RENDER_OUT");
   std::vector<std::pair<float, std::string>> readings;
   Picture lowest;
-  testing::TempDir dir;
   std::set<int> seen;
   int themes = 0;
   // The theme is the level's own random pick: runs of other seeds until each has come up.
   for (uint32_t run = 1; run < 100 && (themes == 0 || static_cast<int>(seen.size()) < themes); ++run) {
     const uint32_t seed = run * 2654435761u;
-    auto engine = testing::MakeOffscreenEngine(dir.path(), seed);
+    Restart(seed);
     ASSERT_NE(engine, nullptr);
     content::RegisterGameContent(*engine);
     engine->LoadSceneAsync("Gameplay", LoadSceneMode::Single);
