@@ -279,4 +279,51 @@ TEST_F(AudioSystemTest, ANewRunHasItsOwnDeviceAndTheOldOneClosesWithItsEngine) {
   EXPECT_NE(AudioSystem::Current().Device(), nullptr);
 }
 
+TEST_F(AudioSystemTest, SoundOpenedAheadIsTakenAtItsFirstUseOrWhenTheNamedSceneLoads) {
+  AudioSystem::OpenAhead(*engine);
+  ASSERT_NE(AudioSystem::Find(*engine), nullptr);
+  EXPECT_TRUE(AudioSystem::Find(*engine)->Opening());
+  AudioSystem::OpenAhead(*engine);  // a second call changes nothing
+  ASSERT_NE(AudioSystem::Current().Device(), nullptr) << "the first use waits for the device";
+  EXPECT_FALSE(AudioSystem::Find(*engine)->Opening());
+  EXPECT_EQ(AudioSystem::Current().Device()->Output(), AudioOutput::Silent) << "a headless run's device";
+
+  Restart();
+  engine->RegisterScene("Other", [] { CreateObject("other"); });
+  engine->RegisterScene("Ready", [] { CreateObject("ready"); });
+  AudioSystem::OpenAhead(*engine, "Ready");
+  engine->LoadSceneAsync("Other", LoadSceneMode::Additive);
+  Frames(2);
+  EXPECT_TRUE(AudioSystem::Find(*engine)->Opening()) << "another scene leaves it opening";
+  engine->LoadSceneAsync("Ready", LoadSceneMode::Additive);
+  Frames(2);
+  EXPECT_FALSE(AudioSystem::Find(*engine)->Opening());
+
+  // A pause made while it opened holds once it is taken.
+  Restart();
+  AudioSystem::OpenAhead(*engine);
+  AudioSystem::Find(*engine)->SetPaused(true);
+  EXPECT_TRUE(AudioSystem::Current().Device()->Paused());
+
+  // A test device in its place closes the one still opening; so does the end of the run.
+  Restart();
+  AudioSystem::OpenAhead(*engine);
+  auto loopback = AudioDevice::OpenLoopback(kAudioRate, 1);
+  AudioDevice* mine = loopback.get();
+  EXPECT_EQ(AudioSystem::UseDevice(*engine, std::move(loopback)).Device(), mine);
+  Restart();
+  AudioSystem::OpenAhead(*engine);
+  Restart();
+}
+
+TEST(PendingAudioDevice, GivesTheDeviceOnceAndClosesOneNeverTaken) {
+  auto pending = AudioDevice::OpenInBackground(AudioOutput::Loopback);
+  std::unique_ptr<AudioDevice> device = pending->Take();
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->Output(), AudioOutput::Loopback);
+  EXPECT_EQ(device->SampleRate(), 44100);
+  EXPECT_EQ(pending->Take(), nullptr);
+  AudioDevice::OpenInBackground(AudioOutput::Silent).reset();
+}
+
 }  // namespace
