@@ -1,13 +1,16 @@
 #include "platform/audio/AudioSource.h"
 
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include "platform/audio/AudioLog.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Resources.h"
 #include "platform/log/Debug.h"
 #include "platform/tween/Tween.h"
+#include "services/SoundManager.h"
 #include "support/AudioSignal.h"
+#include "support/BootedGame.h"
 #include "support/EngineFixture.h"
 
 using namespace ringfall::platform;
@@ -324,6 +327,34 @@ TEST(PendingAudioDevice, GivesTheDeviceOnceAndClosesOneNeverTaken) {
   EXPECT_EQ(device->SampleRate(), 44100);
   EXPECT_EQ(pending->Take(), nullptr);
   AudioDevice::OpenInBackground(AudioOutput::Silent).reset();
+}
+
+// The objects the process has loaded: the program and its libraries.
+int LoadedObjects() {
+  int n = 0;
+  dl_iterate_phdr([](dl_phdr_info*, size_t, void* count) { return ++*static_cast<int*>(count), 0; }, &n);
+  return n;
+}
+
+// The game's own start-up opens the sound, so that nothing is left to load in play.
+using SoundAtStartUpTest = BootedGameTest;
+
+TEST_F(SoundAtStartUpTest, TheDeviceIsOpenWhenHomeShowsAndTheFirstSoundLoadsNoLibrary) {
+  StartBoot(QuietOptions());
+  ASSERT_NE(engine, nullptr);
+  ASSERT_GE(FramesUntil(*engine, [this] { return HomeShown(); }, 600), 0);
+  AudioSystem* sound = AudioSystem::Find(*engine);
+  ASSERT_NE(sound, nullptr) << "the start-up opened the sound before any was played";
+  EXPECT_FALSE(sound->Opening()) << "and its device was taken before the home screen showed";
+  ASSERT_NE(sound->Device(), nullptr);
+  EXPECT_EQ(sound->Device()->ActiveOneShots(), 0u) << "nothing has sounded yet";
+
+  const int loaded = LoadedObjects();
+  ASSERT_NE(ringfall::SoundManager::Instance(), nullptr);
+  ringfall::SoundManager::Instance()->PlaySFX("coin", 1.f);
+  Frames(2);
+  EXPECT_EQ(sound->Device()->ActiveOneShots(), 1u) << "the coin sounds";
+  EXPECT_EQ(LoadedObjects(), loaded) << "the first sound loaded no library";
 }
 
 }  // namespace
