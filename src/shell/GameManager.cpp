@@ -5,6 +5,7 @@
 
 #include "foundation/Config.h"
 #include "foundation/EventManager.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/MainThreadQueue.h"
 #include "platform/device/Device.h"
 #include "platform/log/Debug.h"
@@ -25,6 +26,9 @@ void GameManager::Init() {
   ServicesReady = false;  // a new run of the game starts without its services
   guardArmed_ = false;
   platform::Application::SetTargetFrameRate(60);
+  // The sound opens beside the start-up and is ready when the home screen's
+  // scene loads, so that the first sound in play has nothing to load.
+  platform::AudioSystem::OpenAhead(platform::Engine::Current(), SceneNames::GetSceneName(SceneID::Home));
   ServiceHost& host = ServiceHost::Current();
   // Whatever the check and the fetch do, the boot screen gives way within the
   // fetch's time-out (counted again from the fetch's start) and a little more.

@@ -1,10 +1,11 @@
 #pragma once
-// The boot scene's start-up: fixes the frame rate, checks that the service
-// platform can run, starts the app-events sink and, once the check succeeded,
-// starts the remote configuration and sets up the primary analytics sink. When
-// the fetch ends, whatever its outcome, the remote values are copied into the
-// tuning (Config) and the start-up goes on: the music option, ConfigsLoaded,
-// the ads and the main scene.
+// The boot scene's start-up: fixes the frame rate, starts opening the sound,
+// checks that the service platform can run, starts the app-events sink and, once
+// the check succeeded, starts the remote configuration and sets up the primary
+// analytics sink. When the fetch ends, whatever its outcome, the remote values
+// are copied into the tuning (Config) and the start-up goes on: the music
+// option, ConfigsLoaded, the ads and the main scene, whose home screen takes the
+// sound's device, open by then.
 #include <chrono>
 #include <map>
 #include <string>

@@ -1,13 +1,16 @@
 #include "platform/audio/AudioSource.h"
 
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include "platform/audio/AudioLog.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Resources.h"
 #include "platform/log/Debug.h"
 #include "platform/tween/Tween.h"
+#include "services/SoundManager.h"
 #include "support/AudioSignal.h"
+#include "support/BootedGame.h"
 #include "support/EngineFixture.h"
 
 using namespace ringfall::platform;
@@ -277,6 +280,81 @@ TEST_F(AudioSystemTest, ANewRunHasItsOwnDeviceAndTheOldOneClosesWithItsEngine) {
   EXPECT_FALSE(kept.Valid()) << "the old run's device closed with its engine";
   EXPECT_EQ(AudioSystem::Find(*engine), nullptr);
   EXPECT_NE(AudioSystem::Current().Device(), nullptr);
+}
+
+TEST_F(AudioSystemTest, SoundOpenedAheadIsTakenAtItsFirstUseOrWhenTheNamedSceneLoads) {
+  AudioSystem::OpenAhead(*engine);
+  ASSERT_NE(AudioSystem::Find(*engine), nullptr);
+  EXPECT_TRUE(AudioSystem::Find(*engine)->Opening());
+  AudioSystem::OpenAhead(*engine);  // a second call changes nothing
+  ASSERT_NE(AudioSystem::Current().Device(), nullptr) << "the first use waits for the device";
+  EXPECT_FALSE(AudioSystem::Find(*engine)->Opening());
+  EXPECT_EQ(AudioSystem::Current().Device()->Output(), AudioOutput::Silent) << "a headless run's device";
+
+  Restart();
+  engine->RegisterScene("Other", [] { CreateObject("other"); });
+  engine->RegisterScene("Ready", [] { CreateObject("ready"); });
+  AudioSystem::OpenAhead(*engine, "Ready");
+  engine->LoadSceneAsync("Other", LoadSceneMode::Additive);
+  Frames(2);
+  EXPECT_TRUE(AudioSystem::Find(*engine)->Opening()) << "another scene leaves it opening";
+  engine->LoadSceneAsync("Ready", LoadSceneMode::Additive);
+  Frames(2);
+  EXPECT_FALSE(AudioSystem::Find(*engine)->Opening());
+
+  // A pause made while it opened holds once it is taken.
+  Restart();
+  AudioSystem::OpenAhead(*engine);
+  AudioSystem::Find(*engine)->SetPaused(true);
+  EXPECT_TRUE(AudioSystem::Current().Device()->Paused());
+
+  // A test device in its place closes the one still opening; so does the end of the run.
+  Restart();
+  AudioSystem::OpenAhead(*engine);
+  auto loopback = AudioDevice::OpenLoopback(kAudioRate, 1);
+  AudioDevice* mine = loopback.get();
+  EXPECT_EQ(AudioSystem::UseDevice(*engine, std::move(loopback)).Device(), mine);
+  Restart();
+  AudioSystem::OpenAhead(*engine);
+  Restart();
+}
+
+TEST(PendingAudioDevice, GivesTheDeviceOnceAndClosesOneNeverTaken) {
+  auto pending = AudioDevice::OpenInBackground(AudioOutput::Loopback);
+  std::unique_ptr<AudioDevice> device = pending->Take();
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->Output(), AudioOutput::Loopback);
+  EXPECT_EQ(device->SampleRate(), 44100);
+  EXPECT_EQ(pending->Take(), nullptr);
+  AudioDevice::OpenInBackground(AudioOutput::Silent).reset();
+}
+
+// The objects the process has loaded: the program and its libraries.
+int LoadedObjects() {
+  int n = 0;
+  dl_iterate_phdr([](dl_phdr_info*, size_t, void* count) { return ++*static_cast<int*>(count), 0; }, &n);
+  return n;
+}
+
+// The game's own start-up opens the sound, so that nothing is left to load in play.
+using SoundAtStartUpTest = BootedGameTest;
+
+TEST_F(SoundAtStartUpTest, TheDeviceIsOpenWhenHomeShowsAndTheFirstSoundLoadsNoLibrary) {
+  StartBoot(QuietOptions());
+  ASSERT_NE(engine, nullptr);
+  ASSERT_GE(FramesUntil(*engine, [this] { return HomeShown(); }, 600), 0);
+  AudioSystem* sound = AudioSystem::Find(*engine);
+  ASSERT_NE(sound, nullptr) << "the start-up opened the sound before any was played";
+  EXPECT_FALSE(sound->Opening()) << "and its device was taken before the home screen showed";
+  ASSERT_NE(sound->Device(), nullptr);
+  EXPECT_EQ(sound->Device()->ActiveOneShots(), 0u) << "nothing has sounded yet";
+
+  const int loaded = LoadedObjects();
+  ASSERT_NE(ringfall::SoundManager::Instance(), nullptr);
+  ringfall::SoundManager::Instance()->PlaySFX("coin", 1.f);
+  Frames(2);
+  EXPECT_EQ(sound->Device()->ActiveOneShots(), 1u) << "the coin sounds";
+  EXPECT_EQ(LoadedObjects(), loaded) << "the first sound loaded no library";
 }
 
 }  // namespace

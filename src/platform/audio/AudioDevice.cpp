@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -368,8 +371,12 @@ std::size_t DeviceState::ActiveOneShots() const {
 
 namespace {
 
-// Finishes a device whose ALC device is open: context, limits, extensions.
-std::shared_ptr<DeviceState> MakeState(ALCdevice* device, const ALCint* attributes, AudioOutput output) {
+void Say(OpenedDevice& opened, AudioLogLevel level, std::string text) {
+  opened.messages.push_back({level, std::move(text)});
+}
+
+// The context of an open ALC device, or none (then the device is closed).
+ALCcontext* CreateContext(ALCdevice* device, const ALCint* attributes) {
   // The game sends no sound to effects: without effect sends, every voice the
   // library keeps (one for each of its 256 sources) is much smaller.
   std::vector<ALCint> all;
@@ -379,14 +386,83 @@ std::shared_ptr<DeviceState> MakeState(ALCdevice* device, const ALCint* attribut
 #endif
   all.push_back(0);
   ALCcontext* context = alcCreateContext(device, all.data());
-  if (!context) {
-    alcCloseDevice(device);
-    return nullptr;
+  if (!context) alcCloseDevice(device);
+  return context;
+}
+
+bool HasLoopback() { return alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_TRUE; }
+
+OpenedDevice OpenLoopbackAl(int sampleRate, int channels, AudioOutput output) {
+  OpenedDevice opened;
+  opened.output = output;
+  opened.channels = channels;
+  if (!HasLoopback()) {
+    Say(opened, AudioLogLevel::Error, "OpenAL has no loopback device");
+    return opened;
   }
+  auto open = AlcFunction<LPALCLOOPBACKOPENDEVICESOFT>(nullptr, "alcLoopbackOpenDeviceSOFT");
+  ALCdevice* device = open ? open(nullptr) : nullptr;
+  if (!device) {
+    Say(opened, AudioLogLevel::Error, "the loopback sound device cannot be opened");
+    return opened;
+  }
+  const ALCenum layout = channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT;
+  auto supported = AlcFunction<LPALCISRENDERFORMATSUPPORTEDSOFT>(device, "alcIsRenderFormatSupportedSOFT");
+  if (!supported || !supported(device, sampleRate, layout, ALC_FLOAT_SOFT)) {
+    alcCloseDevice(device);
+    Say(opened, AudioLogLevel::Error,
+        "the loopback sound device cannot mix " + std::to_string(channels) + " channel(s) at " +
+            std::to_string(sampleRate) + " Hz");
+    return opened;
+  }
+  if (!AlcFunction<LPALCRENDERSAMPLESSOFT>(device, "alcRenderSamplesSOFT")) {
+    alcCloseDevice(device);
+    Say(opened, AudioLogLevel::Error, "the loopback sound device cannot render");
+    return opened;
+  }
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                               layout,
+                               ALC_FORMAT_TYPE_SOFT,
+                               ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY,
+                               sampleRate,
+                               ALC_HRTF_SOFT,
+                               ALC_FALSE,
+                               0};
+  opened.context = CreateContext(device, attributes);
+  if (!opened.context) {
+    Say(opened, AudioLogLevel::Error, "the loopback sound device has no context");
+    return opened;
+  }
+  opened.device = device;
+  return opened;
+}
+
+OpenedDevice OpenSystemAl() {
+  if (ALCdevice* device = alcOpenDevice(nullptr)) {
+    if (ALCcontext* context = CreateContext(device, nullptr)) {
+      OpenedDevice opened;
+      opened.device = device;
+      opened.context = context;
+      opened.output = AudioOutput::System;
+      opened.channels = 2;
+      return opened;
+    }
+  }
+  OpenedDevice silent = OpenLoopbackAl(44100, 1, AudioOutput::Silent);
+  silent.messages.insert(silent.messages.begin(),
+                         {AudioLogLevel::Warning, "no sound output could be opened; playing silently"});
+  return silent;
+}
+
+// The rest of a device whose ALC device and context are open: limits, extensions.
+std::shared_ptr<DeviceState> MakeState(const OpenedDevice& opened) {
   auto state = std::make_shared<DeviceState>();
+  ALCdevice* device = opened.device;
   state->device = device;
-  state->context = context;
-  state->output = output;
+  state->context = opened.context;
+  state->output = opened.output;
+  state->channels = opened.channels;
   state->MakeCurrent();
   alDistanceModel(AL_NONE);
   alcGetIntegerv(device, ALC_FREQUENCY, 1, &state->sampleRate);
@@ -399,8 +475,7 @@ std::shared_ptr<DeviceState> MakeState(ALCdevice* device, const ALCint* attribut
   state->floatBuffers = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
   // Only a library with loopback devices has the function (the browser's OpenAL
   // reports an error for a name it does not know).
-  if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
-    state->renderSamples = AlcFunction<LPALCRENDERSAMPLESSOFT>(device, "alcRenderSamplesSOFT");
+  if (HasLoopback()) state->renderSamples = AlcFunction<LPALCRENDERSAMPLESSOFT>(device, "alcRenderSamplesSOFT");
   if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
     state->devicePause = AlcFunction<LPALCDEVICEPAUSESOFT>(device, "alcDevicePauseSOFT");
     state->deviceResume = AlcFunction<LPALCDEVICERESUMESOFT>(device, "alcDeviceResumeSOFT");
@@ -410,71 +485,44 @@ std::shared_ptr<DeviceState> MakeState(ALCdevice* device, const ALCint* attribut
   return state;
 }
 
-std::shared_ptr<DeviceState> OpenLoopbackState(int sampleRate, int channels, AudioOutput output) {
-  QuietSoundLibraries();
-  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
-    AudioLog(AudioLogLevel::Error, "OpenAL has no loopback device");
-    return nullptr;
-  }
-  auto open = AlcFunction<LPALCLOOPBACKOPENDEVICESOFT>(nullptr, "alcLoopbackOpenDeviceSOFT");
-  ALCdevice* device = open ? open(nullptr) : nullptr;
-  if (!device) {
-    AudioLog(AudioLogLevel::Error, "the loopback sound device cannot be opened");
-    return nullptr;
-  }
-  const ALCenum layout = channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT;
-  auto supported = AlcFunction<LPALCISRENDERFORMATSUPPORTEDSOFT>(device, "alcIsRenderFormatSupportedSOFT");
-  if (!supported || !supported(device, sampleRate, layout, ALC_FLOAT_SOFT)) {
-    alcCloseDevice(device);
-    AudioLog(AudioLogLevel::Error, "the loopback sound device cannot mix " + std::to_string(channels) +
-                                       " channel(s) at " + std::to_string(sampleRate) + " Hz");
-    return nullptr;
-  }
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
-                               layout,
-                               ALC_FORMAT_TYPE_SOFT,
-                               ALC_FLOAT_SOFT,
-                               ALC_FREQUENCY,
-                               sampleRate,
-                               ALC_HRTF_SOFT,
-                               ALC_FALSE,
-                               0};
-  auto state = MakeState(device, attributes, output);
-  if (!state) {
-    AudioLog(AudioLogLevel::Error, "the loopback sound device has no context");
-    return nullptr;
-  }
-  state->channels = channels;
-  if (!state->renderSamples) {
-    AudioLog(AudioLogLevel::Error, "the loopback sound device cannot render");
-    return nullptr;
-  }
-  return state;
+}  // namespace
+
+OpenedDevice OpenAl(AudioOutput output, int sampleRate, int channels) {
+  return output == AudioOutput::System ? OpenSystemAl() : OpenLoopbackAl(sampleRate, channels, output);
 }
 
-}  // namespace
+std::shared_ptr<DeviceState> Finish(OpenedDevice opened) {
+  for (const OpenedDevice::Message& m : opened.messages) AudioLog(m.level, m.text);
+  if (!opened.device) return nullptr;
+  return MakeState(opened);
+}
+
+void Close(OpenedDevice& opened) {
+  if (opened.context) alcDestroyContext(opened.context);
+  if (opened.device) alcCloseDevice(opened.device);
+  opened.context = nullptr;
+  opened.device = nullptr;
+}
+
 }  // namespace detail
 
 AudioDevice::AudioDevice(std::shared_ptr<detail::DeviceState> state_) : state(std::move(state_)) {}
 
 AudioDevice::~AudioDevice() = default;
 
+std::unique_ptr<AudioDevice> AudioDevice::Made(std::shared_ptr<detail::DeviceState> state) {
+  if (!state) return nullptr;
+  return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(state)));
+}
+
 std::unique_ptr<AudioDevice> AudioDevice::Open() {
   detail::QuietSoundLibraries();
-  if (ALCdevice* device = alcOpenDevice(nullptr)) {
-    if (auto state = detail::MakeState(device, nullptr, AudioOutput::System)) {
-      state->channels = 2;
-      return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(state)));
-    }
-  }
-  AudioLog(AudioLogLevel::Warning, "no sound output could be opened; playing silently");
-  return OpenSilent();
+  return Made(detail::Finish(detail::OpenAl(AudioOutput::System)));
 }
 
 std::unique_ptr<AudioDevice> AudioDevice::OpenSilent() {
-  auto state = detail::OpenLoopbackState(44100, 1, AudioOutput::Silent);
-  if (!state) return nullptr;
-  return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(state)));
+  detail::QuietSoundLibraries();
+  return Made(detail::Finish(detail::OpenAl(AudioOutput::Silent)));
 }
 
 std::unique_ptr<AudioDevice> AudioDevice::OpenLoopback(int sampleRate, int channels) {
@@ -482,9 +530,43 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenLoopback(int sampleRate, int chann
     AudioLog(AudioLogLevel::Error, "a loopback sound device mixes 1 or 2 channels");
     return nullptr;
   }
-  auto state = detail::OpenLoopbackState(sampleRate, channels, AudioOutput::Loopback);
-  if (!state) return nullptr;
-  return std::unique_ptr<AudioDevice>(new AudioDevice(std::move(state)));
+  detail::QuietSoundLibraries();
+  return Made(detail::Finish(detail::OpenAl(AudioOutput::Loopback, sampleRate, channels)));
+}
+
+// ---- opening on a thread of its own ----
+
+PendingAudioDevice::PendingAudioDevice(AudioOutput output) : opened(std::make_unique<detail::OpenedDevice>()) {
+  // The environment is set here, before the other thread can read it.
+  detail::QuietSoundLibraries();
+  detail::OpenedDevice* into = opened.get();
+  auto work = [into, output] { *into = detail::OpenAl(output); };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // No threads in the browser build: the browser's OpenAL opens at once.
+  work();
+#else
+  try {
+    worker = std::thread(work);
+  } catch (const std::system_error&) {
+    work();  // no thread to be had: opened here and now
+  }
+#endif
+}
+
+PendingAudioDevice::~PendingAudioDevice() {
+  if (worker.joinable()) worker.join();
+  if (opened) detail::Close(*opened);
+}
+
+std::unique_ptr<AudioDevice> PendingAudioDevice::Take() {
+  if (worker.joinable()) worker.join();
+  if (!opened) return nullptr;
+  std::unique_ptr<detail::OpenedDevice> done = std::move(opened);
+  return AudioDevice::Made(detail::Finish(std::move(*done)));
+}
+
+std::unique_ptr<PendingAudioDevice> AudioDevice::OpenInBackground(AudioOutput output) {
+  return std::unique_ptr<PendingAudioDevice>(new PendingAudioDevice(output));
 }
 
 AudioOutput AudioDevice::Output() const { return state->output; }

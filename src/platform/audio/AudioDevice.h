@@ -4,6 +4,7 @@
 // Main thread only.
 #include <cstddef>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/Voice.h"
@@ -12,7 +13,10 @@ namespace ringfall::platform {
 
 namespace detail {
 struct DeviceState;
-}
+struct OpenedDevice;
+}  // namespace detail
+
+class PendingAudioDevice;
 
 enum class AudioOutput {
   System,    // the system's default output: sound is heard
@@ -31,6 +35,12 @@ class AudioDevice {
   // A device mixed only on request, into memory, as 32-bit float frames of
   // `channels` (1 or 2) samples at `sampleRate`. Null when it cannot be made.
   static std::unique_ptr<AudioDevice> OpenLoopback(int sampleRate = 44100, int channels = 1);
+  // The device of `output` (as Open, OpenSilent or OpenLoopback with its defaults
+  // make it), opened on a thread of its own while the caller goes on: opening
+  // takes milliseconds, most of them the first time in the process, when the
+  // sound library loads its backends' libraries (two dozen where PulseAudio and
+  // JACK are installed).
+  static std::unique_ptr<PendingAudioDevice> OpenInBackground(AudioOutput output);
 
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
@@ -63,8 +73,31 @@ class AudioDevice {
   std::size_t CachedBuffers() const;
 
  private:
+  friend class PendingAudioDevice;
   explicit AudioDevice(std::shared_ptr<detail::DeviceState> state);
+  static std::unique_ptr<AudioDevice> Made(std::shared_ptr<detail::DeviceState> state);
   std::shared_ptr<detail::DeviceState> state;
+};
+
+// A device being opened by AudioDevice::OpenInBackground (in the browser, which
+// has no threads, it is open at once). Main thread only, as the device it makes.
+class PendingAudioDevice {
+ public:
+  PendingAudioDevice(const PendingAudioDevice&) = delete;
+  PendingAudioDevice& operator=(const PendingAudioDevice&) = delete;
+  // Waits for the opening to end; a device that was never taken is closed.
+  ~PendingAudioDevice();
+
+  // The device, once open (waits for it until then): what Open, OpenSilent or
+  // OpenLoopback would have given, their messages logged now, on this thread.
+  // Null when it could not be opened, and on every call after the first.
+  std::unique_ptr<AudioDevice> Take();
+
+ private:
+  friend class AudioDevice;
+  explicit PendingAudioDevice(AudioOutput output);
+  std::unique_ptr<detail::OpenedDevice> opened;  // written by the worker until it ends
+  std::thread worker;
 };
 
 }  // namespace ringfall::platform

@@ -8,7 +8,7 @@
 //   source->Play();
 //
 // The source plays through the engine's AudioSystem, which it opens the first
-// time it has something to play. A disabled or inactive source plays nothing;
+// time it has something to play unless the game's start-up opened it ahead. A disabled or inactive source plays nothing;
 // disabling it stops it. It costs nothing per frame.
 #include <memory>
 

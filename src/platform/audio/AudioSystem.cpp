@@ -48,28 +48,87 @@ AudioSystem::AudioSystem(Engine& engine_) : engine(engine_) {
 
 AudioSystem::~AudioSystem() {
   engine.RemoveHook(hook);
-  device.reset();  // before the log goes back: closing may still report
+  if (readyByListener) engine.RemoveSceneLoadedListener(readyByListener);
+  // Before the log goes back: closing may still report.
+  pending.reset();
+  device.reset();
   UnrouteAudioLog();
 }
 
-AudioSystem& AudioSystem::Of(Engine& engine) {
-  if (AudioSystem* existing = Find(engine)) return *existing;
+AudioSystem& AudioSystem::Make(Engine& engine) {
   // The log is routed before the device opens, so a failed open reports in the engine log.
-  AudioSystem& made = engine.SetModule(std::unique_ptr<AudioSystem>(new AudioSystem(engine)));
-  made.device = engine.backend().IsHeadless() ? AudioDevice::OpenSilent() : AudioDevice::Open();
-  if (!made.device) Debug::LogError("audio: no sound device could be opened; the game runs without sound");
+  return engine.SetModule(std::unique_ptr<AudioSystem>(new AudioSystem(engine)));
+}
+
+AudioOutput AudioSystem::OutputFor(Engine& engine) {
+  return engine.backend().IsHeadless() ? AudioOutput::Silent : AudioOutput::System;
+}
+
+AudioSystem& AudioSystem::Of(Engine& engine) {
+  if (AudioSystem* existing = Find(engine)) {
+    existing->TakeOpened();
+    return *existing;
+  }
+  AudioSystem& made = Make(engine);
+  made.Keep(OutputFor(engine) == AudioOutput::Silent ? AudioDevice::OpenSilent() : AudioDevice::Open());
   return made;
+}
+
+void AudioSystem::OpenAhead(Engine& engine, const std::string& readyBy) {
+#ifdef __EMSCRIPTEN__
+  // The browser's OpenAL is part of the page and loads no library: its device
+  // opens at the first sound.
+  static_cast<void>(engine);
+  static_cast<void>(readyBy);
+  return;
+#else
+  if (Find(engine)) return;
+  AudioSystem& made = Make(engine);
+  made.pending = AudioDevice::OpenInBackground(OutputFor(engine));
+  if (readyBy.empty()) return;
+  made.readyByListener = engine.AddSceneLoadedListener([&made, readyBy](const SceneInfo& scene, const auto&) {
+    if (scene.name == readyBy) made.TakeOpened();
+  });
+#endif
 }
 
 AudioSystem& AudioSystem::UseDevice(Engine& engine, std::unique_ptr<AudioDevice> device) {
   AudioSystem* system = Find(engine);
-  if (!system) system = &engine.SetModule(std::unique_ptr<AudioSystem>(new AudioSystem(engine)));
+  if (!system) system = &Make(engine);
+  system->pending.reset();  // a device still opening is closed unused
   system->device = std::move(device);
   if (system->device) system->device->SetPaused(system->paused);
   return *system;
 }
 
-Voice AudioSystem::CreateVoice() { return device ? device->CreateVoice() : Voice{}; }
+void AudioSystem::TakeOpened() {
+  if (readyByListener) {
+    engine.RemoveSceneLoadedListener(readyByListener);
+    readyByListener = 0;
+  }
+  if (!pending) return;
+  std::unique_ptr<PendingAudioDevice> opening = std::move(pending);
+  Keep(opening->Take());
+}
+
+void AudioSystem::Keep(std::unique_ptr<AudioDevice> opened) {
+  device = std::move(opened);
+  if (!device) {
+    Debug::LogError("audio: no sound device could be opened; the game runs without sound");
+    return;
+  }
+  if (paused) device->SetPaused(true);
+}
+
+AudioDevice* AudioSystem::Device() {
+  TakeOpened();
+  return device.get();
+}
+
+Voice AudioSystem::CreateVoice() {
+  TakeOpened();
+  return device ? device->CreateVoice() : Voice{};
+}
 
 void AudioSystem::SetPaused(bool value) {
   paused = value;

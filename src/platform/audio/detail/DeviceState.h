@@ -11,12 +11,35 @@
 #include <vector>
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioLog.h"
 
 namespace ringfall::platform {
 class AudioClip;
 }
 
 namespace ringfall::platform::detail {
+
+// The library's side of opening a device: calls on the device being opened only,
+// which OpenAL makes safe on any thread. Nothing is logged yet and no context is
+// made current, so the opening can run on a thread of its own.
+struct OpenedDevice {
+  ALCdevice* device = nullptr;    // with its context, or neither
+  ALCcontext* context = nullptr;
+  AudioOutput output = AudioOutput::Silent;
+  int channels = 0;
+  struct Message {
+    AudioLogLevel level;
+    std::string text;
+  };
+  std::vector<Message> messages;  // what went wrong, in order, for the log
+};
+
+// A System device falls back to a Silent one, as AudioDevice::Open says.
+OpenedDevice OpenAl(AudioOutput output, int sampleRate = 44100, int channels = 1);
+// On the main thread: logs the messages and finishes the device (null when none opened).
+std::shared_ptr<DeviceState> Finish(OpenedDevice opened);
+// Closes a device that was opened but never finished.
+void Close(OpenedDevice& opened);
 
 struct OneShot {
   ALuint source = 0;
