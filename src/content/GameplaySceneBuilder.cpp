@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "BuildSettings.h"
+#include "content/BallLooks.h"
 #include "content/ComboGauge.h"
 #include "content/Icons.h"
 #include "content/Tower.h"
@@ -18,6 +19,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Resources.h"
 #include "platform/effects/ParticleSystem.h"
+#include "platform/effects/SpriteRenderer.h"
 #include "platform/effects/TrailRenderer.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -110,7 +112,7 @@ void ConfigureFire(ParticleSystem& fx) {
   fx.main.startSpeed = {0.4f, 1.2f};
   fx.main.startSize = {0.35f, 0.7f};
   fx.main.colorMode = ParticleColorMode::BetweenTwoColors;
-  fx.main.startColor = {1.f, 0.85f, 0.25f, 1.f};
+  fx.main.startColor = FireLook::kHot;
   fx.main.startColor2 = {1.f, 0.35f, 0.05f, 1.f};
   fx.main.gravityModifier = -0.15f;  // flames rise
   fx.main.simulationSpace = ParticleSimulationSpace::World;
@@ -323,6 +325,89 @@ ParticleSystem* BuildWinEffect(Transform* game) {
   return confetti;
 }
 
+// The fire on the ball: its flames (a glowing ribbon behind it, under the sparks)
+// and a glow around it, both on children of the ball, put out until the fire lights.
+FireLook* BuildFireLook(Ball& ball) {
+  auto* look = ball.gameObject()->AddComponent<FireLook>();
+  look->ball = &ball;
+  GameObject* flames = CreateObject("Flames", ball.transform());
+  flames->SetLayer(Layers::Gameplay);
+  auto* trail = flames->AddComponent<TrailRenderer>();
+  trail->SetTime(0.12f);
+  trail->SetMinVertexDistance(0.04f);
+  trail->SetAdditive(true);
+  trail->SetStartColor(FireLook::kHot);
+  trail->SetEndColor({FireLook::kEmber.r, FireLook::kEmber.g, FireLook::kEmber.b, 0.f});
+  trail->SetSortingOrder(1);
+  trail->SetEmitting(false);
+  look->flames = trail;
+  GameObject* glow = CreateObject("Glow", ball.transform());
+  glow->SetLayer(Layers::Gameplay);
+  // Half a ball behind its centre, so that the ball stands in the glow.
+  glow->transform()->SetLocalPosition({0, 0, 0.5f});
+  glow->transform()->SetLocalScale({2.6f, 2.6f, 1.f});
+  auto* sprite = glow->AddComponent<SpriteRenderer>();
+  sprite->SetSprite(Sprites::SoftDot(128));
+  sprite->SetSortingOrder(0);
+  glow->SetActive(false);
+  look->glow = sprite;
+  return look;
+}
+
+// The warm edges of the screen: clear in the middle, the colour growing towards
+// every edge over the same width on the top and the sides. Painted white, tinted
+// by the image.
+std::shared_ptr<Sprite> EdgeGlow() {
+  static std::shared_ptr<Sprite> s = [] {
+    constexpr int w = 54, h = 96;
+    constexpr float band = 15.f;
+    auto tex = Texture2D::Create(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+        const float d = std::min(std::min(fx, static_cast<float>(w) - fx), std::min(fy, static_cast<float>(h) - fy));
+        const float a = Mathf::Clamp01(1.f - d / band);
+        tex->SetPixel(x, y, {1.f, 1.f, 1.f, a * std::sqrt(a)});
+      }
+    tex->Apply();
+    return Sprite::Create(tex, 100.f);
+  }();
+  return s;
+}
+
+// The fire's marks on the HUD, first on the canvas so that every label and button
+// lies over them: the warm edges and the flash. They take no touches.
+void BuildFireOverlay(Transform* canvas, FireLook& look) {
+  Image* edges = ui::Cover(canvas, "FireEdges", Color::Clear());
+  edges->SetSprite(EdgeGlow());
+  edges->SetRaycastTarget(false);
+  edges->gameObject()->SetActive(false);
+  look.edges = edges;
+  Image* flash = ui::Cover(canvas, "FireFlash", Color::Clear());
+  flash->SetRaycastTarget(false);
+  flash->gameObject()->SetActive(false);
+  look.flash = flash;
+}
+
+// The chain's count and the fire's word, moved beside the ball every frame.
+void BuildChainCount(Transform* canvas, Gameplay& gameplay) {
+  GameObject* holder = ui::MakeUI("ChainCount", canvas);
+  holder->GetComponent<RectTransform>()->Stretch();
+  auto* chain = holder->AddComponent<ChainCount>();
+  chain->gameplay = &gameplay;
+  chain->canvas = canvas->gameObject()->GetComponent<Canvas>();
+  auto label = [&](const char* name, int size, Vector2 box) {
+    Text* t = ui::Label(holder->transform(), name, "", size, ui::kCentre, {0, 0}, box);
+    t->SetFontStyle(FontStyle::Bold);
+    ui::OverTheGame(t);
+    t->SetRaycastTarget(false);
+    t->gameObject()->SetActive(false);
+    return t;
+  };
+  chain->count = label("Count", 80, {260, 120});
+  chain->fire = label("Fire", 110, {480, 150});
+}
+
 // The HUD's canvas, over the whole screen.
 Transform* BuildHudCanvas(Transform* top) {
   GameObject* canvasObj = ui::MakeCanvas("Canvas", top);
@@ -404,16 +489,20 @@ void BuildGameplayScene() {
   Ball* ball = BuildBall(root->transform());
   gameplay->ball = ball;
   gameplay->winEffect = BuildWinEffect(root->transform());
+  FireLook* fireLook = BuildFireLook(*ball);
+  root->AddComponent<ShardLook>()->gameplay = gameplay;
 
   // The HUD: the level and score labels, the combo gauge, the top buttons, the
   // level progress bar and the first-play hints.
   Transform* canvas = BuildHudCanvas(top);
+  BuildFireOverlay(canvas, *fireLook);
   gameplay->levelText = MakeLabel("LevelText", canvas, -200, 120);
   gameplay->scoreText = MakeLabel("ScoreText", canvas, -260, 96);
   BuildComboGauge(canvas, *ball);
   BuildTopButtons(canvas, *hud);
   BuildLevelProgress(canvas);
   BuildFirstPlayHint(canvas);
+  BuildChainCount(canvas, *gameplay);
   // The studio's tuning panel; the shipped game has none.
   if constexpr (build::kTuning) {
     if (Velmar::UITuning* tuning = BuildTuningPanel(top)) RegisterTuningOptions(*tuning);

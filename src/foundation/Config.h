@@ -44,6 +44,13 @@ class Config : public Singleton<Config> {
   // Coins granted for every level won; 0 grants none.
   int CoinsPerWin() const { return coinsPerWin_; }
   bool SafeInCombo() const { return safeInCombo_; }
+  // The game's looks the studio can switch off (all on by default): the ball
+  // burning while the fire lasts (its flame trail, glow, the warm edges and the
+  // flash), the count of a held smash's chain, and the small fading shards of a
+  // broken ring. None of them changes what happens in the game.
+  bool FireTrail() const { return fireTrail_; }
+  bool ChainCount() const { return chainCount_; }
+  bool SmallShards() const { return smallShards_; }
   const std::string& AdAppKey() const { return adAppKey_; }
   int MiniXPromoWidth() const { return miniXPromoWidth_; }
   int MiniXPromoHeight() const { return miniXPromoHeight_; }
@@ -67,6 +74,9 @@ class Config : public Singleton<Config> {
   void SetGamesForRating(int v) { gamesForRating_ = v; }
   void SetCoinsPerWin(int v) { coinsPerWin_ = v; }
   void SetSafeInCombo(bool v) { safeInCombo_ = v; }
+  void SetFireTrail(bool v) { fireTrail_ = v; }
+  void SetChainCount(bool v) { chainCount_ = v; }
+  void SetSmallShards(bool v) { smallShards_ = v; }
   void SetAdAppKey(const std::string& v) { adAppKey_ = v; }
   void SetMiniXPromoWidth(int v) { miniXPromoWidth_ = v; }
   void SetMiniXPromoHeight(int v) { miniXPromoHeight_ = v; }
@@ -82,6 +92,9 @@ class Config : public Singleton<Config> {
   int gamesForRating_ = 10;
   int coinsPerWin_ = 10;
   bool safeInCombo_ = false;
+  bool fireTrail_ = true;
+  bool chainCount_ = true;
+  bool smallShards_ = true;
   std::string adAppKey_ = AD_DEFAULT_APP_KEY;
   int miniXPromoWidth_ = 584;
   int miniXPromoHeight_ = 660;

@@ -63,7 +63,7 @@ class GameManager : public Singleton<GameManager> {
     std::string adAppKey;
     int miniXPromoWidth = 0, miniXPromoHeight = 0, gamesForRating = 0, coinsPerWin = 0, minLayers = 0, maxLayers = 0;
     bool interstitialAsRewadedVideo = false, defaultMusic = false, safeInCombo = false, newLevelDesign = false,
-         showScore = false;
+         showScore = false, fireTrail = true, chainCount = true, smallShards = true;
     float jumpHeightLow = 0;
   };
   static RemoteValues ReadRemoteValues(const services::RemoteConfigService& remote);

@@ -69,6 +69,9 @@ std::map<std::string, RemoteDefault> GameManager::RemoteDefaults() {
       {"new_level_design", RemoteDefault(false)},
       {"show_score", RemoteDefault(false)},
       {"coins_per_win", RemoteDefault(int64_t{10})},
+      {"fire_trail", RemoteDefault(true)},
+      {"chain_count", RemoteDefault(true)},
+      {"small_shards", RemoteDefault(true)},
       // Registered and fetched, but not kept.
       {"mini_xpromo_start_hour", RemoteDefault(int64_t{-1})},
       {"continue_count_down_time", RemoteDefault(int64_t{5})},
@@ -113,6 +116,9 @@ GameManager::RemoteValues GameManager::ReadRemoteValues(const RemoteConfigServic
   }
   v.newLevelDesign = rc.GetValue("new_level_design").BooleanValue();
   v.showScore = rc.GetValue("show_score").BooleanValue();
+  v.fireTrail = rc.GetValue("fire_trail").BooleanValue();
+  v.chainCount = rc.GetValue("chain_count").BooleanValue();
+  v.smallShards = rc.GetValue("small_shards").BooleanValue();
   return v;
 }
 
@@ -130,6 +136,9 @@ void GameManager::Apply(Config& config, const RemoteValues& v) {
   config.MaxLayers = v.maxLayers;
   config.NewLevelDesign = v.newLevelDesign;
   config.ShowScore = v.showScore;
+  config.SetFireTrail(v.fireTrail);
+  config.SetChainCount(v.chainCount);
+  config.SetSmallShards(v.smallShards);
 }
 
 }  // namespace ringfall
