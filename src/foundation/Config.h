@@ -2,6 +2,7 @@
 // The game's tuning values. Every field starts at the default below; the remote
 // configuration step of the start-up (GameManager) replaces some of them once.
 #include <string>
+#include <vector>
 
 #include "BuildSettings.h"
 #include "foundation/Singleton.h"
@@ -44,6 +45,12 @@ class Config : public Singleton<Config> {
   // Coins granted for every level won; 0 grants none.
   int CoinsPerWin() const { return coinsPerWin_; }
   bool SafeInCombo() const { return safeInCombo_; }
+  // The level-complete screen's offer: a watched video multiplies the win's
+  // coins by this ("x3"); 0 or 1 hides it.
+  int CoinsVideoMultiplier() const { return coinsVideoMultiplier_; }
+  // The daily gift's coins on days 1, 2, ... of a run of consecutive days (after
+  // the last, day 1 again); empty: no gift.
+  const std::vector<int>& DailyGiftCoins() const { return dailyGiftCoins_; }
   const std::string& AdAppKey() const { return adAppKey_; }
   int MiniXPromoWidth() const { return miniXPromoWidth_; }
   int MiniXPromoHeight() const { return miniXPromoHeight_; }
@@ -67,6 +74,8 @@ class Config : public Singleton<Config> {
   void SetGamesForRating(int v) { gamesForRating_ = v; }
   void SetCoinsPerWin(int v) { coinsPerWin_ = v; }
   void SetSafeInCombo(bool v) { safeInCombo_ = v; }
+  void SetCoinsVideoMultiplier(int v) { coinsVideoMultiplier_ = v; }
+  void SetDailyGiftCoins(std::vector<int> v) { dailyGiftCoins_ = std::move(v); }
   void SetAdAppKey(const std::string& v) { adAppKey_ = v; }
   void SetMiniXPromoWidth(int v) { miniXPromoWidth_ = v; }
   void SetMiniXPromoHeight(int v) { miniXPromoHeight_ = v; }
@@ -82,6 +91,8 @@ class Config : public Singleton<Config> {
   int gamesForRating_ = 10;
   int coinsPerWin_ = 10;
   bool safeInCombo_ = false;
+  int coinsVideoMultiplier_ = 3;
+  std::vector<int> dailyGiftCoins_ = {20, 30, 40, 50, 60, 70, 100};
   std::string adAppKey_ = AD_DEFAULT_APP_KEY;
   int miniXPromoWidth_ = 584;
   int miniXPromoHeight_ = 660;
