@@ -240,6 +240,20 @@ void BuildComplete() {
   Button* next2 = TextButton(root->transform(), "NextButton", "NEXT", kBottom, {0, 300}, {680, 180});
   OnClick(next2, complete, &UIComplete::Next);
 
+  // The offer to multiply the win's coins, between the middle and NEXT: a dark
+  // plate with the video badge, the multiplier and a coin in the rewards' gold.
+  Button* multiply = TextButton(root->transform(), "MultiplyButton", "\u00d73", kBottom, {0, 502}, {600, 150},
+                                {kObstacleDark, false});
+  Text* times = multiply->transform()->Find("Label")->gameObject()->GetComponent<Text>();
+  times->SetColor(kGold);
+  times->SetFontSize(76);
+  Picture(multiply->transform(), "Video", Icons::Get(Icons::Kind::Video), kGold, kCentre, {-140, 2}, {100, 100});
+  Picture(multiply->transform(), "Coin", Icons::Get(Icons::Kind::Coin), kGold, kCentre, {140, 2}, {88, 88});
+  OnClick(multiply, complete, &UIComplete::MultiplyCoins);
+  complete->multiplyButton = multiply->gameObject()->GetComponent<RectTransform>();
+  complete->multiplyText = times;
+  multiply->gameObject()->SetActive(false);
+
   // The wallet at the top right, where the shop keeps it, and the win's "+N" that
   // flies into it (drawn last, over all).
   Image* pill =
