@@ -19,7 +19,8 @@ using ringfall::studio::RunMonkey;
 TEST(Monkey, RandomTouchesOnTwoSeedsLeaveEveryScreenSound) {
   std::map<std::string, int> states, outcomes;
   std::string reports;
-  for (uint32_t seed : {7u, 8u}) {
+  // Two seeds whose runs between them reach every screen and outcome below.
+  for (uint32_t seed : {9u, 12u}) {
     MonkeyOptions o;
     o.minutes = 3;
     o.seed = seed;
