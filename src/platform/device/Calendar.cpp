@@ -18,7 +18,7 @@ int ClockToday() {
 
 int Calendar::Today() { return g_today ? g_today() : ClockToday(); }
 
-void Calendar::SetToday(std::function<int()> source) { g_today = std::move(source); }
+std::function<int()> Calendar::SetToday(std::function<int()> source) { return std::exchange(g_today, std::move(source)); }
 
 int Calendar::DayNumber(int year, int month, int day) {
   // Days from civil (March-based years, so the leap day ends a year).

@@ -11,8 +11,9 @@ class Calendar {
  public:
   // Today on the device: its clock's date where it is.
   static int Today();
-  // What Today answers from now on; null: the device's clock again.
-  static void SetToday(std::function<int()> source);
+  // What Today answers from now on (null: the device's clock again); returns
+  // what it answered before, to be set again after.
+  static std::function<int()> SetToday(std::function<int()> source);
   // The day number of a date of the (proleptic) Gregorian calendar; month 1-12.
   static int DayNumber(int year, int month, int day);
 };
