@@ -161,6 +161,19 @@ float BackShape(P p) {
   return std::min(shaft, head);
 }
 
+float GiftShape(P p) {
+  // A box under a wider lid, the ribbon cut through both, a bow of two loops on top.
+  float box = Box(p, {64, 40}, 38, 30, 6);
+  float lid = Box(p, {64, 80}, 46, 12, 5);
+  float ribbon = std::fabs(p.x - 64) - 6.f;
+  float body = std::max(std::min(box, lid), -ribbon);
+  float gap = std::max(-(p.y - 68.f) - 2.5f, p.y - 68.f - 2.5f);  // a thin gap between the box and the lid
+  body = std::max(body, -gap);
+  float bow = std::min(Outline(Disc(p, {50, 104}, 13), h * 0.8f), Outline(Disc(p, {78, 104}, 13), h * 0.8f));
+  float knot = Disc(p, {64, 96}, 7);
+  return std::min({body, bow, knot});
+}
+
 std::shared_ptr<Texture2D> Make(Kind kind) {
   const auto Paint = [](const std::function<float(P)>& shape) { return PaintShape(shape); };
   switch (kind) {
@@ -190,6 +203,8 @@ std::shared_ptr<Texture2D> Make(Kind kind) {
       return Paint(CoinShape);
     case Kind::Back:
       return Paint(BackShape);
+    case Kind::Gift:
+      return Paint(GiftShape);
   }
   return nullptr;
 }
@@ -226,7 +241,7 @@ std::shared_ptr<Sprite> Shine() {
 
 std::vector<Kind> AllKinds() {
   std::vector<Kind> kinds;
-  for (int k = 0; k <= static_cast<int>(Kind::Back); ++k) kinds.push_back(static_cast<Kind>(k));
+  for (int k = 0; k <= static_cast<int>(Kind::Gift); ++k) kinds.push_back(static_cast<Kind>(k));
   return kinds;
 }
 
@@ -235,7 +250,7 @@ std::string PictureName(Kind kind) { return "icon_" + std::to_string(static_cast
 std::shared_ptr<Texture2D> Paint(Kind kind) { return Make(kind); }
 
 std::shared_ptr<Sprite> Get(Kind kind) {
-  static std::array<std::shared_ptr<Sprite>, static_cast<size_t>(Kind::Back) + 1> made;
+  static std::array<std::shared_ptr<Sprite>, static_cast<size_t>(Kind::Gift) + 1> made;
   auto& slot = made[static_cast<size_t>(kind)];
   if (!slot)
     slot = Sprite::Create(LoadOrPaint(PictureName(kind), Size, [kind] { return Make(kind); }), static_cast<float>(Size));

@@ -25,6 +25,7 @@ enum class Kind {
   Lock,     // a padlock
   Coin,     // a coin with a rim and a star
   Back,     // an arrow pointing left
+  Gift,     // a box with a ribbon and a bow
 };
 
 // The icon on a square of `Size` pixels.

@@ -13,6 +13,7 @@
 #include "shell/PopupAnimation.h"
 #include "shell/SceneManager.h"
 #include "shell/SceneShield.h"
+#include "shell/screens/DailyGiftView.h"
 #include "shell/screens/UIComplete.h"
 #include "shell/screens/UIExit.h"
 #include "shell/screens/UIHome.h"
@@ -101,6 +102,40 @@ CustomToggle* Switch(Transform* parent, const std::string& name, Icons::Kind onI
   return toggle;
 }
 
+// The daily gift under the vibration switch, above the ball's band: a gold plate
+// with the gift, and under it a dark plate with its coins and its day (part of
+// its touch area, readable on every theme), and the "+N" that rises when it is
+// taken.
+void BuildDailyGift(Transform* home) {
+  GameObject* holder = MakeUI("DailyGift", home);
+  holder->GetComponent<RectTransform>()->Stretch();
+  auto* view = holder->AddComponent<Velmar::DailyGiftView>();
+  Button* gift =
+      IconButton(holder->transform(), "GiftButton", Icons::Get(Icons::Kind::Gift), kTopRight, {-140, -400}, 150,
+                 {kGold, false});
+  const Color plateColour{kObstacleDark.r, kObstacleDark.g, kObstacleDark.b, 0.9f};
+  Image* plate = Card(gift->transform(), "Caption", {176, 112}, plateColour);
+  plate->gameObject()->GetComponent<RectTransform>()->SetAnchoredPosition({0, -142});
+  Text* coins = Label(plate->transform(), "Coins", "+20", 46, kCentre, {0, 20}, {160, 60});
+  coins->SetColor(kGold);
+  coins->SetBestFit(true, 28);
+  Text* day = Label(plate->transform(), "Day", "DAY 1", 36, kCentre, {0, -28}, {160, 46});
+  OnClick(gift, view, &Velmar::DailyGiftView::Take);
+  view->gift = gift->gameObject()->GetComponent<RectTransform>();
+  view->coinsText = coins;
+  view->dayText = day;
+
+  GameObject* rise = MakeUI("GiftTaken", holder->transform());
+  Place(rise, kTopRight, {-140, -400}, {190, 110});
+  view->taken = rise->AddComponent<CanvasGroup>();
+  Text* amount = Label(rise->transform(), "Amount", "+20", 76, kCentre, {0, 0}, {190, 110});
+  amount->SetColor(kGold);
+  amount->SetBestFit(true, 40);
+  OverTheGame(amount);
+  view->takenText = amount;
+  rise->SetActive(false);
+}
+
 void BuildHome() {
   GameObject* root = MakeCanvas("Home");
   root->SetActive(false);
@@ -137,6 +172,7 @@ void BuildHome() {
   OnClick(shop, home, &UIHome::Shop);
   OnClick(rate, home, &UIHome::Rate);
   home->rateButton = rate->gameObject()->GetComponent<RectTransform>();
+  BuildDailyGift(root->transform());
   root->SetActive(true);
 }
 
@@ -251,6 +287,20 @@ void BuildComplete() {
 
   Button* next2 = TextButton(root->transform(), "NextButton", "NEXT", kBottom, {0, 300}, {680, 180});
   OnClick(next2, complete, &UIComplete::Next);
+
+  // The offer to multiply the win's coins, between the middle and NEXT: a dark
+  // plate with the video badge, the multiplier and a coin in the rewards' gold.
+  Button* multiply = TextButton(root->transform(), "MultiplyButton", "\u00d73", kBottom, {0, 502}, {600, 150},
+                                {kObstacleDark, false});
+  Text* times = multiply->transform()->Find("Label")->gameObject()->GetComponent<Text>();
+  times->SetColor(kGold);
+  times->SetFontSize(76);
+  Picture(multiply->transform(), "Video", Icons::Get(Icons::Kind::Video), kGold, kCentre, {-140, 2}, {100, 100});
+  Picture(multiply->transform(), "Coin", Icons::Get(Icons::Kind::Coin), kGold, kCentre, {140, 2}, {88, 88});
+  OnClick(multiply, complete, &UIComplete::MultiplyCoins);
+  complete->multiplyButton = multiply->gameObject()->GetComponent<RectTransform>();
+  complete->multiplyText = times;
+  multiply->gameObject()->SetActive(false);
 
   // The wallet at the top right, where the shop keeps it, and the win's "+N" that
   // flies into it (drawn last, over all).

@@ -2,6 +2,7 @@
 // The game's tuning values. Every field starts at the default below; the remote
 // configuration step of the start-up (GameManager) replaces some of them once.
 #include <string>
+#include <vector>
 
 #include "BuildSettings.h"
 #include "foundation/Singleton.h"
@@ -51,6 +52,12 @@ class Config : public Singleton<Config> {
   bool FireTrail() const { return fireTrail_; }
   bool ChainCount() const { return chainCount_; }
   bool SmallShards() const { return smallShards_; }
+  // The level-complete screen's offer: a watched video multiplies the win's
+  // coins by this ("x3"); 0 or 1 hides it.
+  int CoinsVideoMultiplier() const { return coinsVideoMultiplier_; }
+  // The daily gift's coins on days 1, 2, ... of a run of consecutive days (after
+  // the last, day 1 again); empty: no gift.
+  const std::vector<int>& DailyGiftCoins() const { return dailyGiftCoins_; }
   const std::string& AdAppKey() const { return adAppKey_; }
   int MiniXPromoWidth() const { return miniXPromoWidth_; }
   int MiniXPromoHeight() const { return miniXPromoHeight_; }
@@ -77,6 +84,8 @@ class Config : public Singleton<Config> {
   void SetFireTrail(bool v) { fireTrail_ = v; }
   void SetChainCount(bool v) { chainCount_ = v; }
   void SetSmallShards(bool v) { smallShards_ = v; }
+  void SetCoinsVideoMultiplier(int v) { coinsVideoMultiplier_ = v; }
+  void SetDailyGiftCoins(std::vector<int> v) { dailyGiftCoins_ = std::move(v); }
   void SetAdAppKey(const std::string& v) { adAppKey_ = v; }
   void SetMiniXPromoWidth(int v) { miniXPromoWidth_ = v; }
   void SetMiniXPromoHeight(int v) { miniXPromoHeight_ = v; }
@@ -95,6 +104,8 @@ class Config : public Singleton<Config> {
   bool fireTrail_ = true;
   bool chainCount_ = true;
   bool smallShards_ = true;
+  int coinsVideoMultiplier_ = 3;
+  std::vector<int> dailyGiftCoins_ = {20, 30, 40, 50, 60, 70, 100};
   std::string adAppKey_ = AD_DEFAULT_APP_KEY;
   int miniXPromoWidth_ = 584;
   int miniXPromoHeight_ = 660;

@@ -1,6 +1,6 @@
 #pragma once
 // The game's one facade over the ad-mediation SDK: shows a rewarded video for a
-// named place ("revive", "SkinShop") and reports the outcome to a callback.
+// named place ("revive", "SkinShop", "coins_multiplier") and reports the outcome to a callback.
 // When no rewarded video is available it can show a loaded interstitial in its
 // place (Config::InterstitialAsRewadedVideo); it keeps one interstitial loaded
 // in the background for that, with a bounded retry. Every step is reported to
@@ -25,6 +25,8 @@ enum class InterstitialState : int32_t { NotReady = 0, LoadFailed = 1, Available
 class Ads : public Singleton<Ads> {
   RF_COMPONENT(Ads)
  public:
+  // The place of the level-complete screen's video that multiplies a win's coins.
+  static inline const std::string PLACE_COINS_MULTIPLIER = "coins_multiplier";
   static inline const std::string REWARDED_VIDEO_FAIL_MESSAGE = "Video ads are not available. Please try again later";
   // Seconds a shown rewarded video may take to open before the request fails.
   static constexpr float kRewardedOpenTimeout = 8.f;

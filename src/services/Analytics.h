@@ -43,6 +43,14 @@ class Analytics : public Singleton<Analytics> {
   // (GameManager::ServicesReady).
   static inline bool PrimarySinkReady = false;
 
+  // The economy's events, named like the level's own ("level_{0}_revive"): a
+  // win's coins multiplied by a watched video, "level_{0}_coins_multiplier" with
+  // the level won; the daily gift taken, "daily_gift_{0}" with its day of the run.
+  static std::string CoinsMultipliedEvent(int level) {
+    return "level_" + std::to_string(level) + "_coins_multiplier";
+  }
+  static std::string DailyGiftEvent(int day) { return "daily_gift_" + std::to_string(day); }
+
   void LogEvent(const std::string& name);
   void LogEvent(const std::string& name, const std::string& paramName, const std::string& paramValue);
   // Flushes the queue of each sink that is ready.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "foundation/Config.h"
 #include "foundation/Singleton.h"
@@ -65,6 +66,8 @@ class GameManager : public Singleton<GameManager> {
     bool interstitialAsRewadedVideo = false, defaultMusic = false, safeInCombo = false, newLevelDesign = false,
          showScore = false, fireTrail = true, chainCount = true, smallShards = true;
     float jumpHeightLow = 0;
+    int coinsVideoMultiplier = 0;
+    std::vector<int> dailyGiftCoins;
   };
   static RemoteValues ReadRemoteValues(const services::RemoteConfigService& remote);
   static void Apply(Config& config, const RemoteValues& values);

@@ -2,6 +2,9 @@
 // copied into the tuning, each kept only within its sane range.
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "foundation/Config.h"
 #include "platform/log/Debug.h"
@@ -23,6 +26,12 @@ constexpr int64_t kGamesForRatingMax = 1000000;
 constexpr int64_t kCoinsPerWinMax = 100000;
 constexpr int64_t kMiniXPromoSizeMax = 4096;
 constexpr size_t kAdAppKeyMaxLength = 128;
+// A bigger multiplier would turn one video into more than the shop's dearest skin.
+constexpr int64_t kCoinsVideoMultiplierMax = 10;
+// The daily gift: at most a month of days, each at most what a win may grant.
+constexpr size_t kDailyGiftDaysMax = 31;
+constexpr int64_t kDailyGiftCoinsMax = kCoinsPerWinMax;
+const char* const kDailyGiftCoinsDefault = "20,30,40,50,60,70,100";
 
 int DefaultInt(const std::map<std::string, RemoteDefault>& defaults, const std::string& key) {
   return static_cast<int>(std::get<int64_t>(defaults.at(key)));
@@ -42,6 +51,35 @@ int ReadInt(const RemoteConfigService& rc, const std::map<std::string, RemoteDef
     return DefaultInt(defaults, key);
   }
   return static_cast<int>(v);
+}
+
+// The daily gift's list: whole numbers separated by commas (spaces around them
+// allowed), each within [1, kDailyGiftCoinsMax]. Blank text, or a single 0, is
+// the list that turns the gift off; anything else is not a list (nothing).
+std::optional<std::vector<int>> ParseCoinList(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  auto trim = [&](std::string_view s) {
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+  };
+  text = trim(text);
+  if (text.empty() || text == "0") return std::vector<int>{};
+  std::vector<int> coins;
+  while (true) {
+    const size_t comma = text.find(',');
+    const std::string_view item = trim(text.substr(0, comma));
+    if (item.empty() || item.size() > 9 || coins.size() == kDailyGiftDaysMax) return std::nullopt;
+    int64_t v = 0;
+    for (char c : item) {
+      if (c < '0' || c > '9') return std::nullopt;
+      v = v * 10 + (c - '0');
+    }
+    if (v < 1 || v > kDailyGiftCoinsMax) return std::nullopt;
+    coins.push_back(static_cast<int>(v));
+    if (comma == std::string_view::npos) return coins;
+    text = text.substr(comma + 1);
+  }
 }
 
 bool IsPrintable(const std::string& s) {
@@ -72,6 +110,8 @@ std::map<std::string, RemoteDefault> GameManager::RemoteDefaults() {
       {"fire_trail", RemoteDefault(true)},
       {"chain_count", RemoteDefault(true)},
       {"small_shards", RemoteDefault(true)},
+      {"coins_video_multiplier", RemoteDefault(int64_t{3})},
+      {"daily_gift_coins", RemoteDefault(std::string(kDailyGiftCoinsDefault))},
       // Registered and fetched, but not kept.
       {"mini_xpromo_start_hour", RemoteDefault(int64_t{-1})},
       {"continue_count_down_time", RemoteDefault(int64_t{5})},
@@ -97,6 +137,14 @@ GameManager::RemoteValues GameManager::ReadRemoteValues(const RemoteConfigServic
   v.interstitialAsRewadedVideo = rc.GetValue("interstitial_as_rewarded_video").BooleanValue();
   v.gamesForRating = ReadInt(rc, defaults, "games_for_rating", 1, kGamesForRatingMax);
   v.coinsPerWin = ReadInt(rc, defaults, "coins_per_win", 0, kCoinsPerWinMax);
+  v.coinsVideoMultiplier = ReadInt(rc, defaults, "coins_video_multiplier", 0, kCoinsVideoMultiplierMax);
+  const std::string giftText = rc.GetValue("daily_gift_coins").StringValue();
+  std::optional<std::vector<int>> gift = ParseCoinList(giftText);
+  if (!gift) {
+    OutOfRange("daily_gift_coins", "\"" + giftText.substr(0, 64) + "\"");
+    gift = ParseCoinList(kDailyGiftCoinsDefault);
+  }
+  v.dailyGiftCoins = std::move(*gift);
   v.defaultMusic = rc.GetValue("default_music").BooleanValue();
   v.safeInCombo = rc.GetValue("safe_in_combo").BooleanValue();
 
@@ -129,6 +177,8 @@ void GameManager::Apply(Config& config, const RemoteValues& v) {
   config.SetInterstitialAsRewadedVideo(v.interstitialAsRewadedVideo);
   config.SetGamesForRating(v.gamesForRating);
   config.SetCoinsPerWin(v.coinsPerWin);
+  config.SetCoinsVideoMultiplier(v.coinsVideoMultiplier);
+  config.SetDailyGiftCoins(v.dailyGiftCoins);
   config.DefaultMusic = v.defaultMusic;
   config.SetSafeInCombo(v.safeInCombo);
   config.JumpHeightLow = v.jumpHeightLow;

@@ -19,6 +19,7 @@ using ringfall::studio::RunMonkey;
 TEST(Monkey, RandomTouchesOnTwoSeedsLeaveEveryScreenSound) {
   std::map<std::string, int> states, outcomes;
   std::string reports;
+  // Two seeds whose runs between them reach every screen and outcome below.
   for (uint32_t seed : {6u, 13u}) {
     MonkeyOptions o;
     o.minutes = 3;

@@ -6,6 +6,7 @@
 // <screen>-<width>x<height>.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
@@ -18,6 +19,7 @@
 #include "platform/backend/sdl/SdlBackend.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "player/Profile.h"
@@ -163,6 +165,51 @@ TEST_P(ScreenShapes, FillEdgeToEdgeWithEverythingInsideTheSafeArea) {
   ASSERT_TRUE(network.Shown() && network.Shown()->Closable());
   engine->RunFrames(2);
   Check("ad");
+}
+
+// A win's coins offered for a video, over the skin the next level unlocks and
+// over one unlocked just now (the tightest: USE NOW above it): the offer sits
+// between the middle and NEXT, a target's gap from both, inside the safe area.
+TEST_P(ScreenShapes, TheCoinsOfferFitsBetweenTheMiddleAndNext) {
+  engine->RunFrames(62);
+  SceneManager* screens = SceneManager::Instance();
+  ASSERT_NE(screens, nullptr);
+  // The canvas's pixels to the screen's: it keeps its width, or on a wide screen its height.
+  const float scale =
+      std::min(static_cast<float>(GetParam().width) / 1080.f, static_cast<float>(GetParam().height) / 1920.f);
+  auto rectOf = [&](const char* name) {
+    Vector3 c[4] = {};
+    GameObject* o = engine->Find(name);
+    EXPECT_TRUE(o && o->activeInHierarchy()) << name << " is shown";
+    if (o) o->GetComponent<RectTransform>()->GetScreenCorners(c);
+    return Rect::MinMax(c[0].x, c[0].y, c[2].x, c[2].y);
+  };
+  // Won at level 4 the next level's skin is announced; won at level 2 level 3's is unlocked.
+  for (int level : {4, 2}) {
+    SCOPED_TRACE(level);
+    engine->input().FingerDown(0, {4.f, 4.f});
+    engine->RunFrames(1);
+    engine->input().FingerUp(0, {4.f, 4.f});
+    engine->RunFrames(30);
+    ASSERT_EQ(screens->GetLoadedScene(SceneID::Home), nullptr);
+    Profile::Instance()->SetLevel(level);
+    Gameplay::Instance()->Win();
+    engine->RunFrames(60 * 4);
+    Arrive();
+    const std::string screen = level == 2 ? "complete-offer-new-skin" : "complete-offer";
+    GameObject* multiply = engine->Find("MultiplyButton");
+    ASSERT_TRUE(multiply && multiply->activeInHierarchy()) << screen;
+    Check(screen);
+    const Rect offer = rectOf("MultiplyButton"), next = rectOf("NextButton");
+    EXPECT_GE(offer.yMin() - next.yMax(), 32.f * scale - 1.f) << screen << ": the gap above NEXT";
+    const char* above = level == 2 ? "UseNowButton" : "NextBallText";
+    EXPECT_GE(rectOf(above).yMin() - offer.yMax(), 32.f * scale - 1.f) << screen << ": the gap under " << above;
+    engine->input().KeyDown(KeyCode::Escape);
+    engine->RunFrames(1);
+    engine->input().KeyUp(KeyCode::Escape);
+    ASSERT_TRUE(RunUntil([&] { return screens->GetLoadedScene(SceneID::Home) != nullptr; }, 200));
+    Arrive();
+  }
 }
 
 // The game camera keeps the tower's framing by width: a taller phone shows more

@@ -13,11 +13,14 @@
 #include "player/Profile.h"
 #include "platform/ui/RectTransform.h"
 #include "player/ShopManager.h"
+#include "platform/ui/Text.h"
 #include "services/Ads.h"
 #include "services/LocalAdNetwork.h"
 #include "services/ServiceHost.h"
 #include "services/Toast.h"
 #include "shell/SceneManager.h"
+#include "shell/screens/DailyGiftView.h"
+#include "shell/screens/UIComplete.h"
 #include "support/OffscreenGame.h"
 
 namespace ringfall {
@@ -223,6 +226,49 @@ TEST_F(ShellRender, EveryScreenDrawsOverTheLevel) {
   engine->RunFrames(120);
   settle();
   shot("complete-result.png", SceneID::Complete);
+}
+
+}  // namespace
+}  // namespace ringfall
+
+namespace ringfall {
+namespace {
+
+// The economy's two moments by touch, with the local ad network's real video: the
+// daily gift taken on home ("+20" rising from it), then a win's coins multiplied
+// ("+20" on its way to the wallet after the video).
+TEST_F(ShellRender, TheDailyGiftTakenThenAWinsCoinsMultiplied) {
+  engine->RunFrames(62);
+  SceneManager* screens = SceneManager::Instance();
+  ASSERT_NE(screens, nullptr);
+  auto* home = screens->GetLoadedScene(SceneID::Home);
+  ASSERT_NE(home, nullptr);
+  auto* gift = home->gameObject()->GetComponentInChildren<DailyGiftView>();
+  ASSERT_TRUE(gift && gift->Shown());
+  TapOn(gift->gift.Get());
+  engine->RunFrames(24);
+  Shot("daily-gift-taken.png");
+  EXPECT_EQ(Profile::Instance()->CoinAmount(), 20);
+  engine->RunFrames(60);
+
+  Tap(270, 480);
+  engine->RunFrames(30);
+  ASSERT_EQ(screens->GetLoadedScene(SceneID::Home), nullptr);
+  Profile::Instance()->SetLevel(30);
+  Gameplay::Instance()->Win();
+  ASSERT_TRUE(RunUntil([&] {
+    auto* c = dynamic_cast<UIComplete*>(screens->GetLoadedScene(SceneID::Complete));
+    return c && c->CoinsOfferState() == UIComplete::CoinsOffer::Shown;
+  }, 60 * 5));
+  auto* complete = dynamic_cast<UIComplete*>(screens->GetLoadedScene(SceneID::Complete));
+  engine->RunFrames(30);
+  TapOn(complete->multiplyButton.Get());
+  ASSERT_TRUE(RunUntil([&] { return complete->CoinsOfferState() == UIComplete::CoinsOffer::Taken; }, 60 * 8))
+      << "the video plays to its end";
+  engine->RunFrames(40);
+  Shot("coins-multiplied.png");
+  EXPECT_EQ(complete->coinFlyText->text(), "+20");
+  EXPECT_EQ(Profile::Instance()->CoinAmount(), 20 + 10 + 20);
 }
 
 }  // namespace

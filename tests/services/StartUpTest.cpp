@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -231,6 +232,10 @@ TEST_F(ServicesTest, RemoteNumbersOutsideSaneRangesKeepTheirDefaults) {
     float jumpLow;
     int warnings;
     int coinsPerWin = 10;
+    // The economy's switches: the video's multiplier and the daily gift's days,
+    // each turned off with 0 (or an empty list).
+    int multiplier = 3;
+    std::vector<int> gift = {20, 30, 40, 50, 60, 70, 100};
   } cases[] = {
       {R"({"max_layers": 100000000})", 50, 150, 10, 0.18f, 1},
       {R"({"max_layers": -5, "min_layers": 0})", 50, 150, 10, 0.18f, 2},
@@ -252,6 +257,25 @@ TEST_F(ServicesTest, RemoteNumbersOutsideSaneRangesKeepTheirDefaults) {
       {R"({"coins_per_win": -4294967286})", 50, 150, 10, 0.18f, 1},
       {R"({"min_layers": 4294967306, "max_layers": 4294967316})", 50, 150, 10, 0.18f, 2},
       {R"({"min_layers": 20, "max_layers": 9223372036854775807})", 20, 150, 10, 0.18f, 1},
+      {R"({"coins_video_multiplier": 5, "daily_gift_coins": "10, 20,30"})", 50, 150, 10, 0.18f, 0, 10, 5, {10, 20, 30}},
+      {R"({"coins_video_multiplier": 0, "daily_gift_coins": ""})", 50, 150, 10, 0.18f, 0, 10, 0, {}},
+      {R"({"daily_gift_coins": "0"})", 50, 150, 10, 0.18f, 0, 10, 3, {}},
+      {R"({"daily_gift_coins": 0})", 50, 150, 10, 0.18f, 0, 10, 3, {}},
+      {R"({"daily_gift_coins": 45})", 50, 150, 10, 0.18f, 0, 10, 3, {45}},
+      {R"({"coins_video_multiplier": 11})", 50, 150, 10, 0.18f, 1},
+      {R"({"coins_video_multiplier": -1})", 50, 150, 10, 0.18f, 1},
+      {R"({"coins_video_multiplier": 4294967299})", 50, 150, 10, 0.18f, 1},
+      {R"({"daily_gift_coins": "20,,30"})", 50, 150, 10, 0.18f, 1},
+      {R"({"daily_gift_coins": "20,0,30"})", 50, 150, 10, 0.18f, 1},
+      {R"({"daily_gift_coins": "20,-30"})", 50, 150, 10, 0.18f, 1},
+      {R"({"daily_gift_coins": "twenty"})", 50, 150, 10, 0.18f, 1},
+      {R"({"daily_gift_coins": "20,100001"})", 50, 150, 10, 0.18f, 1},
+      {R"({"daily_gift_coins": "99999999999"})", 50, 150, 10, 0.18f, 1},
+      // A month of days at the most.
+      {R"({"daily_gift_coins": "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1"})", 50, 150, 10, 0.18f,
+       0, 10, 3, std::vector<int>(31, 1)},
+      {R"({"daily_gift_coins": "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1"})", 50, 150, 10, 0.18f,
+       1},
   };
   for (const Case& c : cases) {
     LogCapture log;
@@ -265,6 +289,8 @@ TEST_F(ServicesTest, RemoteNumbersOutsideSaneRangesKeepTheirDefaults) {
     EXPECT_EQ(cfg.GamesForRating(), c.gamesForRating) << c.document;
     EXPECT_FLOAT_EQ(cfg.JumpHeightLow, c.jumpLow) << c.document;
     EXPECT_EQ(cfg.CoinsPerWin(), c.coinsPerWin) << c.document;
+    EXPECT_EQ(cfg.CoinsVideoMultiplier(), c.multiplier) << c.document;
+    EXPECT_EQ(cfg.DailyGiftCoins(), c.gift) << c.document;
     EXPECT_EQ(log.Count(LogLevel::Warning, "out of range"), c.warnings) << c.document;
   }
   LogCapture log;

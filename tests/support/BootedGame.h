@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "content/GameContent.h"
 #include "content/ShellScenes.h"
@@ -15,6 +17,7 @@
 #include "levelgen/Layer.h"
 #include "levelgen/Level.h"
 #include "platform/device/Device.h"
+#include "platform/io/Files.h"
 #include "platform/ui/RectTransform.h"
 #include "player/Profile.h"
 #include "services/ServiceHost.h"
@@ -38,6 +41,17 @@ class BootedGameTest : public EngineTest {
   static services::ServiceOptions QuietOptions() {
     services::ServiceOptions o = LocalOptions();
     o.dependencyCheckDelay = 0.01f;
+    return o;
+  }
+  // QuietOptions with these remote values (a JSON document, as the studio serves
+  // it; empty: none), kept outside the data folder.
+  services::ServiceOptions WithRemote(const std::string& document) {
+    services::ServiceOptions o = QuietOptions();
+    if (document.empty()) return o;
+    if (!remoteFolder_) remoteFolder_.emplace();
+    const auto path = remoteFolder_->path() / "remote.json";
+    EXPECT_TRUE(platform::Files::WriteText(path, document));
+    o.remoteConfig = path.string();
     return o;
   }
   // A new run of the game on the same data folder, as far as the boot scene's
@@ -130,6 +144,7 @@ class BootedGameTest : public EngineTest {
   }
 
  private:
+  std::optional<TempDir> remoteFolder_;
   float ScreenHeight() const { return static_cast<float>(engine->input().screenHeight()); }
 };
 

@@ -58,6 +58,7 @@ void UIComplete::Init(const std::any&) {
   shineTween.Kill();
   MoveComplete(-890.f);
   ShowCoins();
+  OfferCoinsVideo(game ? game->CoinsWon() : 0);
 
   if (nextBallSkin) {
     RectTransform* panel = nextBall.Get();
@@ -132,13 +133,34 @@ void UIComplete::ShowCoins() {
     counter->SetLocalScale({1, 1, 1});
   }
   SetCoinText(coinsShown - won);
+  if (auto* rt = coinFly.Get()) rt->gameObject()->SetActive(won > 0);
+  if (won > 0) PopCoins(won);
+}
+
+void UIComplete::PopCoins(int amount, const RectTransform* from) {
+  coinTween.Kill();
+  coinShrink.Kill();
   RectTransform* rt = coinFly.Get();
   if (!rt) return;
-  rt->gameObject()->SetActive(won > 0);
-  if (won <= 0) return;
-  if (auto* t = coinFlyText.Get()) t->SetText("+" + std::to_string(won));
+  rt->gameObject()->SetActive(true);
+  if (auto* t = coinFlyText.Get()) t->SetText("+" + std::to_string(amount));
   rt->SetAnchoredPosition(kCoinFlyFrom);
+  rt->SetLocalScale({1, 1, 1});
+  if (from) {
+    // Over `from`'s middle: the two middles lie as far apart on the canvas as on
+    // the screen, in the canvas's units.
+    Vector3 a[4], b[4];
+    rt->GetScreenCorners(a);
+    from->GetScreenCorners(b);
+    const float pixels = a[2].x - a[0].x, units = rt->rect().width;
+    if (pixels > 0.f && units > 0.f) {
+      const float k = units / pixels * 0.5f;
+      rt->SetAnchoredPosition(kCoinFlyFrom + Vector2{(b[0].x + b[2].x - a[0].x - a[2].x) * k,
+                                                     (b[0].y + b[2].y - a[0].y - a[2].y) * k});
+    }
+  }
   rt->SetLocalScale({0, 0, 1});
+  if (auto* counter = coinCounter.Get()) counter->SetLocalScale({1, 1, 1});
   coinTween = Tween::Scale(rt->transform(), 1.f, kCoinPopTime)
                   .SetDelay(kCoinPopDelay)
                   .SetEase(Ease::OutBack)
@@ -156,6 +178,7 @@ void UIComplete::FlyCoins() {
 }
 
 void UIComplete::CoinsArrived() {
+  coinsLanded = true;
   if (auto* fly = coinFly.Get()) fly->gameObject()->SetActive(false);
   SetCoinText(coinsShown);
   if (auto* sound = SoundManager::Instance()) sound->PlaySFX("coin", 1.f);
@@ -172,6 +195,11 @@ void UIComplete::UseNow() {
 void UIComplete::Next() {
   // One press leads on; a second one while the cover comes must not reload twice.
   if (leaving) return;
+  // A video asked for is answered first: the screen leaves once it is.
+  if (coinsOffer == CoinsOffer::Asked) {
+    nextOnAnswer = true;
+    return;
+  }
   leaving = true;
   // The promotion's video must not play on into the next level.
   if (MiniXPromoView* view = miniXPromoView.Get()) view->Stop();
@@ -197,6 +225,8 @@ void UIComplete::RemapReferences(const Remapper& r) {
   r(coinText);
   r(coinFly);
   r(coinFlyText);
+  r(multiplyButton);
+  r(multiplyText);
 }
 
 }  // namespace Velmar

@@ -5,6 +5,10 @@
 // cross-promotion's video when one is prepared, or else the level's result. The
 // coins the win earned fly as "+N" into the coin counter at the top. Its buttons
 // lead to the next level, and so does the back key (the screen has no other way out).
+// Once the coins have landed, and while a rewarded video can be had, it offers to
+// multiply them ("x3", Config::CoinsVideoMultiplier) above NEXT: a watched video
+// adds the coins again (multiplier - 1 times) and they fly in the same way; any
+// other answer changes nothing and leaves the offer. One offer per win.
 #include <any>
 #include <optional>
 
@@ -14,6 +18,7 @@
 #include "platform/ui/Text.h"
 #include "player/BallSkin.h"
 #include "services/MiniXPromoView.h"
+#include "services/RewardedVideoState.h"
 #include "shell/SceneBase.h"
 
 namespace Velmar {
@@ -43,6 +48,9 @@ class UIComplete : public Scene {
   ringfall::platform::Ref<ringfall::platform::Text> coinText;
   ringfall::platform::Ref<ringfall::platform::RectTransform> coinFly;
   ringfall::platform::Ref<ringfall::platform::Text> coinFlyText;
+  // The offer to multiply the win's coins: its button and the "x3" on it.
+  ringfall::platform::Ref<ringfall::platform::RectTransform> multiplyButton;
+  ringfall::platform::Ref<ringfall::platform::Text> multiplyText;
   std::optional<ringfall::BallSkin> nextBallSkin;
   std::optional<ringfall::BallSkin> newBallSkin;
   float animationTime = 0.35f;
@@ -54,6 +62,18 @@ class UIComplete : public Scene {
   void UseNow();
   void Next();
   void OnBackButtonPressed() override { Next(); }
+  // The offer's button: asks for the video (once at a time).
+  void MultiplyCoins();
+  void Update() override;
+
+  // The offer of this showing: none (no coins, no multiplier), waiting for the
+  // coins to land and a video to be had, shown, its video asked for (NEXT and the
+  // back key wait for the answer), or taken.
+  enum class CoinsOffer { None, Waiting, Shown, Asked, Taken };
+  CoinsOffer CoinsOfferState() const { return coinsOffer; }
+  // What a watched video adds to a win of `coins`: coins x (multiplier - 1).
+  static int CoinsVideoExtra(int coins, int multiplier);
+  static constexpr float kOfferPopTime = 0.3f;
   void RemapReferences(const ringfall::platform::Remapper& r) override;
 
  private:
@@ -64,12 +84,25 @@ class UIComplete : public Scene {
   void FlyCoins();
   void CoinsArrived();
   void SetCoinText(int coins);
+  // "+amount" pops up under the title (or over `from`) and flies into the
+  // wallet, which then shows coinsShown.
+  void PopCoins(int amount, const ringfall::platform::RectTransform* from = nullptr);
+  void OfferCoinsVideo(int won);
+  void ShowCoinsOffer();
+  void OnCoinsVideo(int askedShowing, int extra, int level, ringfall::RewardedVideoState state);
   ringfall::platform::Tween coinTween;
   ringfall::platform::Tween coinShrink;  // the "+N" getting smaller on its way
   int coinsShown = 0;
   ringfall::platform::Tween shineTween;
   ringfall::platform::Tween panelTween;
   bool leaving = false;
+  CoinsOffer coinsOffer = CoinsOffer::None;
+  int showing = 0;  // counts the showings, so an answer knows the win it was asked for
+  int wonLevel = 0;
+  int coinsExtra = 0;
+  bool coinsLanded = false;
+  bool nextOnAnswer = false;
+  ringfall::platform::Tween offerTween;
 };
 
 }  // namespace Velmar

@@ -90,6 +90,7 @@ int RunReplay(const app::CommandLine& cl) {
   // then the tuning it recorded.
   const auto values = StartValues();
   ApplyTuning(start);
+  const RecordedDay day(start);
   for (const char* key : {"profile.level", "profile.score", "profile.skin"}) {
     const std::string* recorded = start.Value(key);
     for (auto& [k, v] : values)

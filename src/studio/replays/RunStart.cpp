@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "foundation/Config.h"
+#include "platform/device/Calendar.h"
 #include "player/Profile.h"
 
 namespace ringfall::studio::detail {
@@ -67,7 +68,21 @@ std::vector<std::pair<std::string, std::string>> StartValues() {
     v.emplace_back("config.SafeInCombo", c->SafeInCombo() ? "true" : "false");
     v.emplace_back("config.GamesForRating", std::to_string(c->GamesForRating()));
   }
+  // The day on the device's calendar: what the daily gift offers depends on it.
+  v.emplace_back("device.today", std::to_string(Calendar::Today()));
   return v;
+}
+
+RecordedDay::RecordedDay(const ReplayStart& start) {
+  const std::string* day = start.Value("device.today");
+  if (!day) return;
+  const int today = std::atoi(day->c_str());
+  before_ = Calendar::SetToday([today] { return today; });
+  set_ = true;
+}
+
+RecordedDay::~RecordedDay() {
+  if (set_) Calendar::SetToday(std::move(before_));
 }
 
 void ApplyTuning(const ReplayStart& start) {
