@@ -12,15 +12,21 @@ namespace {
 void Frames(RenderScaler& s, double frame, double seconds) {
   for (double t = 0; t < seconds; t += frame) s.FrameTook(frame);
 }
-// The same, as the browser's backend feeds them: the limits of the canvas are
-// worked out and set again before every frame, whether or not it was resized.
-void PageFrames(RenderScaler& s, int width, int height, double density, double frame, double seconds) {
-  for (double t = 0; t < seconds; t += frame) {
-    s.SetLimits(RenderScaleLimitsFor(width, height, density));
+// Feeds `seconds` of frames whose length the scale gives: the scaler's clock.
+template <class FrameAt>
+void Frames(RenderScaler& s, FrameAt frameAt, double seconds, int* trials = nullptr, double* belowCap = nullptr) {
+  for (double t = 0; t < seconds;) {
+    const int step = s.step();
+    const double frame = frameAt(s.scale());
     s.FrameTook(frame);
+    t += frame;
+    if (trials && s.step() > step && s.onTrial()) ++*trials;
+    if (belowCap && s.step() > 0) *belowCap += frame;
   }
 }
 constexpr double kFast = 1.0 / 60.0, kSlow = 1.0 / 20.0;
+// A scene too heavy for the budget even at the floor, whose cost goes with its pixels.
+double Heavy(float scale) { return 0.1 * scale * scale; }
 }  // namespace
 
 TEST(RenderScale, TheCapKeepsTwoPixelsAPointAndALongSideOf1920) {
@@ -58,10 +64,10 @@ TEST(RenderScale, SlowFramesStepDownToTheFloorAndFastOnesBackUpToTheCap) {
   EXPECT_EQ(s.scale(), 1.f) << "it starts at the cap";
   Frames(s, kFast, 10);
   EXPECT_EQ(s.scale(), 1.f) << "frames within the budget keep it";
-  Frames(s, kSlow, 30);
+  Frames(s, Heavy, 30);
   EXPECT_NEAR(s.scale(), 0.5f, 1e-6) << "slow frames take it to the floor, and no lower";
   float before = s.scale();
-  Frames(s, kSlow, 0.5);
+  Frames(s, Heavy, 0.5);
   EXPECT_EQ(s.scale(), before);
   Frames(s, kFast, 120);
   EXPECT_EQ(s.scale(), 1.f) << "room to spare brings it back to the cap";
@@ -72,20 +78,23 @@ TEST(RenderScale, OneStepAtATimeWithHysteresis) {
   s.SetLimits({1.f, 0.5f});
   Frames(s, kSlow, 0.3);
   EXPECT_EQ(s.step(), 1) << "a quarter of a second of slow frames is one step";
-  // Frames a little over the budget (between the two thresholds) neither raise nor lower it.
+  // Frames a little over the budget (between the two thresholds) neither raise nor lower it;
+  // they are shorter than the slow ones, so the step down is kept.
   Frames(s, 1.0 / 55.0, 20);
   EXPECT_EQ(s.step(), 1);
+  EXPECT_FALSE(s.onTrial());
   // Room to spare must last before a finer step is tried.
   Frames(s, kFast, 1.5);
   EXPECT_EQ(s.step(), 1);
   Frames(s, kFast, 1.0);
   EXPECT_EQ(s.step(), 0);
-  // The finer step proves too slow: the next try waits twice as long.
-  Frames(s, kSlow, 0.3);
+  // The finer step proves too slow: the next try waits twice as long. (The
+  // first window after a move is passed over, and the trial takes two more.)
+  Frames(s, kSlow, 0.6);
   ASSERT_EQ(s.step(), 1);
   Frames(s, kFast, 3.0);
   EXPECT_EQ(s.step(), 1) << "after one failed try, 2 s of room are not enough";
-  Frames(s, kFast, 1.5);
+  Frames(s, kFast, 2.0);
   EXPECT_EQ(s.step(), 0);
 }
 
@@ -107,19 +116,99 @@ TEST(RenderScale, IgnoresStallsAndStaysPutWhenFixed) {
 }
 
 TEST(RenderScale, LimitsSetAgainUnchangedEveryFrameKeepWhatTheScalerLearned) {
-  // A phone at 3 pixels a point, and a 4K portrait screen whose cap comes from its long side.
+  // The browser's backend works out the canvas's limits and sets them again
+  // before every frame, resized or not: a scaler fed that way must take the same
+  // steps as one whose limits were set once. A phone at 3 pixels a point, and a
+  // 4K portrait screen whose cap comes from its long side.
   for (auto [w, h, density] : {std::tuple{1170, 2532, 3.0}, std::tuple{2160, 3840, 1.0}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const RenderScaleLimits limits = RenderScaleLimitsFor(w, h, density);
+    RenderScaler once, everyFrame;
+    once.SetLimits(limits);
+    everyFrame.SetLimits(limits);
+    int steps = 0;
+    // Heavy frames (they shorten with the scale), then light ones, then heavy again.
+    for (auto [frameAt, seconds] : {std::pair<double (*)(float), double>{Heavy, 20.0},
+                                    {[](float) { return kFast; }, 10.0}, {Heavy, 20.0}}) {
+      for (double t = 0; t < seconds;) {
+        const double frame = frameAt(once.scale());
+        const int before = once.step();
+        once.FrameTook(frame);
+        everyFrame.SetLimits(RenderScaleLimitsFor(w, h, density));
+        everyFrame.FrameTook(frameAt(everyFrame.scale()));
+        ASSERT_EQ(everyFrame.step(), once.step()) << "at " << t << " s";
+        if (once.step() != before) ++steps;
+        t += frame;
+      }
+    }
+    EXPECT_GT(steps, 2) << "the scaler did take steps to keep";
+  }
+}
+
+TEST(RenderScale, AStepDownThatDoesNotShortenTheFrameIsUndoneAndTriedLessAndLessOften) {
+  // The frame is as long at every scale (the drawing is not what holds it up).
+  RenderScaler s;
+  s.SetLimits({1.f, 0.5f});
+  Frames(s, kSlow, 0.3);
+  ASSERT_EQ(s.step(), 1);
+  ASSERT_TRUE(s.onTrial());
+  Frames(s, kSlow, 1.0);
+  EXPECT_EQ(s.step(), 0) << "no shorter: back to the cap";
+  EXPECT_FALSE(s.onTrial());
+  Frames(s, kSlow, 3.0);
+  EXPECT_EQ(s.step(), 0) << "and it stays there for a while";
+  int trials = 0;
+  double below = 0.0;
+  Frames(s, [](float) { return kSlow; }, 120.0, &trials, &below);
+  EXPECT_EQ(s.step(), 0);
+  EXPECT_LE(trials, 5) << "each try waits twice as long as the last, up to a minute";
+  EXPECT_GE(trials, 2) << "but it does try again";
+  EXPECT_LT(below, 0.05 * 120.0) << "seconds spent below the cap";
+}
+
+TEST(RenderScale, AStepDownThatShortensTheFrameIsKept) {
+  // Each step down saves a quarter of the scene, not enough to reach the budget.
+  RenderScaler s;
+  s.SetLimits({1.f, 0.5f});
+  Frames(s, Heavy, 20.0);
+  EXPECT_NEAR(s.scale(), 0.5f, 1e-6);
+  int trials = 0;
+  Frames(s, Heavy, 60.0, &trials);
+  EXPECT_NEAR(s.scale(), 0.5f, 1e-6) << "it stays at the floor";
+  EXPECT_EQ(trials, 0);
+  // Saving too little at the last steps: it keeps the steps that paid.
+  RenderScaler t;
+  t.SetLimits({1.f, 0.5f});
+  const auto flattens = [](float scale) { return scale > 0.75f ? Heavy(scale) : 0.1 * 0.75 * 0.75; };
+  Frames(t, flattens, 60.0);
+  EXPECT_GT(t.scale(), 0.7f);
+  EXPECT_LT(t.scale(), 1.f);
+}
+
+TEST(RenderScale, ACapBelowTheScreensPixelsIsKeptOnlyWhenItPays) {
+  // Any scale below 1 draws the scene elsewhere and stretches it over the screen.
+  struct Case {
+    double stretch;
+    float expected;
+  } cases[] = {
+      {0.04, 1.f},   // a software renderer: the stretch costs more than the scene saves
+      {0.0, 0.4f},   // a GPU: the stretch is free, fewer pixels are a shorter frame
+  };
+  for (const Case& c : cases) {
     RenderScaler s;
-    PageFrames(s, w, h, density, kSlow, 0.3);
-    EXPECT_EQ(s.step(), 1) << "the step down is kept";
-    PageFrames(s, w, h, density, kFast, 2.5);
-    EXPECT_EQ(s.step(), 0) << "and so is the time with room to spare";
-    PageFrames(s, w, h, density, kSlow, 0.3);
-    ASSERT_EQ(s.step(), 1);
-    PageFrames(s, w, h, density, kFast, 3.0);
-    EXPECT_EQ(s.step(), 1) << "and the longer wait after a finer step failed";
-    PageFrames(s, w, h, density, kSlow, 30);
-    EXPECT_NEAR(s.scale(), RenderScaleLimitsFor(w, h, density).floor, 1e-6) << "all the way to the floor";
+    s.SetLimits({0.8f, 0.4f});
+    EXPECT_FLOAT_EQ(s.scale(), 0.8f) << "it starts at the cap";
+    const auto frameAt = [&](float scale) { return 0.1 * scale * scale + (scale < 1.f ? c.stretch : 0.0); };
+    Frames(s, frameAt, 30.0);
+    EXPECT_NEAR(s.scale(), c.expected, 1e-5) << "stretch " << c.stretch;
+    const float settled = s.scale();
+    double away = 0.0;
+    for (double t = 0; t < 60.0;) {
+      const double frame = frameAt(s.scale());
+      s.FrameTook(frame);
+      t += frame;
+      if (s.scale() != settled) away += frame;
+    }
+    EXPECT_LT(away, 0.1 * 60.0) << "stretch " << c.stretch << ": seconds away from " << settled;
   }
 }

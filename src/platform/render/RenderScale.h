@@ -4,6 +4,12 @@
 // A phone's screen has far more pixels than its GPU can fill at a steady rate:
 // the scene starts at a cap and the scaler follows the measured frame time down
 // to a floor and back up, one step at a time, with hysteresis so it settles.
+// A coarser scene is not always a shorter frame (a software renderer pays more
+// for stretching the scene than it saves drawing it; a browser may spend its
+// frame on the page, not the scene): each step down is on trial, kept only when
+// its frames are measurably shorter than those of the step it came from, and a
+// step that does not pay is left alone for a while, longer each time. A cap
+// below the screen's own pixels is judged the same way against them.
 //
 //   RenderScaler scaler;
 //   scaler.SetLimits(RenderScaleLimitsFor(1170, 2532, 3.0));  // a phone at 3 pixels a point
@@ -42,21 +48,44 @@ class RenderScaler {
 
   // The wall time from the previous shown frame to this one. Gaps over a second
   // (a hidden tab, a dragged window) say nothing about drawing and are skipped.
+  // The scaler's sense of time is the sum of these: it reads no clock itself.
   void FrameTook(double seconds);
 
   float scale() const;
-  int step() const { return step_; }  // 0 is the cap
+  // 0 is the cap, kSteps - 1 the floor; -1 is the screen's own pixels, taken
+  // when the cap is below them and does not shorten the frame.
+  int step() const { return step_; }
+  bool onTrial() const { return trial_.on; }  // a step down waits for its verdict
   const RenderScaleLimits& limits() const { return limits_; }
 
  private:
-  void Decide(double averageFrame, double windowSeconds);
+  void Reset();
+  void Decide(double windowSeconds, int windowFrames);
+  void MoveTo(int step);
+  void Judge(double windowSeconds, int windowFrames);
+  int top() const { return limits_.cap < 1.f ? -1 : 0; }
+  static size_t At(int step) { return static_cast<size_t>(step + 1); }
 
   RenderScaleLimits limits_;
   float fixed_ = 0.f;
   int step_ = 0;
+  double clock_ = 0.0;  // seconds of frames seen
   // The window of frames the next decision looks at.
   double windowSeconds_ = 0.0;
   int windowFrames_ = 0;
+  int settle_ = 0;              // windows still to pass over after a move
+  double lastAverage_ = 0.0;    // the previous window's frame at this step (0: none yet)
+  bool ownPixelsTried_ = false;  // the cap has been measured against the screen's own pixels
+  // A step down on trial: the frame at the step it left, and what it has measured so far.
+  struct Trial {
+    bool on = false;
+    int from = 0;
+    double before = 0.0, seconds = 0.0;
+    int frames = 0, windows = 0;
+  } trial_;
+  // [At(i)]: how long the step down from step i is left alone after it did not
+  // pay, and the time before which it is not tried again.
+  std::array<double, kSteps + 1> downHold_{}, downAfter_{};
   // Time spent with room to spare at this step, and how long that must last
   // before each finer step is tried again (doubled each time it proves too slow).
   double roomSeconds_ = 0.0;
