@@ -479,6 +479,18 @@ test("a phone held sideways shows the card asking to turn it upright", async () 
       assert.equal(card.display, "flex");
       assert.deepEqual([card.w, card.h], [844, 390], "the card covers the screen");
       assert.match(card.text, /Turn your phone upright/);
+      // Every stroke of its picture, with its round caps, lies inside the picture's box: none is clipped.
+      const outside = await page.evaluate(() => {
+        const svg = document.querySelector("#upright svg"), box = svg.viewBox.baseVal, out = [];
+        for (const shape of svg.querySelectorAll("rect, path")) {
+          const b = shape.getBBox(), half = parseFloat(getComputedStyle(shape).strokeWidth) / 2;
+          if (b.x - half < box.x || b.y - half < box.y || b.x + b.width + half > box.x + box.width ||
+              b.y + b.height + half > box.y + box.height)
+            out.push(shape.outerHTML);
+        }
+        return out;
+      });
+      assert.deepEqual(outside, [], "strokes clipped at the edge of the card's picture");
       // Turned upright, the card goes and the game is there.
       await page.setViewportSize({width: 390, height: 844});
       assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("upright")).display), "none");
