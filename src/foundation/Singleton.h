@@ -1,7 +1,9 @@
 #pragma once
 // The one instance of a service component T, found in the loaded scenes or made
 // on first use. Once the application quits or the instance's object is destroyed,
-// Instance answers null (with a warning) for the rest of the run.
+// Instance answers null for the rest of the run. On quitting that is the rule
+// (what still runs in the quit's frame asks and does without); an instance gone
+// while the game plays on is a fault, and each call then warns.
 #include <mutex>
 #include <string>
 
@@ -18,8 +20,9 @@ class Singleton : public ringfall::platform::MonoBehaviour {
     State& s = state();
     s.SyncWithRun();
     if (s.m_ShuttingDown) {
-      ringfall::platform::Debug::LogWarning("[Singleton] Instance '" + ringfall::platform::QualifiedTypeName<T>() +
-                                            "' already destroyed. Returning null.");
+      if (!ringfall::platform::Engine::Current().QuitRequested())
+        ringfall::platform::Debug::LogWarning("[Singleton] Instance '" + ringfall::platform::QualifiedTypeName<T>() +
+                                              "' already destroyed. Returning null.");
       return nullptr;
     }
     // Found or made once; asked for many times a frame.

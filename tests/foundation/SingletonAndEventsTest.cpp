@@ -50,20 +50,28 @@ TEST_F(SingletonTest, AnInstanceInASceneIsFoundNotCreated) {
   EXPECT_NE(placed->gameObject()->scene(), kDontDestroyOnLoadScene);
 }
 
-TEST_F(SingletonTest, AfterQuitOrDestructionInstanceIsNullWithAWarningPerCall) {
+TEST_F(SingletonTest, DestroyedInPlayInstanceIsNullWithAWarningPerCallAfterQuitSilently) {
+  const char* warning = "[Singleton] Instance 'ringfall::Counter' already destroyed. Returning null.";
   Counter* c = Counter::Instance();
   Destroy(c->gameObject());
   Frames(1);
   LogCapture logs;
   EXPECT_EQ(Counter::Instance(), nullptr);
   EXPECT_EQ(Counter::Instance(), nullptr);
-  EXPECT_EQ(
-      logs.Count(LogLevel::Warning, "[Singleton] Instance 'ringfall::Counter' already destroyed. Returning null."), 2);
+  EXPECT_EQ(logs.Count(LogLevel::Warning, warning), 2);
+  // Once the game quits, asking is what the components still running do: no warning, even for that one.
+  engine->RequestQuit();
+  logs.Clear();
+  EXPECT_EQ(Counter::Instance(), nullptr);
   // A new run of the game starts again from nothing.
   Restart();
   EXPECT_NE(Counter::Instance(), nullptr);
   engine->RequestQuit();
   EXPECT_EQ(Counter::Instance(), nullptr);
+  Frames(2);
+  EXPECT_EQ(Counter::Instance(), nullptr);
+  engine.reset();
+  EXPECT_EQ(logs.Count(LogLevel::Warning), 0) << "the quit answers null quietly";
 }
 
 using EventBus = EngineTest;

@@ -105,8 +105,13 @@ TEST_F(ScreensTest, BackOnHomeAsksToLeaveAndTheExitButtonQuits) {
   ASSERT_NE(TopPopup(), nullptr);
   auto* exitButton = engine->Find("ExitButton");
   ASSERT_NE(exitButton, nullptr);
+  LogCapture logs;
   TapOn(exitButton->transform());
   EXPECT_TRUE(engine->QuitRequested());
+  // The rest of the quit's frame, and the game's end: the screens and services gone answer null quietly.
+  Frames(2);
+  engine.reset();
+  EXPECT_EQ(logs.Count(LogLevel::Warning), 0) << (logs.Entries().empty() ? "" : logs.Entries()[0].message);
 }
 
 TEST_F(ScreensTest, TheRatingPopupOpensOnceAtTheThreshold) {

@@ -361,45 +361,52 @@ test("a phone at 3 device pixels a point: the interface at every pixel, the scen
   });
 });
 
+// Plays a run badly until the revive screen shows: a finger that presses just
+// when a careful player would let go (a dark slice below) and lets go when the
+// way is clear. `onLost` runs once, as the run is lost. Answers the game's state
+// in the first frame seen with the revive screen.
+async function loseToRevive(page, cdp, view = VIEW, onLost = async () => {}) {
+  const [x, y] = await playPoint(page, view);
+  let down = false, told = false, lost;
+  const start = Date.now();
+  for (;;) {
+    lost = await status(page);
+    if (lost.state === "lost" && !told) {
+      told = true;
+      await onLost();
+    }
+    if (/Revive/.test(lost.screens)) break;
+    assert.ok(Date.now() - start < 90000, `the run was never lost: ${JSON.stringify(lost)}`);
+    if (lost.state === "playing" && !lost.botHolds && !down) {
+      await touch(cdp, "touchStart", x, y);
+      down = true;
+    } else if (down && (lost.botHolds || lost.state !== "playing")) {
+      await touch(cdp, "touchEnd");
+      down = false;
+    }
+    await page.waitForTimeout(10);
+  }
+  if (down) await touch(cdp, "touchEnd");
+  return lost;
+}
+
 test("at 6 frames a second the game keeps the wall clock's pace: the revive countdown takes its 5 s", async (t) => {
   await withProfile(async (dir) => {
     const {context, page, problems} = await openProfile(dir);
     try {
       const cdp = await context.newCDPSession(page);
       await startGame(page, cdp);
-      // A finger that presses just when a careful player would let go (a dark slice
-      // below) and lets go when the way is clear: the run is soon lost.
-      const [x, y] = await playPoint(page);
-      let down = false, slowed = false, lost;
-      const start = Date.now();
-      for (;;) {
-        lost = await status(page);
-        if (lost.state === "lost" && !slowed) {
-          // From now on every frame of the page takes 120 ms more: a phone that cannot keep up.
-          slowed = true;
-          await page.evaluate(() => {
-            const slow = () => {
-              const until = performance.now() + 120;
-              while (performance.now() < until) {
-                // busy, as a slow phone is
-              }
-              requestAnimationFrame(slow);
-            };
-            requestAnimationFrame(slow);
-          });
-        }
-        if (/Revive/.test(lost.screens)) break;
-        assert.ok(Date.now() - start < 90000, `the run was never lost: ${JSON.stringify(lost)}`);
-        if (lost.state === "playing" && !lost.botHolds && !down) {
-          await touch(cdp, "touchStart", x, y);
-          down = true;
-        } else if (down && (lost.botHolds || lost.state !== "playing")) {
-          await touch(cdp, "touchEnd");
-          down = false;
-        }
-        await page.waitForTimeout(10);
-      }
-      if (down) await touch(cdp, "touchEnd");
+      // From the run's loss on every frame of the page takes 120 ms more: a phone that cannot keep up.
+      const lost = await loseToRevive(page, cdp, VIEW, () => page.evaluate(() => {
+        const slow = () => {
+          const until = performance.now() + 120;
+          while (performance.now() < until) {
+            // busy, as a slow phone is
+          }
+          requestAnimationFrame(slow);
+        };
+        requestAnimationFrame(slow);
+      }));
       const wallStart = Date.now();
       const closed = await waitFor(page, "the countdown's end", (s) => !/Revive/.test(s.screens), 20000);
       const wall = (Date.now() - wallStart) / 1000;
@@ -479,9 +486,52 @@ test("a phone held sideways shows the card asking to turn it upright", async () 
       assert.equal(card.display, "flex");
       assert.deepEqual([card.w, card.h], [844, 390], "the card covers the screen");
       assert.match(card.text, /Turn your phone upright/);
+      // Every stroke of its picture, with its round caps, lies inside the picture's box: none is clipped.
+      const outside = await page.evaluate(() => {
+        const svg = document.querySelector("#upright svg"), box = svg.viewBox.baseVal, out = [];
+        for (const shape of svg.querySelectorAll("rect, path")) {
+          const b = shape.getBBox(), half = parseFloat(getComputedStyle(shape).strokeWidth) / 2;
+          if (b.x - half < box.x || b.y - half < box.y || b.x + b.width + half > box.x + box.width ||
+              b.y + b.height + half > box.y + box.height)
+            out.push(shape.outerHTML);
+        }
+        return out;
+      });
+      assert.deepEqual(outside, [], "strokes clipped at the edge of the card's picture");
       // Turned upright, the card goes and the game is there.
       await page.setViewportSize({width: 390, height: 844});
       assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("upright")).display), "none");
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+test("the card for a phone held sideways pauses the game: the revive countdown waits behind it and goes on upright",
+     async () => {
+  await withProfile(async (dir) => {
+    const upright = {width: 390, height: 844};
+    const {context, page, problems} = await openProfile(dir, {...PHONE, deviceScaleFactor: 1});
+    try {
+      const cdp = await context.newCDPSession(page);
+      await startGame(page, cdp, `${origin}/?seed=${SEED}`, upright);
+      const revive = await loseToRevive(page, cdp, upright);
+      // Sideways for longer than the whole countdown.
+      await page.setViewportSize({width: 844, height: 390});
+      const turned = await status(page);
+      await page.waitForTimeout(7000);
+      const behind = await status(page);
+      assert.match(behind.screens, /Revive/, "the revive screen is still there behind the card");
+      assert.ok(behind.time - turned.time < 0.05, `the game ran behind the card: ${JSON.stringify([turned, behind])}`);
+      assert.ok(behind.frame - turned.frame <= 1, "no frames behind the card");
+      // Upright again, the countdown goes on from where it was and runs out in the rest of its 5 s.
+      await page.setViewportSize(upright);
+      const back = await waitFor(page, "frames again", (st) => st.frame > behind.frame + 5, 5000);
+      assert.match(back.screens, /Revive/, "the revive screen is there upright");
+      const closed = await waitFor(page, "the countdown's end", (st) => !/Revive/.test(st.screens), 20000);
+      const counted = closed.time - revive.time;
+      assert.ok(counted > 4 && counted < 6.5, `the countdown took ${counted.toFixed(2)} s of the game's time`);
+      assert.deepEqual(problems, []);
     } finally {
       await context.close();
     }

@@ -52,6 +52,13 @@ EM_JS(void, ringfall_safe_insets, (double* out), {
   for (var i = 0; i < 4; ++i) HEAPF64[(out >> 3) + i] = v[i];
 });
 
+// Whether the page shows its card asking for the phone upright (a phone held
+// sideways): the page's style decides when, and the game only reads the card.
+EM_JS(int, ringfall_card_shown, (), {
+  var el = document.getElementById("upright");
+  return el && getComputedStyle(el).display !== "none" ? 1 : 0;
+});
+
 // Opens an address in a new tab, the game's page staying open behind it.
 EM_JS(int, ringfall_open_tab, (const char* url), {
   window.open(UTF8ToString(url), "_blank", "noopener");
@@ -100,6 +107,15 @@ class WebBackend final : public Backend {
 
   const WebStats& stats() const { return stats_; }
 
+  // Whether the game may run a frame now. Behind the card asking for the phone
+  // upright it is paused as in a hidden tab, which gets no frames at all: the
+  // touches held are let go, the pause is sent, and no frame runs until the card
+  // goes. The time behind the card or hidden is not the game's.
+  bool Awake() {
+    Sleep(hidden_, ringfall_card_shown() != 0);
+    return !hidden_ && !covered_;
+  }
+
  private:
   using Kind = FingerEvents::Kind;
   struct KeyEvent {
@@ -117,6 +133,8 @@ class WebBackend final : public Backend {
   void UpdateSize();
   Vector2 ToPicture(double cssX, double cssY) const;
   void ReleaseAll();
+  // The page hidden or covered by the card: the pause begins or ends as either changes.
+  void Sleep(bool hidden, bool covered);
 
   WebOptions options_;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
@@ -134,6 +152,7 @@ class WebBackend final : public Backend {
   std::deque<KeyEvent> keys_;
   Vector2 lastPos_[64];
   bool hidden_ = false;
+  bool covered_ = false;  // by the card asking for the phone upright
   double lastFrame_ = 0.0;
   double fpsStart_ = 0.0;
   int fpsFrames_ = 0;
@@ -182,6 +201,7 @@ bool WebBackend::Open(std::string& error) {
   Listen(true);
   EmscriptenVisibilityChangeEvent v;
   if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS) hidden_ = v.hidden;
+  covered_ = ringfall_card_shown() != 0;
   UpdateSize();
   return true;
 }
@@ -316,6 +336,7 @@ EM_BOOL WebBackend::OnMouse(int type, const EmscriptenMouseEvent* e, void* self)
 
 EM_BOOL WebBackend::OnKey(int type, const EmscriptenKeyboardEvent* e, void* self) {
   auto* b = static_cast<WebBackend*>(self);
+  if (b->hidden_ || b->covered_) return EM_FALSE;  // the game is paused: the key is not its own
   std::string code = e->code;
   KeyCode key;
   if (code == "Space")
@@ -329,14 +350,25 @@ EM_BOOL WebBackend::OnKey(int type, const EmscriptenKeyboardEvent* e, void* self
   return EM_TRUE;  // the space key does not scroll the page
 }
 
+void WebBackend::Sleep(bool hidden, bool covered) {
+  const bool was = hidden_ || covered_;
+  hidden_ = hidden;
+  covered_ = covered;
+  const bool now = hidden_ || covered_;
+  if (was == now) return;
+  if (now) {
+    ReleaseAll();
+    keys_.clear();
+  } else {
+    lastFrame_ = 0.0;  // the next frame is a frame's length on, not the time asleep
+  }
+  if (engine_) engine_->SetPaused(now);
+}
+
 EM_BOOL WebBackend::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
-  auto* b = static_cast<WebBackend*>(self);
-  bool hidden = e->hidden;
-  if (hidden == b->hidden_) return EM_FALSE;
-  b->hidden_ = hidden;
-  if (hidden) b->ReleaseAll();
   // The pause is sent at once: a hidden tab gets no more frames to send it in.
-  if (b->engine_) b->engine_->SetPaused(hidden);
+  auto* b = static_cast<WebBackend*>(self);
+  b->Sleep(e->hidden, b->covered_);
   return EM_FALSE;
 }
 
@@ -397,6 +429,8 @@ void BrowserFrame(void* arg) {
     emscripten_cancel_main_loop();
     return;
   }
+  auto* web = dynamic_cast<WebBackend*>(&engine->backend());
+  if (web && !web->Awake()) return;
   engine->Tick();
 }
 

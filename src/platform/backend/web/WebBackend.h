@@ -29,8 +29,9 @@ struct WebOptions {
 std::unique_ptr<Backend> MakeWebBackend(const WebOptions& options, std::string* error = nullptr);
 
 // Hands the frame loop to the browser: one engine frame per animation frame
-// (none while the tab is hidden). `engine` must outlive the page's frames. After
-// the first frame is on the screen the page's Module.onFirstFrame is called, once.
+// (none while the tab is hidden or the page shows its card asking for the phone
+// upright: the game is paused then). `engine` must outlive the page's frames.
+// After the first frame is on the screen the page's Module.onFirstFrame is called, once.
 void RunInBrowser(Engine& engine);
 
 // Figures of a web backend for the page and its tests; false when `backend` is not one.
