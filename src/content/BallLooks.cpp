@@ -91,7 +91,9 @@ void ChainCount::OnEnable() {
 bool ChainCount::BallOnCanvas(Vector2& at) const {
   const Gameplay* g = gameplay.Get();
   const Ball* b = g ? g->GetBall() : nullptr;
-  const Camera* cam = Camera::main();
+  // The game camera, found once: looking it up walks every object of the scene.
+  if (!camera_.Get()) camera_ = Camera::main();
+  const Camera* cam = camera_.Get();
   const Canvas* c = canvas.Get();
   if (!b || !cam || !c || Screen::width() <= 0 || Screen::height() <= 0) return false;
   const Matrix4x4 toClip = cam->projectionMatrix() * cam->worldToCameraMatrix();
@@ -125,7 +127,8 @@ void ChainCount::LateUpdate() {
 
   const bool on = config->ChainCount();
   Vector2 at;
-  const bool seen = on && BallOnCanvas(at);
+  // The ball's place is worked out only on the frames that show something.
+  const bool seen = on && (chain_ >= kShownFrom || fireLeft_ > 0.f) && BallOnCanvas(at);
   if (Text* t = count.Get()) {
     const bool show = seen && chain_ >= kShownFrom;
     t->gameObject()->SetActive(show);

@@ -10,6 +10,7 @@
 
 #include "platform/effects/SpriteRenderer.h"
 #include "platform/effects/TrailRenderer.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
@@ -90,6 +91,7 @@ class ChainCount : public platform::MonoBehaviour {
   // Where the ball is on the canvas, from the canvas's centre; false when no camera sees it.
   bool BallOnCanvas(platform::Vector2& at) const;
 
+  mutable platform::Ref<platform::Camera> camera_;
   int chain_ = 0;
   int lastScore_ = 0;
   bool smashing_ = false, burning_ = false;
