@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 
@@ -212,3 +213,23 @@ TEST(RenderScale, ACapBelowTheScreensPixelsIsKeptOnlyWhenItPays) {
     EXPECT_LT(away, 0.1 * 60.0) << "stretch " << c.stretch << ": seconds away from " << settled;
   }
 }
+
+namespace {
+TEST(RenderScale, ADenseScreensCapIsNeverExceeded) {
+  // A phone at 3 pixels a point is held to 2: the screen's own pixels are never
+  // tried, however slow its frames. A window capped only by its long side may try them.
+  const RenderScaleLimits phone = RenderScaleLimitsFor(1170, 2532, 3.0);
+  EXPECT_FALSE(phone.ownPixels);
+  EXPECT_TRUE(RenderScaleLimitsFor(1080, 2400, 1.0).ownPixels);
+  RenderScaler s;
+  s.SetLimits(phone);
+  float finest = 0.f;
+  for (double t = 0; t < 60.0;) {
+    const double frame = Heavy(s.scale());
+    s.FrameTook(frame);
+    finest = std::max(finest, s.scale());
+    t += frame;
+  }
+  EXPECT_LE(finest, phone.cap + 1e-6f);
+}
+}  // namespace

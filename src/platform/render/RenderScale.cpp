@@ -30,7 +30,8 @@ RenderScaleLimits RenderScaleLimitsFor(int width, int height, double density) {
   double longSide = std::max({width, height, 1});
   double cap = std::min({1.0, kMaxPixelsPerPoint / density, kMaxLongSide / longSide});
   cap = std::max(cap, static_cast<double>(kMinScale));
-  return {static_cast<float>(cap), static_cast<float>(std::max(cap * 0.5, static_cast<double>(kMinScale)))};
+  return {static_cast<float>(cap), static_cast<float>(std::max(cap * 0.5, static_cast<double>(kMinScale))),
+          kMaxPixelsPerPoint / density >= 1.0};
 }
 
 std::optional<float> ParseRenderScale(std::string_view text) {
@@ -58,7 +59,7 @@ void RenderScaler::Reset() {
 void RenderScaler::SetLimits(RenderScaleLimits limits) {
   limits.cap = std::clamp(limits.cap, kMinScale, 1.f);
   limits.floor = std::clamp(limits.floor, kMinScale, limits.cap);
-  if (limits.cap == limits_.cap && limits.floor == limits_.floor) return;
+  if (limits.cap == limits_.cap && limits.floor == limits_.floor && limits.ownPixels == limits_.ownPixels) return;
   limits_ = limits;
   Reset();
 }

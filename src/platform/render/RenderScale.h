@@ -23,6 +23,10 @@ namespace ringfall::platform {
 struct RenderScaleLimits {
   float cap = 1.f;    // the finest scale tried
   float floor = 1.f;  // the coarsest scale the scaler goes down to
+  // Whether the screen's own pixels may be tried above a cap under 1: yes when
+  // the cap only keeps the long side short (a stretch may cost more than it
+  // saves), no when it keeps a dense screen to 2 pixels a point.
+  bool ownPixels = true;
 };
 
 // The limits for a picture of width x height device pixels at `density` device
@@ -63,7 +67,7 @@ class RenderScaler {
   void Decide(double windowSeconds, int windowFrames);
   void MoveTo(int step);
   void Judge(double windowSeconds, int windowFrames);
-  int top() const { return limits_.cap < 1.f ? -1 : 0; }
+  int top() const { return limits_.cap < 1.f && limits_.ownPixels ? -1 : 0; }
   static size_t At(int step) { return static_cast<size_t>(step + 1); }
 
   RenderScaleLimits limits_;
