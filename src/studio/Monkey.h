@@ -34,7 +34,7 @@ struct MonkeyReport {
   long brokenAt = -1;     // the frame of the first break
   std::string broken;     // what broke
   int launches = 0;       // the game started (again after its exit button)
-  int probes = 0;         // "back, then a tap in the middle" checks
+  int probes = 0;         // "back, then a tap in the middle" checks that led back to play
   int longestProbe = 0;   // frames the slowest of them took to reach play
   // Frames spent on each state (screen, game state, shield, ad) and how often it was entered.
   std::map<std::string, long> frameCounts;

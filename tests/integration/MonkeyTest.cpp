@@ -1,9 +1,10 @@
-// The random-touch soak of the whole shell, a few minutes of game time: every
-// invariant holds after every frame, and the runs go through the screens and
-// the ads' outcomes they are meant to try.
+// The random-touch soak of the whole shell: short runs on many seeds in every ad
+// mode hold every invariant and go through the screens and the ads' outcomes they
+// are meant to try.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "BuildSettings.h"
@@ -11,32 +12,48 @@
 
 namespace {
 
+using namespace ringfall;
 using ringfall::studio::DescribeMonkey;
 using ringfall::studio::MonkeyOptions;
 using ringfall::studio::MonkeyReport;
 using ringfall::studio::RunMonkey;
 
-TEST(Monkey, RandomTouchesOnTwoSeedsLeaveEveryScreenSound) {
+// Every ad mode, a few seeds each: the mixed runs are longer, for the outcomes
+// only a change of behaviour brings (an ad opening after the game stopped
+// waiting, a revive on a substitute interstitial). 6 game-minutes in all.
+TEST(Monkey, ShortRunsOnManySeedsInEveryAdModeLeaveEveryScreenSound) {
+  struct Mode {
+    std::optional<services::AdsBehaviour> ads;
+    double minutes;
+  };
+  const Mode modes[] = {{std::nullopt, 1.0},
+                        {services::AdsBehaviour::Ok, 0.25},
+                        {services::AdsBehaviour::None, 0.25},
+                        {services::AdsBehaviour::FailLoad, 0.25},
+                        {services::AdsBehaviour::FailShow, 0.25}};
+  constexpr int kSeedsEach = 3;
   std::map<std::string, int> states, outcomes;
   std::string reports;
-  // Two seeds whose runs between them reach every screen and outcome below.
-  for (uint32_t seed : {6u, 13u}) {
-    MonkeyOptions o;
-    o.minutes = 3;
-    o.seed = seed;
-    const MonkeyReport r = RunMonkey(o);
-    const std::string report = DescribeMonkey(o, r);
-    ASSERT_TRUE(r.clean) << report;
-    EXPECT_EQ(r.frames, 3 * 60 * 60);
-    EXPECT_GT(r.probes, 3) << report;
-    for (const auto& [name, n] : r.entries) states[name] += n;
-    for (const auto& [name, n] : r.adOutcomes) outcomes[name] += n;
-    reports += report;
-  }
+  uint32_t seed = 16;  // fifteen seeds from here whose runs between them reach every screen and outcome below
+  for (const Mode& mode : modes)
+    for (int i = 0; i < kSeedsEach; ++i) {
+      MonkeyOptions o;
+      o.minutes = mode.minutes;
+      o.seed = seed++;
+      o.ads = mode.ads;
+      const MonkeyReport r = RunMonkey(o);
+      const std::string report = DescribeMonkey(o, r);
+      ASSERT_TRUE(r.clean) << report;
+      EXPECT_EQ(r.frames, static_cast<long>(mode.minutes * 60 * 60));
+      EXPECT_GT(r.probes, 0) << report;
+      for (const auto& [name, n] : r.entries) states[name] += n;
+      for (const auto& [name, n] : r.adOutcomes) outcomes[name] += n;
+      reports += report;
+    }
   // A studio build's tuning switch and promoted videos take some of the touches
   // and change the runs: there every invariant still holds, but which screens and
-  // outcomes two short runs happen to reach is the shipped game's to check.
-  if (ringfall::build::kTuning || ringfall::build::kXPromo) return;
+  // outcomes short runs happen to reach is the shipped game's to check.
+  if (build::kTuning || build::kXPromo) return;
   for (const char* state : {"gameplay: in play", "screen: Home", "screen: Revive", "screen: Complete", "screen: Shop",
                             "popup: Exit", "popup: Rate", "popup: ShowItemPopup", "ad: rewarded video",
                             "ad: interstitial"})

@@ -20,7 +20,7 @@ constexpr int kWait = 40;  // frames after each key and tap
 
 }  // namespace
 
-void Probe::Schedule() { next_ = soak_.Int(10, 25) * kFps; }
+void Probe::Schedule(long frames) { next_ = std::min<long>(soak_.Int(10, 25) * kFps, frames / 3); }
 
 bool Probe::StartWhenDue() {
   if (soak_.frame < next_) return false;
@@ -28,7 +28,6 @@ bool Probe::StartWhenDue() {
   frames_ = 0;
   round_ = 0;
   level_ = soak_.Find<Profile>() ? soak_.Find<Profile>()->Level() : 0;
-  ++soak_.report.probes;
   if (touches_.FingerDown()) touches_.Up();
   if (touches_.Paused()) touches_.Resume();
   Round();
@@ -62,6 +61,7 @@ void Probe::Step() {
     running_ = false;
     touches_.Clear();
     if (touches_.FingerDown()) touches_.Up();
+    ++soak_.report.probes;
     soak_.report.longestProbe = std::max(soak_.report.longestProbe, frames_);
     next_ = soak_.frame + soak_.Int(10, 40) * kFps;
     return;

@@ -12,8 +12,9 @@ class Probe {
  public:
   Probe(Soak& soak, Touches& touches) : soak_(soak), touches_(touches) {}
 
-  // Before the first frame: when the first probe starts.
-  void Schedule();
+  // Before the first frame of a run of `frames`: when the first probe starts
+  // (within the first third, so that a short run has one too).
+  void Schedule(long frames);
   // A new launch stops the probe under way.
   void OnLaunch() { running_ = false; }
   // Starts a probe, when one is due; true if it did.

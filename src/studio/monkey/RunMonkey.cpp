@@ -71,7 +71,7 @@ class Monkey {
     LogCapture log;
     Launch();
     const long total = static_cast<long>(soak_.options.minutes * 60.0 * kFps);
-    probe_.Schedule();
+    probe_.Schedule(total);
     for (soak_.frame = 0; soak_.frame < total && report.brokenAt < 0; ++soak_.frame) {
       if (soak_.engine->QuitRequested()) {
         states_.Enter("exit (the game quit and was started again)");
