@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "services/ServiceOptions.h"
 
@@ -26,7 +27,12 @@ struct MonkeyOptions {
   // Fixed for the whole run; none: mixed.
   std::optional<services::AdsBehaviour> ads;
   std::filesystem::path dataDir;  // empty: a scratch folder of the run's own
+  bool quiet = false;             // the command prints only the first line of a clean run
 };
+
+// The soak's command line after "monkey"; nothing, with `error` set, when an
+// option or its value does not fit, and nothing with `help` set for --help.
+std::optional<MonkeyOptions> ParseMonkeyArgs(const std::vector<std::string>& args, std::string& error, bool& help);
 
 struct MonkeyReport {
   bool clean = false;

@@ -1,5 +1,6 @@
 #include "studio/monkey/Invariants.h"
 
+#include "app/Counted.h"
 #include "core/Gameplay.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/EventSystem.h"
@@ -168,11 +169,11 @@ void Invariants::CheckProgress() {
   }
   // A video is reported watched exactly when its caller is told so.
   if (ads_.WatchedEvents() != ads_.WatchedAnswers())
-    return soak_.Break(std::to_string(ads_.WatchedEvents()) + " videos reported watched, " +
+    return soak_.Break(app::Counted(ads_.WatchedEvents(), "video", "videos") + " reported watched, " +
                        std::to_string(ads_.WatchedAnswers()) + " answered watched");
   if (grants_ > ads_.Earned())
-    return soak_.Break(std::to_string(grants_) + " rewards granted for " + std::to_string(ads_.Earned()) +
-                       " videos played to their end");
+    return soak_.Break(app::Counted(grants_, "reward", "rewards") + " granted for " +
+                       app::Counted(ads_.Earned(), "video", "videos") + " played to their end");
 }
 
 }  // namespace ringfall::studio::detail
