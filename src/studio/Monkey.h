@@ -12,12 +12,17 @@
 // with the seed and the frame.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "services/ServiceOptions.h"
+
+namespace ringfall::platform {
+class Engine;
+}
 
 namespace ringfall::studio {
 
@@ -28,6 +33,9 @@ struct MonkeyOptions {
   std::optional<services::AdsBehaviour> ads;
   std::filesystem::path dataDir;  // empty: a scratch folder of the run's own
   bool quiet = false;             // the command prints only the first line of a clean run
+  // Called at every launch with the game's content registered, before it boots:
+  // a test adds to the game there (what a studio build adds, a planted fault).
+  std::function<void(platform::Engine&)> prepare;
 };
 
 // The soak's command line after "monkey"; nothing, with `error` set, when an

@@ -1,6 +1,6 @@
 // The random-touch soak of the whole shell: short runs on many seeds in every ad
 // mode hold every invariant and go through the screens and the ads' outcomes they
-// are meant to try.
+// are meant to try; the soak notices a broken shell.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,6 +8,10 @@
 #include <string>
 
 #include "BuildSettings.h"
+#include "core/Gameplay.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "services/Analytics.h"
 #include "studio/Monkey.h"
 
 namespace {
@@ -61,6 +65,38 @@ TEST(Monkey, ShortRunsOnManySeedsInEveryAdModeLeaveEveryScreenSound) {
   for (const char* outcome : {"answered watched", "answered closed", "answered failed", "answered not available",
                               "ad closed early", "ad opened after the time-out", "revived"})
     EXPECT_GT(outcomes[outcome], 0) << outcome << "\n" << reports;
+}
+
+// A shell that reports a video watched that no caller was told of, the first
+// time the player loses (when that is depends on the whole run before it).
+class WatchedAtTheFirstLoss : public platform::MonoBehaviour {
+  RF_COMPONENT(WatchedAtTheFirstLoss)
+ public:
+  void Update() override {
+    Gameplay* g = Gameplay::Instance();
+    if (done || !g || !g->IsLost() || !Analytics::Instance()) return;
+    done = true;
+    Analytics::Instance()->LogEvent("ad_rw_watched");
+  }
+  bool done = false;
+};
+void ReportAVideoWatchedAtTheFirstLoss(platform::Engine& engine) {
+  platform::GameObject* o = engine.CreateObject("Fault");
+  o->AddComponent<WatchedAtTheFirstLoss>();
+  engine.DontDestroyOnLoad(o);
+}
+
+// The soak checks its own view of the ads: a video reported watched must be one
+// its caller was told was watched.
+TEST(Monkey, AVideoReportedWatchedThatNoCallerHeardOfBreaksTheRun) {
+  MonkeyOptions o;
+  o.minutes = 2;
+  o.seed = 5;
+  o.ads = services::AdsBehaviour::None;  // no video is ever watched for real
+  o.prepare = ReportAVideoWatchedAtTheFirstLoss;
+  const MonkeyReport r = RunMonkey(o);
+  ASSERT_FALSE(r.clean);
+  EXPECT_EQ(r.broken, "1 video reported watched, 0 answered watched") << DescribeMonkey(o, r);
 }
 
 }  // namespace

@@ -127,6 +127,7 @@ class Monkey {
     ads_.Configure(so);
     services::Configure(*soak_.engine, so);
     content::RegisterGameContent(*soak_.engine);
+    if (soak_.options.prepare) soak_.options.prepare(*soak_.engine);
     content::LoadBootScene(*soak_.engine);
     ++soak_.report.launches;
     ads_.OnLaunch();
