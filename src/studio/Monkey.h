@@ -9,7 +9,7 @@
 // out ("mixed", the default, changes that every few seconds). Now and then it
 // checks that "back, then a tap in the middle" leads back into play. After every
 // frame it checks the shell's invariants and stops at the first one broken,
-// with the seed and the frame.
+// with the seed, the frame and the command that plays the same run again.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -41,6 +41,8 @@ struct MonkeyOptions {
 // The soak's command line after "monkey"; nothing, with `error` set, when an
 // option or its value does not fit, and nothing with `help` set for --help.
 std::optional<MonkeyOptions> ParseMonkeyArgs(const std::vector<std::string>& args, std::string& error, bool& help);
+// The arguments after "monkey" that play the run of `options` again.
+std::string MonkeyArgs(const MonkeyOptions& options);
 
 struct MonkeyReport {
   bool clean = false;

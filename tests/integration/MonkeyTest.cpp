@@ -1,11 +1,14 @@
 // The random-touch soak of the whole shell: short runs on many seeds in every ad
 // mode hold every invariant and go through the screens and the ads' outcomes they
-// are meant to try; the soak notices a broken shell.
+// are meant to try; the soak notices a broken shell, and prints the command that
+// plays a broken run again.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "BuildSettings.h"
 #include "core/Gameplay.h"
@@ -67,6 +70,23 @@ TEST(Monkey, ShortRunsOnManySeedsInEveryAdModeLeaveEveryScreenSound) {
     EXPECT_GT(outcomes[outcome], 0) << outcome << "\n" << reports;
 }
 
+// The words of a command line without quotes.
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The "again:" line of a report, after "ringfall monkey".
+std::vector<std::string> AgainArgs(const std::string& report) {
+  const std::string mark = "again: ringfall monkey ";
+  const size_t at = report.find(mark);
+  if (at == std::string::npos) return {};
+  const size_t from = at + mark.size();
+  return Words(report.substr(from, report.find('\n', from) - from));
+}
+
 // A shell that reports a video watched that no caller was told of, the first
 // time the player loses (when that is depends on the whole run before it).
 class WatchedAtTheFirstLoss : public platform::MonoBehaviour {
@@ -97,6 +117,38 @@ TEST(Monkey, AVideoReportedWatchedThatNoCallerHeardOfBreaksTheRun) {
   const MonkeyReport r = RunMonkey(o);
   ASSERT_FALSE(r.clean);
   EXPECT_EQ(r.broken, "1 video reported watched, 0 answered watched") << DescribeMonkey(o, r);
+}
+
+// The command printed with a break plays the same run: every option it used,
+// the ads mode too, and the game-minutes to the last digit.
+TEST(Monkey, TheAgainLineOfABrokenRunPlaysTheSameRun) {
+  MonkeyOptions o;
+  o.minutes = 4.0 / 3.0;  // no shorter decimal reads back as it
+  o.seed = 12;
+  o.ads = services::AdsBehaviour::FailShow;
+  o.quiet = true;
+  o.prepare = ReportAVideoWatchedAtTheFirstLoss;
+  const MonkeyReport first = RunMonkey(o);
+  ASSERT_FALSE(first.clean) << "the fault lies within the run";
+  const std::string report = DescribeMonkey(o, first);
+
+  std::string error;
+  bool help = false;
+  std::optional<MonkeyOptions> again = studio::ParseMonkeyArgs(AgainArgs(report), error, help);
+  ASSERT_TRUE(again) << error << "\n" << report;
+  EXPECT_EQ(again->minutes, o.minutes);
+  EXPECT_EQ(again->seed, o.seed);
+  EXPECT_EQ(again->ads, o.ads);
+  EXPECT_TRUE(again->quiet);
+  again->prepare = o.prepare;
+  const MonkeyReport second = RunMonkey(*again);
+  EXPECT_EQ(second.brokenAt, first.brokenAt);
+  EXPECT_EQ(second.broken, first.broken);
+
+  // Mixed ads are named too, and a data folder the shell must not split.
+  MonkeyOptions mixed;
+  mixed.dataDir = "/tmp/a soak's folder";
+  EXPECT_EQ(studio::MonkeyArgs(mixed), "--minutes 5 --seed 1 --ads mixed --data-dir '/tmp/a soak'\\''s folder'");
 }
 
 }  // namespace

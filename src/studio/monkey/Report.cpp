@@ -56,13 +56,13 @@ void StateCounts::Observe(bool appPaused) {
 std::string DescribeMonkey(const MonkeyOptions& o, const MonkeyReport& r) {
   std::ostringstream out;
   char line[160];
-  std::snprintf(line, sizeof line, "ringfall monkey: seed %u, %s (%.1f game-minutes), %s\n", o.seed,
-                app::Counted(r.frames, "frame", "frames").c_str(),
+  std::snprintf(line, sizeof line, "ringfall monkey: seed %u, ads %s, %s (%.1f game-minutes), %s\n", o.seed,
+                o.ads ? services::AdsBehaviourName(*o.ads) : "mixed", app::Counted(r.frames, "frame", "frames").c_str(),
                 static_cast<double>(r.frames) / (60.0 * detail::kFps), r.clean ? "clean" : "BROKEN");
   out << line;
   if (!r.clean)
     out << "  broke at frame " << r.brokenAt << " (seed " << o.seed << "): " << r.broken << "\n"
-        << "  again: ringfall monkey --minutes " << o.minutes << " --seed " << o.seed << "\n";
+        << "  again: ringfall monkey " << MonkeyArgs(o) << "\n";
   out << "  level reached " << r.levelReached << "; the game started "
       << (r.launches == 1 ? std::string("once") : app::Counted(r.launches, "time", "times")) << "; "
       << app::Counted(r.probes, "check", "checks") << " of back-then-a-tap";

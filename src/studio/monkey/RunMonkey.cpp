@@ -1,6 +1,7 @@
 // The random-touch soak's run and its command line (studio/Monkey.h).
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <utility>
@@ -38,7 +39,8 @@ const char* kUsage =
     "                       [--data-dir D] [--quiet]\n"
     "  Random taps, holds, drags, back keys and pauses over every screen, headless at\n"
     "  60 frames a second of game time, with the shell's invariants checked after every\n"
-    "  frame. Exits 0 when none broke, 1 at the first break (with the seed and frame).\n"
+    "  frame. Exits 0 when none broke, 1 at the first break (with the seed, the frame\n"
+    "  and the command that plays the same run again).\n"
     "  --minutes M   game-minutes to soak, more than 0 and up to 1440 (default 5)\n"
     "  --seed S      the run's random source, 1 to 4294967295 (default 1)\n"
     "  --ads A       what the ad network does all run long; 'mixed' (default) changes it\n"
@@ -171,6 +173,20 @@ MonkeyReport RunMonkey(const MonkeyOptions& options) {
 
 namespace {
 
+// The shortest decimal that reads back as `v`, without an exponent when a plain
+// one reads back too: the run again has the same frames.
+std::string ExactNumber(double v) {
+  std::string shortest;
+  char text[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    if (std::strtod(text, nullptr) != v) continue;
+    if (!std::strchr(text, 'e')) return text;
+    if (shortest.empty()) shortest = text;
+  }
+  return shortest.empty() ? text : shortest;
+}
+
 // "--minutes" and the like with their values; false, with `error` set, when a value does not fit.
 bool SetMinutes(const std::string& v, MonkeyOptions& o, std::string& error) {
   char* end = nullptr;
@@ -214,6 +230,17 @@ bool SetDataDir(const std::string& v, MonkeyOptions& o, std::string& error) {
   return true;
 }
 
+// A word as a shell reads it: quoted unless it is plain.
+std::string ShellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789_./:=+-") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 }  // namespace
 
 std::optional<MonkeyOptions> ParseMonkeyArgs(const std::vector<std::string>& args, std::string& error, bool& help) {
@@ -246,6 +273,14 @@ std::optional<MonkeyOptions> ParseMonkeyArgs(const std::vector<std::string>& arg
     if (!set(args[++i], o, error)) return std::nullopt;
   }
   return o;
+}
+
+std::string MonkeyArgs(const MonkeyOptions& o) {
+  std::string args = "--minutes " + ExactNumber(o.minutes) + " --seed " + std::to_string(o.seed) + " --ads " +
+                     (o.ads ? services::AdsBehaviourName(*o.ads) : "mixed");
+  if (!o.dataDir.empty()) args += " --data-dir " + ShellWord(o.dataDir.string());
+  if (o.quiet) args += " --quiet";
+  return args;
 }
 
 int RunMonkeyCommand(int argc, char** argv) {
