@@ -1,7 +1,7 @@
 // The random-touch soak of the whole shell: short runs on many seeds in every ad
 // mode hold every invariant and go through the screens and the ads' outcomes they
-// are meant to try; the soak notices a broken shell, and prints the command that
-// plays a broken run again.
+// are meant to try; the soak judges a game with the studio's tuning panel, notices
+// a broken shell, and prints the command that plays a broken run again.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,11 +11,19 @@
 #include <vector>
 
 #include "BuildSettings.h"
+#include "content/TuningPanel.h"
 #include "core/Gameplay.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
 #include "services/Analytics.h"
+#include "shell/SceneManager.h"
+#include "shell/screens/GameplayScene.h"
 #include "studio/Monkey.h"
+#include "studio/monkey/Probe.h"
+#include "support/EngineFixture.h"
 
 namespace {
 
@@ -149,6 +157,80 @@ TEST(Monkey, TheAgainLineOfABrokenRunPlaysTheSameRun) {
   MonkeyOptions mixed;
   mixed.dataDir = "/tmp/a soak's folder";
   EXPECT_EQ(studio::MonkeyArgs(mixed), "--minutes 5 --seed 1 --ads mixed --data-dir '/tmp/a soak'\\''s folder'");
+}
+
+// A studio build's tuning panel on every gameplay screen, as that build places
+// it, with its card opened whenever a screen or a popup comes over the game (as
+// a designer tuning the screens would have it).
+class CardOpenOverScreens : public platform::MonoBehaviour {
+  RF_COMPONENT(CardOpenOverScreens)
+ public:
+  platform::Ref<UITuning> panel;
+  void Update() override {
+    UITuning* p = panel.Get();
+    SceneManager* screens = SceneManager::Instance();
+    if (!p || !screens) return;
+    const SceneBase* top = nullptr;
+    if (!screens->VisiblePopups().empty())
+      top = screens->VisiblePopups().back().Get();
+    else if (!screens->VisibleScenes().empty())
+      top = screens->VisibleScenes().back().Get();
+    if (top == lastTop) return;
+    lastTop = top;
+    if (top && top->id != SceneID::Gameplay) p->toggleHide->SetIsOn(true);
+  }
+  void RemapReferences(const platform::Remapper& r) override { r(panel); }
+
+ private:
+  const SceneBase* lastTop = nullptr;
+};
+void WithTheTuningPanelOpenOverScreens(platform::Engine& engine) {
+  engine.AddSceneLoadedListener([](const platform::SceneInfo& scene, const std::vector<platform::GameObject*>& roots) {
+    if (scene.name != "Gameplay") return;
+    for (platform::GameObject* root : roots)
+      if (root->GetComponent<GameplayScene>())
+        if (UITuning* panel = content::BuildTuningPanel(root->transform())) {
+          content::RegisterTuningOptions(*panel);
+          panel->gameObject()->AddComponent<CardOpenOverScreens>()->panel = panel;
+        }
+  });
+}
+
+// The open card lies over the middle of every screen: back closes it, and the
+// probe taps beside it, so the run finds no dead end where there is none.
+TEST(Monkey, TheSoakJudgesAGameWithTheStudiosTuningPanel) {
+  if (build::kTuning) GTEST_SKIP() << "this build places the panel itself (the soak above plays it)";
+  MonkeyOptions o;
+  o.minutes = 1.5;
+  o.seed = 3;
+  o.prepare = WithTheTuningPanelOpenOverScreens;
+  const MonkeyReport r = RunMonkey(o);
+  EXPECT_TRUE(r.clean) << DescribeMonkey(o, r);
+  EXPECT_GT(r.probes, 1);
+}
+
+// Where the probe taps with the card open: beside it, where a touch finds no
+// part of the panel; with the card closed, the middle.
+class MonkeyProbe : public ringfall::testing::EngineTest {};
+
+TEST_F(MonkeyProbe, TapsBesideTheOpenTuningCard) {
+  content::RegisterTuningPanel(engine->resources());
+  platform::GameObject* canvas = platform::CreateObject("Canvas");
+  canvas->AddComponent<platform::RectTransform>()->Stretch();
+  canvas->AddComponent<platform::Canvas>();
+  UITuning* panel = content::BuildTuningPanel(canvas->transform());
+  const platform::Vector2 middle{540.f, 960.f};
+  Frames(1);
+  EXPECT_EQ(studio::detail::ClearOf(panel->gameObject(), middle, 1920).y, middle.y);
+  panel->toggleHide->SetIsOn(true);
+  Frames(1);
+  ASSERT_TRUE(platform::EventSystem::RaycastGraphic(middle)) << "the card covers the middle";
+  const platform::Vector2 p = studio::detail::ClearOf(panel->gameObject(), middle, 1920);
+  EXPECT_NE(p.y, middle.y);
+  EXPECT_GE(p.y, 0.f);
+  EXPECT_LT(p.y, 1920.f);
+  platform::Graphic* hit = platform::EventSystem::RaycastGraphic(p);
+  EXPECT_TRUE(!hit || !studio::detail::Under(hit->transform(), panel->gameObject()));
 }
 
 }  // namespace
