@@ -4,6 +4,7 @@
 // a broken shell, and prints the command that plays a broken run again.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -13,17 +14,29 @@
 #include "BuildSettings.h"
 #include "content/TuningPanel.h"
 #include "core/Gameplay.h"
+#include "foundation/Config.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "player/Profile.h"
+#include "player/ShopManager.h"
+#include "player/Statistics.h"
+#include "services/Ads.h"
 #include "services/Analytics.h"
 #include "shell/SceneManager.h"
 #include "shell/screens/GameplayScene.h"
+#include "shell/screens/LevelProgress.h"
+#include "shell/screens/ShowItemPopup.h"
+#include "shell/screens/UIComplete.h"
+#include "shell/screens/UIShop.h"
 #include "studio/Monkey.h"
 #include "studio/monkey/Probe.h"
+#include "studio/monkey/ShownNumbers.h"
+#include "support/BootedGame.h"
 #include "support/EngineFixture.h"
+#include "support/ScriptedAds.h"
 
 namespace {
 
@@ -231,6 +244,143 @@ TEST_F(MonkeyProbe, TapsBesideTheOpenTuningCard) {
   EXPECT_LT(p.y, 1920.f);
   platform::Graphic* hit = platform::EventSystem::RaycastGraphic(p);
   EXPECT_TRUE(!hit || !studio::detail::Under(hit->transform(), panel->gameObject()));
+}
+
+// The soak's check of the numbers on screen: each number the game keeps, shown
+// right, passes; shown wrong, it is named.
+class ShownNumbers : public ringfall::testing::BootedGameTest {
+ protected:
+  struct Shown {
+    platform::Text* text;
+    std::string right, wrong;
+    const char* where;
+  };
+  static void Check(const std::vector<Shown>& cases) {
+    for (const Shown& c : cases) {
+      SCOPED_TRACE(c.where);
+      ASSERT_NE(c.text, nullptr);
+      ASSERT_TRUE(c.text->gameObject()->activeInHierarchy());
+      c.text->SetText(c.right);
+      EXPECT_EQ(studio::detail::WrongShownNumber().find(std::string(c.where) + " shows"), std::string::npos) << c.right;
+      c.text->SetText(c.wrong);
+      EXPECT_NE(studio::detail::WrongShownNumber().find(std::string(c.where) + " shows '" + c.wrong + "'"),
+                std::string::npos)
+          << c.wrong;
+      c.text->SetText(c.right);
+    }
+  }
+  template <class T>
+  T* ShownScreen(SceneID id) {
+    auto* s = dynamic_cast<T*>(Screens().GetLoadedScene(id));
+    return s && s->gameObject()->activeInHierarchy() ? s : nullptr;
+  }
+  void IntoPlay() {
+    Tap(540, 1100);
+    Settle();
+    Frames(2);
+    ASSERT_TRUE(Game().IsPlaying());
+  }
+  // Wins the level in play with `broken` of its rings broken, and waits for its screen.
+  UIComplete* WinWith(int broken) {
+    for (int i = 0; i < broken; ++i) Game().GetLevel()->BreakTopLayer(nullptr, {});
+    Game().Win();
+    RunUntil([&] { return ShownScreen<UIComplete>(SceneID::Complete) != nullptr; }, 200);
+    Settle();
+    return ShownScreen<UIComplete>(SceneID::Complete);
+  }
+};
+
+TEST_F(ShownNumbers, InPlayTheTitleTheProgressBarAndTheSkinBadge) {
+  Boot(1);
+  ASSERT_NO_FATAL_FAILURE(IntoPlay());
+  EXPECT_EQ(studio::detail::WrongShownNumber(), "");
+  auto* hud = ShownScreen<GameplayScene>(SceneID::Gameplay);
+  hud->ShowItem({});
+  Seconds(0.6f);
+  ASSERT_TRUE(hud->showingItem && hud->avaibleItem);
+  const int left = hud->avaibleItem->levelToUnlock - 1;  // the levels to win from level 1
+  auto* bar = engine->FindObjectOfType<LevelProgress>();
+  ASSERT_NE(bar, nullptr);
+  Check({{Game().levelText.Get(), "LEVEL 1", "LEVEL 2", "the game's title"},
+         {bar->levelText.Get(), "1", "0", "the progress bar"},
+         {bar->nextText.Get(), "2", "1", "the progress bar's next level"},
+         {hud->avaibleItemText.Get(), std::to_string(left), std::to_string(left + 1), "the skin badge"}});
+}
+
+// The result of a level: the level won, the rings this tower lost, the best run,
+// and the coins (less the win's while they fly, all of them once they arrive).
+TEST_F(ShownNumbers, AtLevelCompleteTheLevelTheRingsTheBestRunAndTheCoins) {
+  // A studio build promotes another app's video where the shipped game shows the result.
+  if (build::kXPromo) GTEST_SKIP();
+  services::ServiceOptions o = QuietOptions();
+  o.remoteConfig = (dir.path() / "coins.json").string();
+  { std::ofstream(o.remoteConfig) << R"({"coins_per_win": 25, "coins_video_multiplier": 3})"; }
+  ringfall::testing::ScriptedAds* ads = nullptr;
+  Boot(
+      o, [&] { ads = &ringfall::testing::ScriptedAds::Install(*engine); }, 31);
+  ASSERT_NO_FATAL_FAILURE(IntoPlay());
+  ASSERT_EQ(Config::Instance()->CoinsPerWin(), 25);
+  Profile::Instance()->SetCoinAmount(100);
+  UIComplete* complete = WinWith(3);
+  ASSERT_NE(complete, nullptr);
+  ASSERT_TRUE(complete->resultRT->gameObject()->activeInHierarchy());
+  const std::string best = std::to_string(Statistics::Instance()->BestScore());
+  Check({{complete->levelText.Get(), "LEVEL 31", "LEVEL 32", "the screen Complete's level"},
+         {complete->ringsText.Get(), "3", "0", "the screen Complete's rings broken"},
+         {complete->bestText.Get(), best, best + "1", "the screen Complete's best run"},
+         {complete->coinFlyText.Get(), "+25", "+24", "the screen Complete's coins on their way"},
+         {complete->coinText.Get(), "100", "99", "the screen Complete's coins"}});
+  Seconds(2);  // the coins have arrived
+  Check({{complete->coinText.Get(), "125", "100", "the screen Complete's coins"}});
+  // A watched video triples them: its "+50" flies in the same way.
+  ASSERT_EQ(complete->CoinsOfferState(), UIComplete::CoinsOffer::Shown);
+  complete->MultiplyCoins();
+  ads->rv.opened();
+  ads->rv.ended();
+  ads->rv.rewarded({Ads::PLACE_COINS_MULTIPLIER, "coins", 1});
+  ads->rv.closed();
+  Frames(2);
+  ASSERT_EQ(complete->CoinsOfferState(), UIComplete::CoinsOffer::Taken);
+  Check({{complete->coinFlyText.Get(), "+50", "+25", "the screen Complete's coins on their way"},
+         {complete->coinText.Get(), "125", "150", "the screen Complete's coins"}});
+  Seconds(2);
+  Check({{complete->coinText.Get(), "175", "125", "the screen Complete's coins"}});
+}
+
+// After a win, the next skin is named by the level whose win unlocks it: the
+// level the player goes on to.
+TEST_F(ShownNumbers, AtLevelCompleteTheLevelThatUnlocksTheNextSkin) {
+  Boot(4);
+  ASSERT_NO_FATAL_FAILURE(IntoPlay());
+  UIComplete* complete = WinWith(0);
+  ASSERT_NE(complete, nullptr);
+  ASSERT_TRUE(complete->nextBall->gameObject()->activeInHierarchy());
+  const int next = Profile::Instance()->Level();
+  Check({{complete->nextBallText.Get(), "COMPLETE LEVEL " + std::to_string(next) + " TO UNLOCK",
+          "COMPLETE LEVEL " + std::to_string(next + 1) + " TO UNLOCK", "the screen Complete's next skin"}});
+}
+
+// The coins in the shop, and the levels left on the popup of a coming skin.
+TEST_F(ShownNumbers, TheShopsCoinsAndTheLevelsLeftToASkin) {
+  Boot(1);
+  Profile::Instance()->SetCoinAmount(40);
+  Home()->Shop();
+  ASSERT_TRUE(RunUntil([&] { return ShownScreen<UIShop>(SceneID::Shop) != nullptr; }, 120));
+  Settle();
+  Check({{ShownScreen<UIShop>(SceneID::Shop)->coinText.Get(), "40", "41", "the screen Shop"}});
+  Back();
+  Settle();
+
+  ASSERT_NO_FATAL_FAILURE(IntoPlay());
+  const ShopItemData* item = ShopManager::Instance()->GetNearItem(1);
+  ASSERT_NE(item, nullptr);
+  Screens().OpenPopup(SceneID::ShowItemPopup, ShopItemData(*item));
+  Settle();
+  auto* popup = dynamic_cast<ShowItemPopup*>(TopPopup());
+  ASSERT_NE(popup, nullptr);
+  const int left = item->levelToUnlock - 1;
+  Check({{popup->text.Get(), std::to_string(left) + " LEVELS TO GO", std::to_string(left + 1) + " LEVELS TO GO",
+          "the popup ShowItemPopup"}});
 }
 
 }  // namespace

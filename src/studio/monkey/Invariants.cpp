@@ -12,6 +12,7 @@
 #include "shell/SceneManager.h"
 #include "shell/screens/GameplayScene.h"
 #include "studio/monkey/AdSwitcher.h"
+#include "studio/monkey/ShownNumbers.h"
 
 namespace ringfall::studio::detail {
 
@@ -24,6 +25,8 @@ namespace {
 constexpr int kStrayFrames = 2 * kFps;
 // The gameplay screen may be missing this long while it reloads.
 constexpr int kNoGameplayFrames = 3 * kFps;
+// A number shown may disagree with the game this long while its screen catches up.
+constexpr int kCatchUpFrames = 3;
 
 }  // namespace
 
@@ -32,6 +35,8 @@ void Invariants::OnLaunch() {
   noGameplay_ = 0;
   stray_.clear();
   lastGameplay_ = 0;
+  wrong_.clear();
+  wrongFrames_ = 0;
 }
 
 // The screen (or overlay) a touch must land on now, and whether it may land on nothing.
@@ -131,6 +136,13 @@ void Invariants::Check() {
     }
   }
   CheckProgress();
+  if (soak_.report.brokenAt >= 0) return;
+  // A number shown follows the game a frame or two late (its screen reads the
+  // kept value in its own update); one that stays wrong is wrong.
+  std::string wrong = WrongShownNumber();
+  wrongFrames_ = wrong.empty() ? 0 : wrong == wrong_ ? wrongFrames_ + 1 : 1;
+  wrong_ = std::move(wrong);
+  if (wrongFrames_ > kCatchUpFrames) soak_.Break(wrong_);
 }
 
 void Invariants::CheckProgress() {
