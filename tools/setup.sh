@@ -37,7 +37,7 @@ step_prefix=setup
 ./tools/install-deps.sh
 jobs="$(nproc 2>/dev/null || echo 2)"
 step "configuring (release preset)" cmake --preset release
-build_step "building with $jobs jobs" cmake --build --preset release -j "$jobs"
+build_step "building with $(counted "$jobs" job jobs)" cmake --build --preset release -j "$jobs"
 
 if [ "$what" = play ]; then exec ./build/release/src/ringfall "$@"; fi
 

@@ -54,3 +54,8 @@ step_end() {
   tail -n 40 "$log" >&2
   exit "$code"
 }
+
+# counted N ONE MANY: "1 job", "4 jobs".
+counted() {
+  if [ "$1" = 1 ]; then echo "1 $2"; else echo "$1 $3"; fi
+}

@@ -60,12 +60,13 @@ const Option kOptions[] = {
     {"--headless", nullptr, "run without a window, sound or touch", SetFlag<&CommandLine::headless>},
     {"--frames", "N", "stop after N frames (default: play until quit)",
      [](const std::string& v, CommandLine& cl, std::string& error) {
-       return (ParseNumber(v, cl.frames) && cl.frames >= 0) || Refuse(error, "--frames takes a number of frames", v);
+       return (ParseNumber(v, cl.frames) && cl.frames >= 0) ||
+              Refuse(error, "--frames takes a whole number of frames, 0 or more", v);
      }},
     {"--seed", "S", "seed of the game's random source (same seed, same game)",
      [](const std::string& v, CommandLine& cl, std::string& error) {
        uint32_t s = 0;
-       if (!ParseNumber(v, s)) return Refuse(error, "--seed takes a whole number", v);
+       if (!ParseNumber(v, s)) return Refuse(error, "--seed takes a whole number from 0 to 4294967295", v);
        cl.seed = s;
        return true;
      }},
@@ -81,15 +82,19 @@ const Option kOptions[] = {
      "size of the window (default 540x960); the picture fills it, the game\n"
      "stays portrait (a wide window shows it in a centred column)",
      [](const std::string& v, CommandLine& cl, std::string& error) {
-       return platform::ParseWindowSize(v, cl.windowWidth, cl.windowHeight) ||
-              Refuse(error, "--window takes WIDTHxHEIGHT, for example 540x960", v);
+       static const std::string takes = "--window takes WIDTHxHEIGHT, each from " +
+                                        std::to_string(platform::kFewestWindowPixels) + " to " +
+                                        std::to_string(platform::kMostWindowPixels) + " pixels, for example 540x960";
+       return platform::ParseWindowSize(v, cl.windowWidth, cl.windowHeight) || Refuse(error, takes.c_str(), v);
      }},
     {"--safe-area", "T,R,B,L",
      "the screen's edges (pixels from the top, right, bottom, left) that a\n"
      "phone's notch or rounded corners cover: buttons and text keep clear",
      [](const std::string& v, CommandLine& cl, std::string& error) {
-       return platform::ParseSafeInsets(v, cl.safeInsets) ||
-              Refuse(error, "--safe-area takes TOP,RIGHT,BOTTOM,LEFT in pixels, for example 88,0,68,0", v);
+       static const std::string takes = "--safe-area takes TOP,RIGHT,BOTTOM,LEFT, each from 0 to " +
+                                        std::to_string(platform::kMostSafeInsetPixels) +
+                                        " pixels, for example 88,0,68,0";
+       return platform::ParseSafeInsets(v, cl.safeInsets) || Refuse(error, takes.c_str(), v);
      }},
     {"--render-scale", "S",
      "'auto' (default) or a number from 0.25 to 1: the fraction of the screen's\n"
@@ -115,7 +120,8 @@ const Option kOptions[] = {
     {"--autoplay", nullptr, "let the bot play (in the window, a demo)", SetFlag<&CommandLine::autoplay>},
     {"--levels", "N", "with --autoplay: stop after N levels won, then print a summary",
      [](const std::string& v, CommandLine& cl, std::string& error) {
-       return (ParseNumber(v, cl.levels) && cl.levels >= 1) || Refuse(error, "--levels takes a number of levels", v);
+       return (ParseNumber(v, cl.levels) && cl.levels >= 1) ||
+              Refuse(error, "--levels takes a whole number of levels, 1 or more", v);
      }},
     {"--record", "F", "write a replay of the run to F (the start, every frame's time and input)",
      [](const std::string& v, CommandLine& cl, std::string& error) {
@@ -196,8 +202,12 @@ constexpr size_t kHelpColumn = 22;
 const char* const kOtherCommands =
     "       ringfall tower --level N [--seed S] [--new-design] [--png F.png]\n"
     "                      print the tower of level N as text, or draw it, for designers\n"
+    "                      (ringfall tower --help)\n"
     "       ringfall difficulty --levels A-B --seeds N --out DIR [...]\n"
-    "                      the difficulty report (ringfall difficulty --help)\n";
+    "                      the difficulty report (ringfall difficulty --help)\n"
+    "       ringfall monkey [--minutes M] [--seed S] [--ads A] [...]\n"
+    "                      the random-touch soak of every screen, headless\n"
+    "                      (ringfall monkey --help)\n";
 
 const Option* FindOption(const std::string& name) {
   for (const Option& o : kOptions)

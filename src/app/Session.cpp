@@ -1,5 +1,6 @@
 #include "app/Session.h"
 
+#include "app/Counted.h"
 #include "app/TickStats.h"
 
 #include <chrono>
@@ -170,14 +171,15 @@ int RunHeadlessAutoplay(Engine& engine, int levels, bool quiet, bool stats) {
   }
   if (played < levels && budgetSpent >= frameBudget)
     Debug::LogWarning("autoplay: the run's " + std::to_string(frameBudget) + " frames ran out before " +
-                      std::to_string(levels) + " levels were won");
+                      Counted(levels, "level was", "levels were") + " won");
   const auto& all = session->Attempts();
   int wins = session->Wins();
   long long frames = 0;
   for (auto& a : all) frames += a.frames;
-  std::printf("autoplay: %d attempts, %d won, %d lost (%.1f%% won), %lld frames played, %lld in all with the screens\n",
-              static_cast<int>(all.size()), wins, static_cast<int>(all.size()) - wins,
-              all.empty() ? 0.0 : 100.0 * wins / static_cast<double>(all.size()), frames, ticks);
+  std::printf("autoplay: %s, %d won, %d lost (%.1f%% won), %lld frames played, %lld in all with the screens\n",
+              Counted(static_cast<long long>(all.size()), "attempt", "attempts").c_str(), wins,
+              static_cast<int>(all.size()) - wins, all.empty() ? 0.0 : 100.0 * wins / static_cast<double>(all.size()),
+              frames, ticks);
   if (stats) timing.Print();
   return played >= levels ? 0 : 1;
 }

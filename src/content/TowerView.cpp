@@ -33,7 +33,11 @@ const char* kUsage =
     "  '.' for Glass and '#' for Obstacle in fragment order, then the shape and\n"
     "  the patterns used. With --png, draws the whole tower into FILE instead:\n"
     "  every ring from the ball's side and from behind, the patterns and thirds\n"
-    "  marked and named. The same seed gives the same tower.\n";
+    "  marked and named. The same seed gives the same tower. N is from 1 to\n"
+    "  1000000, S from 1 to 4294967295.\n";
+
+// The highest level a tower is built for.
+constexpr long long kMostLevel = 1000000;
 
 bool ParseInt(std::string_view text, long long lo, long long hi, long long& out) {
   if (text.empty()) return false;
@@ -159,6 +163,10 @@ std::optional<TowerViewOptions> ReadTowerViewArgs(const std::vector<std::string_
   help = false;
   size_t i = 0;
   if (i < args.size() && args[i] == "tower") ++i;
+  auto refuse = [&](std::string why) {
+    error = std::move(why);
+    return std::nullopt;
+  };
   for (; i < args.size(); ++i) {
     std::string_view a = args[i];
     long long v = 0;
@@ -167,24 +175,26 @@ std::optional<TowerViewOptions> ReadTowerViewArgs(const std::vector<std::string_
       return std::nullopt;
     } else if (a == "--new-design") {
       o.newDesign = true;
-    } else if (a == "--png" && i + 1 < args.size() && !args[i + 1].empty()) {
-      o.png = std::string(args[++i]);
-    } else if (a == "--level" && i + 1 < args.size() && ParseInt(args[i + 1], 1, 1000000, v)) {
+    } else if (a != "--png" && a != "--level" && a != "--seed") {
+      return refuse("unknown option '" + std::string(a) + "'");
+    } else if (i + 1 >= args.size()) {
+      return refuse(std::string(a) + " needs a value");
+    } else if (const std::string_view value = args[++i]; a == "--png") {
+      if (value.empty()) return refuse("--png needs a file name");
+      o.png = std::string(value);
+    } else if (a == "--level") {
+      if (!ParseInt(value, 1, kMostLevel, v))
+        return refuse("--level takes a level from 1 to " + std::to_string(kMostLevel) + ", not '" + std::string(value) +
+                      "'");
       o.level = static_cast<int>(v);
       haveLevel = true;
-      ++i;
-    } else if (a == "--seed" && i + 1 < args.size() && ParseInt(args[i + 1], 1, 0xFFFFFFFFll, v)) {
-      o.seed = static_cast<uint32_t>(v);
-      ++i;
     } else {
-      error = "bad argument '" + std::string(a) + "'";
-      return std::nullopt;
+      if (!ParseInt(value, 1, 0xFFFFFFFFll, v))
+        return refuse("--seed takes a whole number from 1 to 4294967295, not '" + std::string(value) + "'");
+      o.seed = static_cast<uint32_t>(v);
     }
   }
-  if (!haveLevel) {
-    error = "--level is required";
-    return std::nullopt;
-  }
+  if (!haveLevel) return refuse("--level is required: the level from 1 to " + std::to_string(kMostLevel));
   return o;
 }
 
@@ -199,7 +209,7 @@ int RunTowerView(int argc, char** argv, const TowerPainter& painter) {
     return 0;
   }
   if (!read) {
-    std::cerr << "ringfall tower: " << why << "\n" << kUsage;
+    std::cerr << "ringfall tower: " << why << "\nRun 'ringfall tower --help' for its options.\n";
     return 2;
   }
   const TowerViewOptions& o = *read;

@@ -4,10 +4,12 @@
 
 #include "content/UiKit.h"
 #include "foundation/Config.h"
+#include "platform/core/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/ScrollRect.h"
+#include "services/AdOverlay.h"
 
 namespace ringfall::content {
 
@@ -17,6 +19,43 @@ using namespace ui;
 namespace {
 
 const Color kBar{1, 1, 1, 0.25f};
+
+// The back key closes the card while it is shown, as the switch does, and the
+// screens below do not see that press. The key is taken from the frame the card
+// shows to the end of the frame it closes in (so the press that closed it reaches
+// nothing else); an ad over the game keeps the key for itself.
+class TuningBackKey : public MonoBehaviour {
+  RF_COMPONENT(TuningBackKey)
+ public:
+  Ref<Toggle> toggle;
+  Ref<GameObject> card;
+
+  void Update() override {
+    InputState& input = Engine::Current().input();
+    if (!taking || !input.TakenKeyDown(KeyCode::Escape) || !Shown()) return;
+    if (Engine::Current().FindObjectOfType<services::AdOverlay>()) return;
+    if (Toggle* t = toggle.Get()) t->SetIsOn(false);
+  }
+  void LateUpdate() override { Take(Shown()); }
+  void OnDisable() override { Take(false); }
+  void RemapReferences(const Remapper& r) override {
+    r(toggle);
+    r(card);
+  }
+
+ private:
+  bool Shown() const {
+    const GameObject* c = card.Get();
+    return c && c->activeSelf();
+  }
+  void Take(bool take) {
+    if (take == taking) return;
+    InputState& input = Engine::Current().input();
+    take ? input.TakeKey(KeyCode::Escape) : input.ReleaseKey(KeyCode::Escape);
+    taking = take;
+  }
+  bool taking = false;
+};
 
 GameObject* BuildRow() {
   GameObject* row = MakeUI("TuningRow", nullptr);
@@ -117,6 +156,9 @@ Velmar::UITuning* BuildTuningPanel(Transform* parent) {
   Text* caption = Label(toggleObj->transform(), "Caption", "TUNE", 30, kCentre, {0, -44}, {132, 40});
   caption->SetColor({1, 1, 1, 0.6f});
   tuning->toggleHide = toggle;
+  auto* back = root->AddComponent<TuningBackKey>();
+  back->toggle = toggle;
+  back->card = card->gameObject();
   root->SetActive(true);
   return tuning;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The developer tuning panel of a studio build's gameplay screen (RINGFALL_TUNING):
 // a small toggle in the bottom-left corner, above every screen, shows or hides a
-// card of option rows (a clipped, scrolling list) with Save and Load buttons. The
-// rows are bound live to the ball's, the tower's and the level's tuning values.
+// card of option rows (a clipped, scrolling list) with Save and Load buttons; the
+// back key closes the card too, and while the card shows, only the card hears it.
+// The rows are bound live to the ball's, the tower's and the level's tuning values.
 #include "platform/core/Resources.h"
 #include "platform/scene/Transform.h"
 #include "services/UITuning.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Counted.h"
 #include "app/Session.h"
 #include "app/TickStats.h"
 #include "content/GameContent.h"
@@ -93,8 +94,8 @@ bool BeginRecording(studio::RunRecorder& recorder, const app::CommandLine& cl, E
 void FinishRecording(studio::RunRecorder& recorder, const app::CommandLine& cl) {
   if (cl.record.empty()) return;
   recorder.Finish();
-  std::printf("ringfall: recorded %d frames into %s (%lld bytes)\n", recorder.Frames(), cl.record.c_str(),
-              recorder.Bytes());
+  std::printf("ringfall: recorded %s into %s (%lld bytes)\n",
+              app::Counted(recorder.Frames(), "frame", "frames").c_str(), cl.record.c_str(), recorder.Bytes());
 }
 
 int NothingToRecord() {
@@ -126,8 +127,8 @@ int RunHeadless(const app::CommandLine& cl) {
   }
   FinishRecording(recorder, cl);
   if (cl.stats) timing.Print();
-  std::printf("ringfall: ran %d frames headless (seed %u, data folder %s)\n", engine.frameCount(), engine.seed(),
-              engine.dataDir().c_str());
+  std::printf("ringfall: ran %s headless (seed %u, data folder %s)\n",
+              app::Counted(engine.frameCount(), "frame", "frames").c_str(), engine.seed(), engine.dataDir().c_str());
   return 0;
 }
 
@@ -290,7 +291,7 @@ int main(int argc, char** argv) {
   std::string error;
   auto cl = app::ParseCommandLine(args, error);
   if (!cl) {
-    std::fprintf(stderr, "ringfall: %s\n\n%s", error.c_str(), app::Usage());
+    std::fprintf(stderr, "ringfall: %s\nRun 'ringfall --help' for the options.\n", error.c_str());
     return 2;
   }
   if (cl->help) {

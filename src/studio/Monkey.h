@@ -9,14 +9,20 @@
 // out ("mixed", the default, changes that every few seconds). Now and then it
 // checks that "back, then a tap in the middle" leads back into play. After every
 // frame it checks the shell's invariants and stops at the first one broken,
-// with the seed and the frame.
+// with the seed, the frame and the command that plays the same run again.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "services/ServiceOptions.h"
+
+namespace ringfall::platform {
+class Engine;
+}
 
 namespace ringfall::studio {
 
@@ -26,7 +32,17 @@ struct MonkeyOptions {
   // Fixed for the whole run; none: mixed.
   std::optional<services::AdsBehaviour> ads;
   std::filesystem::path dataDir;  // empty: a scratch folder of the run's own
+  bool quiet = false;             // the command prints only the first line of a clean run
+  // Called at every launch with the game's content registered, before it boots:
+  // a test adds to the game there (what a studio build adds, a planted fault).
+  std::function<void(platform::Engine&)> prepare;
 };
+
+// The soak's command line after "monkey"; nothing, with `error` set, when an
+// option or its value does not fit, and nothing with `help` set for --help.
+std::optional<MonkeyOptions> ParseMonkeyArgs(const std::vector<std::string>& args, std::string& error, bool& help);
+// The arguments after "monkey" that play the run of `options` again.
+std::string MonkeyArgs(const MonkeyOptions& options);
 
 struct MonkeyReport {
   bool clean = false;
@@ -34,7 +50,7 @@ struct MonkeyReport {
   long brokenAt = -1;     // the frame of the first break
   std::string broken;     // what broke
   int launches = 0;       // the game started (again after its exit button)
-  int probes = 0;         // "back, then a tap in the middle" checks
+  int probes = 0;         // "back, then a tap in the middle" checks that led back to play
   int longestProbe = 0;   // frames the slowest of them took to reach play
   // Frames spent on each state (screen, game state, shield, ad) and how often it was entered.
   std::map<std::string, long> frameCounts;

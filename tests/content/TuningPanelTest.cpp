@@ -14,6 +14,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
+#include "services/AdOverlay.h"
 #include "support/EngineFixture.h"
 
 using namespace ringfall;
@@ -142,6 +143,56 @@ TEST_F(TuningPanelTest, RowsStackWithoutOverlapAndAreClippedToThePanel) {
   onLast = {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
   EXPECT_GE(onLast.y, view.first);
   EXPECT_EQ(EventSystem::RaycastSelectable(onLast), last);
+}
+
+// Hears the back key as the screens do.
+class BackListener : public MonoBehaviour {
+  RF_COMPONENT(BackListener)
+ public:
+  void Update() override { presses += Input::GetKeyDown(KeyCode::Escape); }
+  int presses = 0;
+};
+
+// Back closes the open card, and that press reaches no screen below; with the
+// card closed, back is the screens' again. An ad over the card keeps the key.
+TEST_F(TuningPanelTest, BackClosesTheOpenCardAndOnlyTheCard) {
+  UITuning* t = Build();
+  auto* screens = CreateObject("Screens")->AddComponent<BackListener>();
+  auto back = [&] {
+    engine->input().KeyDown(KeyCode::Escape);
+    Frames(1);
+    engine->input().KeyUp(KeyCode::Escape);
+    Frames(1);
+  };
+  t->toggleHide->SetIsOn(true);
+  Frames(1);
+  back();
+  EXPECT_FALSE(t->TunningPanel->activeSelf());
+  EXPECT_FALSE(t->toggleHide->isOn());
+  EXPECT_EQ(screens->presses, 0) << "the press that closed the card";
+  back();
+  EXPECT_EQ(screens->presses, 1) << "the card closed, back is the screens'";
+  EXPECT_FALSE(engine->input().KeyTaken(KeyCode::Escape));
+
+  t->toggleHide->SetIsOn(true);
+  Frames(1);
+  GameObject* ad = CreateObject("Ad");
+  ad->AddComponent<services::AdOverlay>();
+  Frames(1);
+  back();
+  EXPECT_TRUE(t->TunningPanel->activeSelf()) << "the ad over the card takes the press";
+  Destroy(ad);
+  Frames(1);
+  back();
+  EXPECT_FALSE(t->TunningPanel->activeSelf());
+  EXPECT_EQ(screens->presses, 1);
+  // A panel that goes (its gameplay screen reloads) with the card open gives the key back.
+  t->toggleHide->SetIsOn(true);
+  Frames(1);
+  Destroy(t->gameObject());
+  Frames(1);
+  back();
+  EXPECT_EQ(screens->presses, 2);
 }
 
 // The studio's options: the game's tuning values, each moved live by its

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -19,26 +20,82 @@
 using ringfall::testing::GameRun;
 using ringfall::testing::RunGame;
 
-TEST(CommandLine, HelpUnknownOptionsAndBadValues) {
+TEST(CommandLine, HelpListsEveryCommand) {
   GameRun help = RunGame("--help");
   EXPECT_EQ(help.code, 0);
-  EXPECT_NE(help.out.find("usage: ringfall"), std::string::npos);
-  EXPECT_NE(help.out.find("--data-dir"), std::string::npos);
-  const char* bad[] = {"--bogus",
-                       "--frames",
-                       "--frames many",
-                       "--seed -3",
-                       "--data-dir ''",
-                       "--record",
-                       "--replay ''",
-                       "--replay r.replay --autoplay",
-                       "--replay r.replay --seed 3",
-                       "--record r.replay --screenshot s.png"};
-  for (const char* a : bad) {
-    GameRun r = RunGame(a);
-    EXPECT_EQ(r.code, 2) << a;
-    EXPECT_NE(r.out.find("usage: ringfall"), std::string::npos) << a;
+  for (const char* what : {"usage: ringfall", "--data-dir", "ringfall tower", "ringfall difficulty", "ringfall monkey"})
+    EXPECT_NE(help.out.find(what), std::string::npos) << what;
+}
+
+// A bad option gets one line that says what the option takes (its limits too),
+// then where the options are listed; not the whole usage.
+TEST(CommandLine, ABadOptionSaysWhatItTakesInOneLine) {
+  struct Bad {
+    const char* args;
+    const char* says;
+  };
+  const Bad bad[] = {
+      {"--bogus", "unknown option '--bogus'"},
+      {"--frames", "--frames needs a value"},
+      {"--frames many", "a whole number of frames, 0 or more"},
+      {"--seed -3", "from 0 to 4294967295"},
+      {"--data-dir ''", "--data-dir needs a folder"},
+      {"--window 40x960", "each from 64 to 8192 pixels"},
+      {"--window 540", "each from 64 to 8192 pixels"},
+      {"--safe-area 88,0,68", "each from 0 to 4096 pixels"},
+      {"--safe-area 5000,0,0,0", "each from 0 to 4096 pixels"},
+      {"--autoplay --levels 0", "1 or more"},
+      {"--record", "--record needs a value"},
+      {"--replay ''", "--replay needs a file name"},
+      {"--replay r.replay --autoplay", "--replay plays what the file holds"},
+      {"--replay r.replay --seed 3", "--replay plays what the file holds"},
+      {"--record r.replay --screenshot s.png", "a --screenshot run is not one"},
+      {"tower", "--level is required: the level from 1 to 1000000"},
+      {"tower --level 0", "--level takes a level from 1 to 1000000, not '0'"},
+      {"tower --level 1000001", "from 1 to 1000000"},
+      {"tower --level 3 --seed 0", "from 1 to 4294967295"},
+      {"tower --bogus", "unknown option '--bogus'"},
+      {"monkey --minutes 0", "--minutes 0 plays no frame, so it checks nothing"},
+      {"monkey --minutes 1441", "more than 0 and up to 1440 (a day), not '1441'"},
+      {"monkey --seed 0", "from 1 to 4294967295, not '0'"},
+      {"monkey --ads sometimes", "'fail-show' or 'mixed', not 'sometimes'"},
+      {"monkey --minutes", "--minutes needs a value"},
+      {"difficulty --out x --jobs 0", "from 1 to 4096, not '0'"},
+      {"difficulty --out x --levels 9-3", "1 <= A <= B <= 100000"},
+      {"difficulty --levels 1-2", "--out is required"},
+  };
+  for (const Bad& b : bad) {
+    GameRun r = RunGame(b.args);
+    EXPECT_EQ(r.code, 2) << b.args;
+    EXPECT_NE(r.out.find(b.says), std::string::npos) << b.args << "\n" << r.out;
+    EXPECT_EQ(r.out.find("usage:"), std::string::npos) << b.args << "\n" << r.out;
+    EXPECT_NE(r.out.find("--help' for"), std::string::npos) << b.args << "\n" << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << b.args << "\n" << r.out;
   }
+}
+
+// One of a thing is one, not "1 things"; the autoplay summary the determinism
+// baselines compare keeps its words for every other count.
+TEST(CommandLine, OneOfAThingIsCountedInTheSingular) {
+  ringfall::testing::TempDir dir;
+  const std::string data = " --data-dir " + dir.path().string();
+  GameRun r = RunGame("--headless --frames 1 --seed 5" + data);
+  EXPECT_NE(r.out.find("ran 1 frame headless"), std::string::npos) << r.out;
+  r = RunGame("--headless --autoplay --levels 1 --seed 1 --data-dir " + (dir.path() / "one").string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("autoplay: 1 attempt, 1 won, 0 lost"), std::string::npos) << r.out;
+  r = RunGame("--headless --autoplay --levels 2 --seed 1 --data-dir " + (dir.path() / "two").string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find(" attempts, 2 won"), std::string::npos) << r.out;
+  r = RunGame("difficulty --levels 1 --seeds 1 --jobs 1 --quiet --out " + (dir.path() / "report").string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("difficulty: 1 game ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" on 1 process in "), std::string::npos) << r.out;
+  r = RunGame("monkey --minutes 0.25 --seed 3");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("the game started once; 1 check of back-then-a-tap, the slowest back in play after "),
+            std::string::npos)
+      << r.out;
 }
 
 TEST(CommandLine, HeadlessRunOfNFramesExitsCleanly) {

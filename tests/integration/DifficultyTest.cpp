@@ -158,5 +158,7 @@ TEST(Difficulty, BadArgumentsAreRefused) {
   };
   ::testing::internal::CaptureStderr();
   for (auto& args : bad) EXPECT_EQ(RunTool(args), 2) << (args.empty() ? "" : args.back());
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("usage: ringfall difficulty"), std::string::npos);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find("usage:"), std::string::npos) << said;
+  EXPECT_NE(said.find("Run 'ringfall difficulty --help' for its options."), std::string::npos) << said;
 }

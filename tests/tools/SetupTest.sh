@@ -69,11 +69,18 @@ grep -q '^install-deps$' "$calls" || fail "the test run installed nothing first"
 run test -R Present
 [ "$code" -eq 0 ] || fail "'setup.sh test -R Present' exits $code: $err"
 [[ $out == *"100% tests passed, 0 tests failed out of 1"* ]] || fail "no summary: $out"
-progress="$(grep -c '^setup: building with [0-9]* jobs\.\.\. \[[0-9]*/20\]$' <<<"$out" || true)"
+progress="$(grep -c '^setup: building with [0-9]* jobs\?\.\.\. \[[0-9]*/20\]$' <<<"$out" || true)"
 [ "$progress" -eq 11 ] || fail "$progress progress lines in a log, not 11 ([1/20], then one a tenth): $out"
-[[ $out == *"... [20/20]"$'\n'"setup: building with "*" jobs... done ("* ]] || fail "the build's end: $out"
+[[ $out == *"... [20/20]"$'\n'"setup: building with "*"... done ("* ]] || fail "the build's end: $out"
 [[ $out != *$'\r'* ]] || fail "a log has carriage returns"
 grep -q '^\[13/20\] Building CXX object thing13.o$' "$root/build/setup.log" || fail "the build's output is not in the log"
+
+# One core builds with one job, and says so in the singular.
+printf '#!/usr/bin/env bash\necho 1\n' >"$root/bin/nproc"
+chmod +x "$root/bin/nproc"
+run test -R Present
+[[ $out == *"setup: building with 1 job... "* ]] || fail "one core: $out"
+rm "$root/bin/nproc"
 
 # On a terminal the build is one line, rewritten in place.
 code=0
@@ -82,8 +89,8 @@ script -qec "'$root/tools/setup.sh' test -R Present" "$root/typescript" >/dev/nu
 screen="$(tr -d '\000' <"$root/typescript")"
 build_line="$(grep -a 'building with' <<<"$screen")"
 [ "$(grep -ac 'building with' <<<"$screen")" -eq 1 ] || fail "on a terminal the build takes more than a line: $screen"
-[[ $build_line == *$'\r\033[K'"setup: building with "*" jobs... [7/20]"$'\r'* ]] || fail "no progress in place: $build_line"
-[[ $build_line == *"[20/20]"$'\r\033[K'"setup: building with "*" jobs... done ("* ]] || fail "the build's end: $build_line"
+[[ $build_line == *$'\r\033[K'"setup: building with "*"... [7/20]"$'\r'* ]] || fail "no progress in place: $build_line"
+[[ $build_line == *"[20/20]"$'\r\033[K'"setup: building with "*"... done ("* ]] || fail "the build's end: $build_line"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed" >&2

@@ -34,10 +34,10 @@ step_prefix=web
 ./tools/web/build-web-deps.sh
 step "configuring (web preset)" cmake --preset web
 if [ "$what" = test ]; then
-  build_step "building the page and its tests with $jobs jobs" cmake --build --preset web -j "$jobs"
+  build_step "building the page and its tests with $(counted "$jobs" job jobs)" cmake --build --preset web -j "$jobs"
 else
   # The page alone: the test programs are built by `test`.
-  build_step "building the page with $jobs jobs" cmake --build --preset web -j "$jobs" --target ringfall_site
+  build_step "building the page with $(counted "$jobs" job jobs)" cmake --build --preset web -j "$jobs" --target ringfall_site
 fi
 
 site=build/web/site
@@ -65,7 +65,7 @@ case "$what" in
   test)
     # The bot's play in the browser build is compared with the native release build's.
     step "configuring the native build it compares against (release preset)" cmake --preset release
-    build_step "building the native game with $jobs jobs" cmake --build --preset release -j "$jobs" --target ringfall
+    build_step "building the native game with $(counted "$jobs" job jobs)" cmake --build --preset release -j "$jobs" --target ringfall
     # The browser tests' own packages (Playwright without a browser of its own, a PNG reader).
     if [ ! -d web/tests/node_modules/playwright-core ] ||
       [ web/tests/package-lock.json -nt web/tests/node_modules/.package-lock.json ]; then

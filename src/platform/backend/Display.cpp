@@ -13,7 +13,7 @@ bool ParseWindowSize(std::string_view text, int& width, int& height) {
   auto num = [](std::string_view s, int& out) {
     if (s.empty()) return false;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc{} && p == s.data() + s.size() && out >= 64 && out <= 8192;
+    return ec == std::errc{} && p == s.data() + s.size() && out >= kFewestWindowPixels && out <= kMostWindowPixels;
   };
   int w = 0, h = 0;
   if (!num(text.substr(0, x), w) || !num(text.substr(x + 1), h)) return false;
@@ -30,7 +30,8 @@ bool ParseSafeInsets(std::string_view text, SafeInsets& insets) {
     std::string_view part = text.substr(0, comma);
     int n = -1;
     auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), n);
-    if (part.empty() || ec != std::errc{} || p != part.data() + part.size() || n < 0 || n > 4096) return false;
+    if (part.empty() || ec != std::errc{} || p != part.data() + part.size() || n < 0 || n > kMostSafeInsetPixels)
+      return false;
     v[i] = static_cast<float>(n);
     text = i < 3 ? text.substr(comma + 1) : std::string_view{};
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "app/Counted.h"
 #include "studio/Difficulty.h"
 
 namespace ringfall::studio {
@@ -10,12 +11,11 @@ namespace ringfall::studio {
 using namespace platform;
 
 std::string DescribePlayer(const DifficultyOptions& o) {
+  const std::string seeds = app::Counted(o.seeds, "seed", "seeds") + " a level";
+  if (o.player == PlayerKind::Bot) return "the bot, " + seeds;
   char text[160];
-  if (o.player == PlayerKind::Bot)
-    std::snprintf(text, sizeof text, "the bot, %d seeds a level", o.seeds);
-  else
-    std::snprintf(text, sizeof text, "the player model (reaction %.2f s, timing error %.2f s), %d seeds a level",
-                  static_cast<double>(o.model.reaction), static_cast<double>(o.model.jitter), o.seeds);
+  std::snprintf(text, sizeof text, "the player model (reaction %.2f s, timing error %.2f s), %s",
+                static_cast<double>(o.model.reaction), static_cast<double>(o.model.jitter), seeds.c_str());
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/Counted.h"
 #include "studio/Difficulty.h"
 #include "studio/difficulty/ProgressBar.h"
 
@@ -53,7 +54,7 @@ std::optional<float> ParseSeconds(std::string_view s) {
 int RunDifficulty(int argc, char** argv) {
   DifficultyOptions o;
   auto bad = [](const std::string& what) {
-    std::cerr << "ringfall difficulty: " << what << "\n" << kUsage;
+    std::cerr << "ringfall difficulty: " << what << "\nRun 'ringfall difficulty --help' for its options.\n";
     return 2;
   };
   for (int i = 2; i < argc; ++i) {
@@ -70,36 +71,42 @@ int RunDifficulty(int argc, char** argv) {
       size_t dash = v.find('-');
       auto lo = ParseLong(v.substr(0, dash), 1, 100000);
       auto hi = dash == std::string_view::npos ? lo : ParseLong(v.substr(dash + 1), 1, 100000);
-      if (!lo || !hi || *hi < *lo) return bad("bad --levels '" + std::string(v) + "' (want A-B, 1 <= A <= B)");
+      if (!lo || !hi || *hi < *lo)
+        return bad("--levels takes A-B (or one level A), 1 <= A <= B <= 100000, not '" + std::string(v) + "'");
       o.firstLevel = static_cast<int>(*lo);
       o.lastLevel = static_cast<int>(*hi);
       ++i;
     } else if (a == "--seeds" && i + 1 < argc) {
       auto n = ParseLong(v, 1, 100000);
-      if (!n) return bad("bad --seeds '" + std::string(v) + "'");
+      if (!n) return bad("--seeds takes a number of seeds from 1 to 100000, not '" + std::string(v) + "'");
       o.seeds = static_cast<int>(*n);
       ++i;
     } else if (a == "--jobs" && i + 1 < argc) {
       auto n = ParseLong(v, 1, 4096);
-      if (!n) return bad("bad --jobs '" + std::string(v) + "'");
+      if (!n) return bad("--jobs takes a number of processes from 1 to 4096, not '" + std::string(v) + "'");
       o.jobs = static_cast<int>(*n);
       ++i;
     } else if ((a == "--reaction" || a == "--jitter") && i + 1 < argc) {
       auto s = ParseSeconds(v);
-      if (!s) return bad("bad " + std::string(a) + " '" + std::string(v) + "' (seconds, 0 to 2)");
+      if (!s) return bad(std::string(a) + " takes seconds from 0 to 2, not '" + std::string(v) + "'");
       (a == "--reaction" ? o.model.reaction : o.model.jitter) = *s;
       ++i;
-    } else if (a == "--player" && i + 1 < argc && (v == "model" || v == "bot")) {
+    } else if (a == "--player" && i + 1 < argc) {
+      if (v != "model" && v != "bot") return bad("--player takes 'model' or 'bot', not '" + std::string(v) + "'");
       o.player = v == "bot" ? PlayerKind::Bot : PlayerKind::Model;
       ++i;
-    } else if (a == "--out" && i + 1 < argc && !v.empty()) {
+    } else if (a == "--out" && i + 1 < argc) {
+      if (v.empty()) return bad("--out needs a folder");
       o.out = std::string(v);
       ++i;
+    } else if (a == "--levels" || a == "--seeds" || a == "--jobs" || a == "--reaction" || a == "--jitter" ||
+               a == "--player" || a == "--out") {
+      return bad(std::string(a) + " needs a value");
     } else {
-      return bad("bad argument '" + std::string(a) + "'");
+      return bad("unknown option '" + std::string(a) + "'");
     }
   }
-  if (o.out.empty()) return bad("--out is required");
+  if (o.out.empty()) return bad("--out is required: the folder the table and the chart go into");
   std::error_code ec;
   std::filesystem::create_directories(o.out, ec);
   if (!std::filesystem::is_directory(o.out)) {
@@ -135,11 +142,13 @@ int RunDifficulty(int argc, char** argv) {
     return 1;
   }
   const int jobs = std::min(o.jobs > 0 ? o.jobs : UsableCores(), static_cast<int>(results.size()));
-  std::printf("difficulty: %d games (%d won, %.1f%%) on %d processes in %.1f s; wrote %s and %s\n", played, won,
-              played ? 100.0 * won / played : 0.0, jobs, secs, csv.string().c_str(), png.string().c_str());
-  if (played < static_cast<int>(results.size())) {
-    std::fprintf(stderr, "ringfall difficulty: %d games did not finish (their process died)\n",
-                 static_cast<int>(results.size()) - played);
+  std::printf("difficulty: %s (%d won, %.1f%%) on %s in %.1f s; wrote %s and %s\n",
+              app::Counted(played, "game", "games").c_str(), won, played ? 100.0 * won / played : 0.0,
+              app::Counted(jobs, "process", "processes").c_str(), secs, csv.string().c_str(), png.string().c_str());
+  if (const int lost = static_cast<int>(results.size()) - played; lost > 0) {
+    std::fprintf(stderr, "ringfall difficulty: %s\n",
+                 lost == 1 ? "1 game did not finish (its process died)"
+                           : (std::to_string(lost) + " games did not finish (their processes died)").c_str());
     return 1;
   }
   return 0;

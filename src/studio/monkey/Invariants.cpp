@@ -1,5 +1,6 @@
 #include "studio/monkey/Invariants.h"
 
+#include "app/Counted.h"
 #include "core/Gameplay.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/EventSystem.h"
@@ -11,6 +12,7 @@
 #include "shell/SceneManager.h"
 #include "shell/screens/GameplayScene.h"
 #include "studio/monkey/AdSwitcher.h"
+#include "studio/monkey/ShownNumbers.h"
 
 namespace ringfall::studio::detail {
 
@@ -23,6 +25,8 @@ namespace {
 constexpr int kStrayFrames = 2 * kFps;
 // The gameplay screen may be missing this long while it reloads.
 constexpr int kNoGameplayFrames = 3 * kFps;
+// A number shown may disagree with the game this long while its screen catches up.
+constexpr int kCatchUpFrames = 3;
 
 }  // namespace
 
@@ -31,6 +35,8 @@ void Invariants::OnLaunch() {
   noGameplay_ = 0;
   stray_.clear();
   lastGameplay_ = 0;
+  wrong_.clear();
+  wrongFrames_ = 0;
 }
 
 // The screen (or overlay) a touch must land on now, and whether it may land on nothing.
@@ -130,6 +136,13 @@ void Invariants::Check() {
     }
   }
   CheckProgress();
+  if (soak_.report.brokenAt >= 0) return;
+  // A number shown follows the game a frame or two late (its screen reads the
+  // kept value in its own update); one that stays wrong is wrong.
+  std::string wrong = WrongShownNumber();
+  wrongFrames_ = wrong.empty() ? 0 : wrong == wrong_ ? wrongFrames_ + 1 : 1;
+  wrong_ = std::move(wrong);
+  if (wrongFrames_ > kCatchUpFrames) soak_.Break(wrong_);
 }
 
 void Invariants::CheckProgress() {
@@ -168,11 +181,11 @@ void Invariants::CheckProgress() {
   }
   // A video is reported watched exactly when its caller is told so.
   if (ads_.WatchedEvents() != ads_.WatchedAnswers())
-    return soak_.Break(std::to_string(ads_.WatchedEvents()) + " videos reported watched, " +
+    return soak_.Break(app::Counted(ads_.WatchedEvents(), "video", "videos") + " reported watched, " +
                        std::to_string(ads_.WatchedAnswers()) + " answered watched");
   if (grants_ > ads_.Earned())
-    return soak_.Break(std::to_string(grants_) + " rewards granted for " + std::to_string(ads_.Earned()) +
-                       " videos played to their end");
+    return soak_.Break(app::Counted(grants_, "reward", "rewards") + " granted for " +
+                       app::Counted(ads_.Earned(), "video", "videos") + " played to their end");
 }
 
 }  // namespace ringfall::studio::detail

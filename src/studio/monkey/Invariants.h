@@ -5,7 +5,8 @@
 // entries, each once, only the top popup shown; one gameplay screen, none only
 // while it reloads; no closed screen left shown; and progress only goes forward:
 // the level, the skins owned, the coins (unless spent), and no more rewards than
-// videos played to their end.
+// videos played to their end; and every number a screen shows that the game
+// keeps agrees with it (studio/monkey/ShownNumbers.h).
 #include <cstdint>
 #include <set>
 #include <string>
@@ -37,6 +38,8 @@ class Invariants {
   bool seenGameplay_ = false;
   int noGameplay_ = 0;                       // frames without a gameplay screen
   std::unordered_map<uint64_t, int> stray_;  // frames each closed screen has still been shown
+  std::string wrong_;                        // the number shown wrong, and for how many frames
+  int wrongFrames_ = 0;
   // Progress.
   int level_ = 0, coins_ = 0, videoSkins_ = 0;
   std::set<std::string> owned_;

@@ -4,13 +4,17 @@
 
 #include "core/Gameplay.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/EventSystem.h"
 #include "player/Profile.h"
 #include "services/LocalAdNetwork.h"
+#include "services/UITuning.h"
 #include "shell/SceneManager.h"
 #include "studio/monkey/Report.h"
 #include "studio/monkey/Touches.h"
 
 namespace ringfall::studio::detail {
+
+using namespace platform;
 
 namespace {
 
@@ -20,7 +24,20 @@ constexpr int kWait = 40;  // frames after each key and tap
 
 }  // namespace
 
-void Probe::Schedule() { next_ = soak_.Int(10, 25) * kFps; }
+Vector2 ClearOf(const GameObject* panel, Vector2 wanted, int height) {
+  auto clear = [&](Vector2 p) {
+    Graphic* hit = EventSystem::RaycastGraphic(p);
+    return !hit || !Under(hit->transform(), panel);
+  };
+  if (!panel || clear(wanted)) return wanted;
+  constexpr float kStep = 40.f;
+  for (float d = kStep; d < static_cast<float>(height); d += kStep)
+    for (float y : {wanted.y - d, wanted.y + d})
+      if (y >= 0.f && y < static_cast<float>(height) && clear({wanted.x, y})) return {wanted.x, y};
+  return wanted;
+}
+
+void Probe::Schedule(long frames) { next_ = std::min<long>(soak_.Int(10, 25) * kFps, frames / 3); }
 
 bool Probe::StartWhenDue() {
   if (soak_.frame < next_) return false;
@@ -28,7 +45,6 @@ bool Probe::StartWhenDue() {
   frames_ = 0;
   round_ = 0;
   level_ = soak_.Find<Profile>() ? soak_.Find<Profile>()->Level() : 0;
-  ++soak_.report.probes;
   if (touches_.FingerDown()) touches_.Up();
   if (touches_.Paused()) touches_.Resume();
   Round();
@@ -39,8 +55,13 @@ void Probe::Round() {
   ++round_;
   touches_.Key();
   touches_.Wait(kWait);
-  touches_.Tap(kMiddle);
+  touches_.Tap([this] { return TapPoint(); });
   touches_.Wait(kWait);
+}
+
+Vector2 Probe::TapPoint() const {
+  const Velmar::UITuning* tuning = soak_.Find<Velmar::UITuning>();
+  return ClearOf(tuning ? tuning->gameObject() : nullptr, kMiddle, soak_.engine->input().screenHeight());
 }
 
 bool Probe::InPlay() {
@@ -62,6 +83,7 @@ void Probe::Step() {
     running_ = false;
     touches_.Clear();
     if (touches_.FingerDown()) touches_.Up();
+    ++soak_.report.probes;
     soak_.report.longestProbe = std::max(soak_.report.longestProbe, frames_);
     next_ = soak_.frame + soak_.Int(10, 40) * kFps;
     return;

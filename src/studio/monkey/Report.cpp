@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "app/Counted.h"
 #include "core/Gameplay.h"
 #include "platform/scene/GameObject.h"
 #include "services/AdOverlay.h"
@@ -55,14 +56,18 @@ void StateCounts::Observe(bool appPaused) {
 std::string DescribeMonkey(const MonkeyOptions& o, const MonkeyReport& r) {
   std::ostringstream out;
   char line[160];
-  std::snprintf(line, sizeof line, "ringfall monkey: seed %u, %ld frames (%.1f game-minutes), %s\n", o.seed, r.frames,
+  std::snprintf(line, sizeof line, "ringfall monkey: seed %u, ads %s, %s (%.1f game-minutes), %s\n", o.seed,
+                o.ads ? services::AdsBehaviourName(*o.ads) : "mixed", app::Counted(r.frames, "frame", "frames").c_str(),
                 static_cast<double>(r.frames) / (60.0 * detail::kFps), r.clean ? "clean" : "BROKEN");
   out << line;
   if (!r.clean)
     out << "  broke at frame " << r.brokenAt << " (seed " << o.seed << "): " << r.broken << "\n"
-        << "  again: ringfall monkey --minutes " << o.minutes << " --seed " << o.seed << "\n";
-  out << "  level reached " << r.levelReached << "; the game started " << r.launches << " time(s); " << r.probes
-      << " checks of back-then-a-tap, the slowest back in play after " << r.longestProbe << " frames\n";
+        << "  again: ringfall monkey " << MonkeyArgs(o) << "\n";
+  out << "  level reached " << r.levelReached << "; the game started "
+      << (r.launches == 1 ? std::string("once") : app::Counted(r.launches, "time", "times")) << "; "
+      << app::Counted(r.probes, "check", "checks") << " of back-then-a-tap";
+  if (r.probes > 0) out << ", the slowest back in play after " << app::Counted(r.longestProbe, "frame", "frames");
+  out << "\n";
   out << "  states (times entered, frames):\n";
   for (const auto& [name, frames] : r.frameCounts) {
     auto e = r.entries.find(name);

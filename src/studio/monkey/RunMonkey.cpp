@@ -1,8 +1,10 @@
 // The random-touch soak's run and its command line (studio/Monkey.h).
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "content/GameContent.h"
 #include "content/ShellScenes.h"
@@ -24,12 +26,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A day of game time at most.
+constexpr int kMostMinutes = 24 * 60;
+
+bool Refuse(std::string& error, std::string message) {
+  error = std::move(message);
+  return false;
+}
+
 const char* kUsage =
     "usage: ringfall monkey [--minutes M] [--seed S] [--ads ok|none|fail-load|fail-show|mixed]\n"
     "                       [--data-dir D] [--quiet]\n"
     "  Random taps, holds, drags, back keys and pauses over every screen, headless at\n"
     "  60 frames a second of game time, with the shell's invariants checked after every\n"
-    "  frame. Exits 0 when none broke, 1 at the first break (with the seed and frame).\n";
+    "  frame. Exits 0 when none broke, 1 at the first break (with the seed, the frame\n"
+    "  and the command that plays the same run again).\n"
+    "  --minutes M   game-minutes to soak, more than 0 and up to 1440 (default 5)\n"
+    "  --seed S      the run's random source, 1 to 4294967295 (default 1)\n"
+    "  --ads A       what the ad network does all run long; 'mixed' (default) changes it\n"
+    "                every few seconds and lets an interstitial stand in for a video\n"
+    "  --data-dir D  play on this data folder (default: a scratch folder, removed after)\n"
+    "  --quiet       print only the first line of a clean run\n";
 
 // A scratch data folder, removed at the end unless one was given.
 class Folder {
@@ -71,7 +88,7 @@ class Monkey {
     LogCapture log;
     Launch();
     const long total = static_cast<long>(soak_.options.minutes * 60.0 * kFps);
-    probe_.Schedule();
+    probe_.Schedule(total);
     for (soak_.frame = 0; soak_.frame < total && report.brokenAt < 0; ++soak_.frame) {
       if (soak_.engine->QuitRequested()) {
         states_.Enter("exit (the game quit and was started again)");
@@ -112,6 +129,7 @@ class Monkey {
     ads_.Configure(so);
     services::Configure(*soak_.engine, so);
     content::RegisterGameContent(*soak_.engine);
+    if (soak_.options.prepare) soak_.options.prepare(*soak_.engine);
     content::LoadBootScene(*soak_.engine);
     ++soak_.report.launches;
     ads_.OnLaunch();
@@ -153,55 +171,134 @@ MonkeyReport RunMonkey(const MonkeyOptions& options) {
   return report;
 }
 
-int RunMonkeyCommand(int argc, char** argv) {
+namespace {
+
+// The shortest decimal that reads back as `v`, without an exponent when a plain
+// one reads back too: the run again has the same frames.
+std::string ExactNumber(double v) {
+  std::string shortest;
+  char text[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    if (std::strtod(text, nullptr) != v) continue;
+    if (!std::strchr(text, 'e')) return text;
+    if (shortest.empty()) shortest = text;
+  }
+  return shortest.empty() ? text : shortest;
+}
+
+// "--minutes" and the like with their values; false, with `error` set, when a value does not fit.
+bool SetMinutes(const std::string& v, MonkeyOptions& o, std::string& error) {
+  char* end = nullptr;
+  const double m = std::strtod(v.c_str(), &end);
+  const bool number = !v.empty() && !*end;
+  if (number && !(m * 60.0 * kFps >= 1.0) && m == m)
+    return Refuse(error, "--minutes " + v + " plays no frame, so it checks nothing: give at least a frame's worth (1/" +
+                             std::to_string(60 * kFps) + " of a game-minute), up to " + std::to_string(kMostMinutes) +
+                             " (a day)");
+  if (!number || !(m <= kMostMinutes))
+    return Refuse(error, "--minutes takes game-minutes, more than 0 and up to " + std::to_string(kMostMinutes) +
+                             " (a day), not '" + v + "'");
+  o.minutes = m;
+  return true;
+}
+
+bool SetSeed(const std::string& v, MonkeyOptions& o, std::string& error) {
+  char* end = nullptr;
+  const unsigned long long s = std::strtoull(v.c_str(), &end, 10);
+  if (v.empty() || *end || v[0] == '-' || v[0] == '+' || s == 0 || s > 0xffffffffULL)
+    return Refuse(error, "--seed takes a whole number from 1 to 4294967295, not '" + v + "'");
+  o.seed = static_cast<uint32_t>(s);
+  return true;
+}
+
+bool SetAds(const std::string& v, MonkeyOptions& o, std::string& error) {
+  services::AdsBehaviour b;
+  if (v == "mixed") {
+    o.ads.reset();
+  } else if (services::ParseAdsBehaviour(v, b)) {
+    o.ads = b;
+  } else {
+    return Refuse(error, "--ads takes 'ok', 'none', 'fail-load', 'fail-show' or 'mixed', not '" + v + "'");
+  }
+  return true;
+}
+
+bool SetDataDir(const std::string& v, MonkeyOptions& o, std::string& error) {
+  if (v.empty()) return Refuse(error, "--data-dir needs a folder");
+  o.dataDir = v;
+  return true;
+}
+
+// A word as a shell reads it: quoted unless it is plain.
+std::string ShellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789_./:=+-") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+std::optional<MonkeyOptions> ParseMonkeyArgs(const std::vector<std::string>& args, std::string& error, bool& help) {
   MonkeyOptions o;
-  bool quiet = false;
-  auto bad = [](const std::string& what) {
-    std::cerr << "ringfall monkey: " << what << "\n" << kUsage;
-    return 2;
-  };
-  for (int i = 2; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    const std::string v = hasValue ? argv[i + 1] : "";
+  help = false;
+  using Setter = bool (*)(const std::string&, MonkeyOptions&, std::string&);
+  const std::pair<const char*, Setter> valued[] = {
+      {"--minutes", SetMinutes}, {"--seed", SetSeed}, {"--ads", SetAds}, {"--data-dir", SetDataDir}};
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
-      return 0;
-    } else if (a == "--quiet") {
-      quiet = true;
-    } else if (a == "--minutes" && hasValue) {
-      char* end = nullptr;
-      double m = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end || !(m > 0.0) || m > 24 * 60.0) return bad("bad --minutes '" + v + "' (0 to 1440)");
-      o.minutes = m;
-      ++i;
-    } else if (a == "--seed" && hasValue) {
-      char* end = nullptr;
-      unsigned long s = std::strtoul(v.c_str(), &end, 10);
-      if (v.empty() || *end || v[0] == '-' || s == 0 || s > 0xffffffffUL) return bad("bad --seed '" + v + "'");
-      o.seed = static_cast<uint32_t>(s);
-      ++i;
-    } else if (a == "--ads" && hasValue) {
-      services::AdsBehaviour b;
-      if (v == "mixed") {
-        o.ads.reset();
-      } else if (services::ParseAdsBehaviour(v, b)) {
-        o.ads = b;
-      } else {
-        return bad("bad --ads '" + v + "'");
-      }
-      ++i;
-    } else if (a == "--data-dir" && hasValue && !v.empty()) {
-      o.dataDir = v;
-      ++i;
-    } else {
-      return bad("bad argument '" + a + "'");
+      help = true;
+      return std::nullopt;
     }
+    if (a == "--quiet") {
+      o.quiet = true;
+      continue;
+    }
+    Setter set = nullptr;
+    for (const auto& [name, setter] : valued)
+      if (a == name) set = setter;
+    if (!set) {
+      error = "unknown option '" + a + "'";
+      return std::nullopt;
+    }
+    if (i + 1 >= args.size()) {
+      error = a + " needs a value";
+      return std::nullopt;
+    }
+    if (!set(args[++i], o, error)) return std::nullopt;
+  }
+  return o;
+}
+
+std::string MonkeyArgs(const MonkeyOptions& o) {
+  std::string args = "--minutes " + ExactNumber(o.minutes) + " --seed " + std::to_string(o.seed) + " --ads " +
+                     (o.ads ? services::AdsBehaviourName(*o.ads) : "mixed");
+  if (!o.dataDir.empty()) args += " --data-dir " + ShellWord(o.dataDir.string());
+  if (o.quiet) args += " --quiet";
+  return args;
+}
+
+int RunMonkeyCommand(int argc, char** argv) {
+  std::string error;
+  bool help = false;
+  std::optional<MonkeyOptions> o = ParseMonkeyArgs(std::vector<std::string>(argv + 2, argv + argc), error, help);
+  if (help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (!o) {
+    std::cerr << "ringfall monkey: " << error << "\nRun 'ringfall monkey --help' for its options.\n";
+    return 2;
   }
   Debug::SetConsoleLevel(LogLevel::Error);
-  MonkeyReport r = RunMonkey(o);
-  std::string text = DescribeMonkey(o, r);
-  if (quiet && r.clean) text = text.substr(0, text.find('\n') + 1);
+  MonkeyReport r = RunMonkey(*o);
+  std::string text = DescribeMonkey(*o, r);
+  if (o->quiet && r.clean) text = text.substr(0, text.find('\n') + 1);
   std::fputs(text.c_str(), r.clean ? stdout : stderr);
   return r.clean ? 0 : 1;
 }

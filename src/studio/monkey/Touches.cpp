@@ -29,13 +29,14 @@ void Touches::Wait(int frames) {
   for (int i = 0; i < frames; ++i) plan_.push_back(nullptr);
 }
 void Touches::Down(Vector2 p) {
-  Then([this, p] {
-    if (!invariants_.TouchReachesTheTop(p)) return false;
-    soak_.engine->input().FingerDown(0, p);
-    down_ = true;
-    at_ = p;
-    return true;
-  });
+  Then([this, p] { return PutDown(p); });
+}
+bool Touches::PutDown(Vector2 p) {
+  if (!invariants_.TouchReachesTheTop(p)) return false;
+  soak_.engine->input().FingerDown(0, p);
+  down_ = true;
+  at_ = p;
+  return true;
 }
 void Touches::Move(Vector2 p) {
   Then([this, p] {
@@ -63,6 +64,10 @@ void Touches::Key() {
 }
 void Touches::Tap(Vector2 p) {
   Down(p);
+  Up();
+}
+void Touches::Tap(std::function<Vector2()> where) {
+  Then([this, where = std::move(where)] { return PutDown(where()); });
   Up();
 }
 void Touches::Pause() {

@@ -35,6 +35,8 @@ class Touches {
   void Up();
   void Key();  // the back key, pressed and released
   void Tap(platform::Vector2 p);
+  // A tap at the point `where` answers when the tap's turn comes.
+  void Tap(std::function<platform::Vector2()> where);
   void Pause();
   void Resume();
 
@@ -44,6 +46,8 @@ class Touches {
  private:
   using Step = std::function<bool()>;  // false: stop (the run broke)
   void Then(Step s) { plan_.push_back(std::move(s)); }
+  // A finger down at `p` now, once the touch is checked; false when it broke the run.
+  bool PutDown(platform::Vector2 p);
   platform::Vector2 AnyPoint();
   // A button somewhere on screen, covered or not (what lies under a cover must not take it).
   std::optional<platform::Vector2> AnyButton();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/Counted.h"
 #include "app/Session.h"
 #include "content/GameContent.h"
 #include "platform/backend/sdl/SdlBackend.h"
@@ -122,8 +123,9 @@ int RunReplay(const app::CommandLine& cl) {
     std::printf("replay: differs from the recording from frame %d: %s\n", *first, player->DifferenceNote().c_str());
     return 1;
   }
-  std::printf("replay: %d frames played%s, %d digests match the recording\n", player->Played(),
-              player->Finished() ? "" : " (stopped before the end)", player->MarksChecked());
+  std::printf("replay: %s played%s, %s the recording\n", app::Counted(player->Played(), "frame", "frames").c_str(),
+              player->Finished() ? "" : " (stopped before the end)",
+              app::Counted(player->MarksChecked(), "digest matches", "digests match").c_str());
   return 0;
 }
 

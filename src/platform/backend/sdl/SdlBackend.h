@@ -45,10 +45,14 @@ struct SdlOptions {
   bool preferGles = false;
 };
 
-// Parses "540x960" (also "540X960"); false unless both are whole numbers in [64, 8192].
+// The sides a window may have, and the widest covered edge, in pixels.
+inline constexpr int kFewestWindowPixels = 64, kMostWindowPixels = 8192;
+inline constexpr int kMostSafeInsetPixels = 4096;
+// Parses "540x960" (also "540X960"); false unless both are whole numbers in
+// [kFewestWindowPixels, kMostWindowPixels].
 bool ParseWindowSize(std::string_view text, int& width, int& height);
 // Parses "T,R,B,L" (pixels from the top, right, bottom and left edges, e.g.
-// "88,0,68,0"); false unless all four are whole numbers in [0, 4096].
+// "88,0,68,0"); false unless all four are whole numbers in [0, kMostSafeInsetPixels].
 bool ParseSafeInsets(std::string_view text, SafeInsets& insets);
 // True when a display server is named in the environment (X11 or Wayland).
 bool HasDisplay();
