@@ -298,6 +298,22 @@ TEST_F(CoveredScreensTest, TheCaptionsUnderHomesIconsArePartOfTheirButtons) {
   EXPECT_NE(Shown<SceneBase>(SceneID::Home), nullptr) << "home stays: the game did not start";
 }
 
+// Under home the badge's place is home's: a tap there closes home and plays, as
+// anywhere outside home's buttons, and the badge neither takes it nor opens its popup.
+TEST_F(CoveredScreensTest, UnderHomeATapWhereTheBadgeShowsReachesHome) {
+  BootScripted(1);
+  ASSERT_NO_FATAL_FAILURE(ShowBadge());
+  const Vector2 badge = BadgeAt();
+  Screens().OpenScene(SceneID::Home);
+  Settle();
+  ASSERT_NE(Home(), nullptr);
+  Tap(badge);
+  Settle();
+  EXPECT_EQ(Home(), nullptr) << "home closed for play";
+  EXPECT_TRUE(Screens().VisiblePopups().empty()) << "no item popup";
+  EXPECT_TRUE(SameGame());
+}
+
 // The badge's count of levels left follows the level: one less once the level is won.
 TEST_F(CoveredScreensTest, TheBadgeCountsTheLevelsLeftAfterAWin) {
   BootScripted(1);

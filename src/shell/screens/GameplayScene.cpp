@@ -8,6 +8,7 @@
 #include "platform/core/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Selectable.h"
 #include "player/Profile.h"
 #include "player/ShopManager.h"
@@ -50,8 +51,12 @@ void GameplayScene::Update() {
   const bool act = ButtonsAct();
   if (GameObject* restart = restartButton.Get(); restart && restart->activeSelf() != act) restart->SetActive(act);
   if (RectTransform* rt = avaibleItemRT.Get())
-    if (auto* badge = rt->gameObject()->GetComponent<Button>(); badge && badge->interactable() != act)
+    if (auto* badge = rt->gameObject()->GetComponent<Button>(); badge && badge->interactable() != act) {
       badge->SetInteractable(act);
+      // Nor does it catch a touch then: under home, a tap where the badge shows
+      // must reach home (which closes and plays), not stop on the badge.
+      if (auto* hit = rt->gameObject()->GetComponent<Image>()) hit->SetRaycastTarget(act);
+    }
   // The levels left count down as levels are won (the badge stays up under the
   // level-complete screen); the skin reached, the badge has nothing to offer.
   Profile* profile = Profile::Instance();
