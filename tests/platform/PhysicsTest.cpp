@@ -145,7 +145,7 @@ TEST_F(PhysicsTest, ForceAndTorqueActForOneFixedStep) {
   Rigidbody* rb = go->GetComponent<Rigidbody>();
   rb->SetUseGravity(false);
   rb->SetMass(2.f);
-  rb->angularDrag = 0.f;
+  rb->SetAngularDrag(0.f);
   rb->AddForce({100, 0, 0});
   Frames(1);
   EXPECT_NEAR(rb->velocity().x, 100.f * 0.02f / 2.f, 1e-4f);
@@ -156,7 +156,7 @@ TEST_F(PhysicsTest, ForceAndTorqueActForOneFixedStep) {
   rb->AddTorque({0, 1000, 0});
   Frames(1);
   // A large torque spins the body up to the angular speed limit, not beyond.
-  EXPECT_NEAR(rb->angularVelocity().Magnitude(), rb->maxAngularVelocity, 1e-3f);
+  EXPECT_NEAR(rb->angularVelocity().Magnitude(), rb->maxAngularVelocity(), 1e-3f);
   EXPECT_GT(rb->angularVelocity().y, 0.f);
 }
 
@@ -218,8 +218,8 @@ TEST_F(PhysicsTest, ABodyThatTouchesNothingMovesAsTheSimulationWouldMoveIt) {
   for (GameObject* go : {plain, simulated}) {
     go->transform()->SetRotation(Quaternion::Euler({20, 40, 0}));
     auto* rb = go->GetComponent<Rigidbody>();
-    rb->drag = 0.3f;
-    rb->angularDrag = 0.2f;
+    rb->SetDrag(0.3f);
+    rb->SetAngularDrag(0.2f);
     rb->SetVelocity({3, 6, -1});
     rb->SetAngularVelocity({5, 1, 4});  // past the speed limit of 7: slowed down after the first step
   }

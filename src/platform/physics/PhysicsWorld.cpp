@@ -163,7 +163,7 @@ void PhysicsImpl::GiveToBullet(Rigidbody& body, btRigidBody& rb) {
     rb.setAngularVelocity(rb.getAngularVelocity() + ToBt(body.pendingAngularVelocity_));
     rb.activate(true);
   }
-  rb.setDamping(body.drag, body.angularDrag);
+  rb.setDamping(body.drag(), body.angularDrag());
   body.velocitySet_ = body.angularVelocitySet_ = false;
   body.ClearPushes();
 }
@@ -190,8 +190,8 @@ void PhysicsImpl::MoveFreeBodies(float dt) {
     // the move (the turn by the exponential map, in the next passes), on the body's own values.
     Body::Motion& m = b.motion;
     TakePushes(*body, m);
-    m.linearDamping = btClamped(btScalar(body->drag), btScalar(0), btScalar(1));
-    m.angularDamping = btClamped(btScalar(body->angularDrag), btScalar(0), btScalar(1));
+    m.linearDamping = btClamped(btScalar(body->drag()), btScalar(0), btScalar(1));
+    m.angularDamping = btClamped(btScalar(body->angularDrag()), btScalar(0), btScalar(1));
     m.velocity *= linear.KeptOver(m.linearDamping, dt);
     m.angularVelocity *= angular.KeptOver(m.angularDamping, dt);
     if (b.gravity) m.velocity += g * dt;
@@ -241,8 +241,8 @@ void PhysicsImpl::WriteBack() {
       w = b.rb->getAngularVelocity();
       len = w.length();
     }
-    if (len > body.maxAngularVelocity && len > 0) {
-      const btVector3 slower = w * (body.maxAngularVelocity / len);
+    if (len > body.maxAngularVelocity() && len > 0) {
+      const btVector3 slower = w * (body.maxAngularVelocity() / len);
       if (b.free)
         b.motion.angularVelocity = slower;
       else

@@ -11,9 +11,9 @@ namespace ringfall::platform {
 
 Rigidbody::Rigidbody(const Rigidbody& o)
     : Component(o),
-      drag(o.drag),
-      angularDrag(o.angularDrag),
-      maxAngularVelocity(o.maxAngularVelocity),
+      drag_(o.drag_),
+      angularDrag_(o.angularDrag_),
+      maxAngularVelocity_(o.maxAngularVelocity_),
       isKinematic_(o.isKinematic_),
       mass_(o.mass_),
       detectCollisions_(o.detectCollisions_),

@@ -38,10 +38,14 @@ class Rigidbody : public Component {
   void SetDetectCollisions(bool on);
   bool useGravity() const { return useGravity_; }
   void SetUseGravity(bool on);
-  float drag = 0.f;
-  float angularDrag = 0.05f;
+  // The share of the velocity lost over a second (0 to 1), and of the spin.
+  float drag() const { return drag_; }
+  void SetDrag(float d) { drag_ = d; }
+  float angularDrag() const { return angularDrag_; }
+  void SetAngularDrag(float d) { angularDrag_ = d; }
   // Radians per second; faster spins are slowed to this after each step.
-  float maxAngularVelocity = 7.f;
+  float maxAngularVelocity() const { return maxAngularVelocity_; }
+  void SetMaxAngularVelocity(float w) { maxAngularVelocity_ = w; }
 
   Vector3 velocity() const;
   void SetVelocity(Vector3 v);
@@ -70,6 +74,9 @@ class Rigidbody : public Component {
     pushed_ = false;
   }
 
+  float drag_ = 0.f;
+  float angularDrag_ = 0.05f;
+  float maxAngularVelocity_ = 7.f;
   bool isKinematic_ = false;
   float mass_ = 1.f;
   bool detectCollisions_ = true;
