@@ -65,6 +65,7 @@ int PhysicsWorld::BodyCount() {
 }
 int PhysicsWorld::ShapeCount() const { return static_cast<int>(impl_->shapes.size()); }
 int PhysicsWorld::StepCount() const { return impl_->steps; }
+int PhysicsWorld::FlightCount() const { return static_cast<int>(impl_->flights.size()); }
 
 int PhysicsWorld::Register(const Object* owner, bool isRigidbody) {
   auto& im = *impl_;
@@ -81,6 +82,8 @@ int PhysicsWorld::Register(const Object* owner, bool isRigidbody) {
   b.transform = static_cast<const Component*>(owner)->transform();
   b.isRigidbody = isRigidbody;
   b.used = true;
+  b.lastPushed = -2;
+  b.pushedInARow = false;
   return slot;
 }
 
@@ -107,12 +110,16 @@ void PhysicsWorld::MarkDirty(int slot) {
 void PhysicsWorld::Step(float dt) {
   auto& im = *impl_;
   im.SyncAll();
-  // Bullet's bodies first; the free ones are pushed and moved after the step, in one pass.
+  // Flights are worked out in steps of one length.
+  if (dt != im.flightDt) im.LandAll();
+  // Bullet's bodies first; the free ones are pushed and moved after the step, in
+  // one pass, or fly.
   im.PrepareBulletBodies();
   im.world.stepSimulation(dt, 0);
   ++im.steps;
   im.MoveFreeBodies(dt);
-  im.WriteBack();
+  im.WriteBack(dt);
+  im.FlyFreeBodies();
 }
 
 // ---- the parts of a step ----
@@ -189,6 +196,14 @@ void PhysicsImpl::MoveFreeBodies(float dt) {
     // The steps Bullet takes for a body without contacts: damping, gravity, then
     // the move (the turn by the exponential map, in the next passes), on the body's own values.
     Body::Motion& m = b.motion;
+    // A body pushed step after step (a thrust) is stepped, not flown: each push
+    // would end a flight begun the step before.
+    if (body->pushed_ || body->velocitySet_ || body->angularVelocitySet_) {
+      b.pushedInARow = b.lastPushed == steps - 1;
+      b.lastPushed = steps;
+    } else {
+      b.pushedInARow = false;
+    }
     TakePushes(*body, m);
     m.linearDamping = btClamped(btScalar(body->drag()), btScalar(0), btScalar(1));
     m.angularDamping = btClamped(btScalar(body->angularDrag()), btScalar(0), btScalar(1));
@@ -221,11 +236,12 @@ void PhysicsImpl::TakePushes(Rigidbody& body, Body::Motion& m) {
   body.ClearPushes();
 }
 
-void PhysicsImpl::WriteBack() {
+void PhysicsImpl::WriteBack(float dt) {
   parentPoses.NewPass();
+  const btVector3 g = world.getGravity();
   for (const Moved& d : movedScratch) {
     Body& b = *d.b;
-    const Rigidbody& body = *d.body;
+    Rigidbody& body = *d.body;
     btVector3 position, w;
     btQuaternion rotation;
     btScalar len;
@@ -248,6 +264,8 @@ void PhysicsImpl::WriteBack() {
       else
         b.rb->setAngularVelocity(slower);
     }
+    // A free body that nothing pushes any more flies on, placed where it is seen (FlyFreeBodies).
+    if (b.free && StartFlight(b, body, dt, g)) continue;
     parentPoses.PlaceAt(b.transform, FromBt(position),
                         Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()));
   }

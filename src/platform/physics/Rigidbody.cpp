@@ -30,6 +30,13 @@ void Rigidbody::Touch() {
   if (world_ && slot_ >= 0) world_->MarkDirty(slot_);
 }
 
+void Rigidbody::Land() {
+  if (world_ && slot_ >= 0) {
+    detail::PhysicsImpl& im = *world_->impl_;
+    im.Land(im.bodies[static_cast<size_t>(slot_)]);
+  }
+}
+
 void Rigidbody::OnEnable() {
   if (!world_) world_ = PhysicsWorld::Acquire();
   if (slot_ < 0) {
@@ -63,6 +70,19 @@ void Rigidbody::SetUseGravity(bool on) {
   Touch();
 }
 
+void Rigidbody::SetDrag(float d) {
+  Land();
+  drag_ = d;
+}
+void Rigidbody::SetAngularDrag(float d) {
+  Land();
+  angularDrag_ = d;
+}
+void Rigidbody::SetMaxAngularVelocity(float w) {
+  Land();
+  maxAngularVelocity_ = w;
+}
+
 namespace {
 const detail::Body* LiveBody(const std::shared_ptr<PhysicsWorld>& w, int slot, detail::PhysicsImpl* impl) {
   if (!w || slot < 0) return nullptr;
@@ -75,9 +95,10 @@ Vector3 Rigidbody::velocity() const {
   if (velocitySet_ || !world_) return velocity_;
   const detail::Body* b = LiveBody(world_, slot_, world_->impl_.get());
   if (!b) return velocity_;
-  return detail::FromBt(b->free ? b->motion.velocity : b->rb->getLinearVelocity());
+  return detail::FromBt(b->free ? world_->impl_->VelocityOf(*b) : b->rb->getLinearVelocity());
 }
 void Rigidbody::SetVelocity(Vector3 v) {
+  Land();
   velocity_ = v;
   velocitySet_ = true;
 }
@@ -85,9 +106,10 @@ Vector3 Rigidbody::angularVelocity() const {
   if (angularVelocitySet_ || !world_) return angularVelocity_;
   const detail::Body* b = LiveBody(world_, slot_, world_->impl_.get());
   if (!b) return angularVelocity_;
-  return detail::FromBt(b->free ? b->motion.angularVelocity : b->rb->getAngularVelocity());
+  return detail::FromBt(b->free ? world_->impl_->AngularVelocityOf(*b) : b->rb->getAngularVelocity());
 }
 void Rigidbody::SetAngularVelocity(Vector3 w) {
+  Land();
   angularVelocity_ = w;
   angularVelocitySet_ = true;
 }
@@ -98,6 +120,7 @@ void Rigidbody::Pushed() {
     const detail::Body& b = im.bodies[static_cast<size_t>(slot_)];
     // Forces given to a kinematic body before the last step were dropped by it.
     if (b.inWorld && !b.dynamic) im.DropStalePushes(*this);
+    Land();
     pendingStep_ = im.steps;
   }
   pushed_ = true;

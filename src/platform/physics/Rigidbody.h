@@ -4,6 +4,13 @@
 // move their transform. The body's shape is the convex MeshCollider of the same
 // object; without one it collides with nothing (and spins as a box the size of
 // the object's mesh).
+//
+// A dynamic body without a shape that nothing pushes flies: where it is is
+// worked out from the step count, not stepped. If it only shows itself (it has a
+// mesh renderer and no children), its transform is placed only while a camera
+// that draws its layer may see it, and in a run that draws nothing (headless)
+// not at all: out of sight it stands where it was last placed, while velocity()
+// and angularVelocity() go on telling how it moves.
 #include <memory>
 
 #include "platform/math/Math.h"
@@ -40,12 +47,12 @@ class Rigidbody : public Component {
   void SetUseGravity(bool on);
   // The share of the velocity lost over a second (0 to 1), and of the spin.
   float drag() const { return drag_; }
-  void SetDrag(float d) { drag_ = d; }
+  void SetDrag(float d);
   float angularDrag() const { return angularDrag_; }
-  void SetAngularDrag(float d) { angularDrag_ = d; }
+  void SetAngularDrag(float d);
   // Radians per second; faster spins are slowed to this after each step.
   float maxAngularVelocity() const { return maxAngularVelocity_; }
-  void SetMaxAngularVelocity(float w) { maxAngularVelocity_ = w; }
+  void SetMaxAngularVelocity(float w);
 
   Vector3 velocity() const;
   void SetVelocity(Vector3 v);
@@ -67,6 +74,9 @@ class Rigidbody : public Component {
   friend class MeshCollider;
   friend struct detail::PhysicsImpl;
   void Touch();
+  // A body in flight goes back to being stepped (see PhysicsImpl::Land): it is
+  // told something its flight was not worked out with.
+  void Land();
   // Marks the forces and velocity changes given now (see PhysicsImpl::DropStalePushes).
   void Pushed();
   void ClearPushes() {

@@ -12,6 +12,7 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/detail/BulletMath.h"
+#include "platform/physics/detail/Flights.h"
 #include "platform/physics/detail/ParentPoses.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
@@ -64,6 +65,12 @@ struct Body {
   std::unique_ptr<btRigidBody> rb;
   int active = -1;  // index in PhysicsImpl::active
   int moving = -1;  // index in PhysicsImpl::moving
+  // Index in PhysicsImpl::flights: a free body in flight is worked out, not
+  // stepped, and is not in `moving`; its motion holds its state as the flight began.
+  int flight = -1;
+  int lastPushed = -2;        // the step that last took a push or velocity for it
+  bool pushedInARow = false;  // by the step before that too
+  float reach = -1;           // of a body without a shape, see ReachOf
 };
 
 // A dynamic body a step moves, its component, and what the step works out for it
@@ -103,6 +110,14 @@ struct PhysicsImpl {
   ParentPoses parentPoses;
   std::vector<Moved> movedScratch;  // room kept from step to step
   int steps = 0;
+  // The free bodies in flight (see Flights.h), the damping series they share,
+  // the step time they were worked out for, and the cameras that may see them.
+  std::vector<Flight> flights;
+  int oldestStart = 0;  // no flight started before it
+  uint32_t paths = 0;   // made so far
+  std::vector<std::unique_ptr<DampingSeries>> series;
+  float flightDt = 0;
+  Sight sight;
 
   PhysicsImpl() { world.setGravity(btVector3(0, -9.81f, 0)); }
   ~PhysicsImpl() {
@@ -127,6 +142,7 @@ struct PhysicsImpl {
   }
 
   void Leave(Body& b) {
+    if (b.flight >= 0) EndFlight(b);
     if (b.inBullet) {
       world.removeRigidBody(b.rb.get());
       b.inBullet = false;
@@ -182,11 +198,10 @@ struct PhysicsImpl {
     return nullptr;
   }
 
-  // Inertia of a body without a shape: a box the size of its mesh, about the object's origin.
-  static btVector3 BoxInertia(const GameObject* go, float mass) {
-    auto* f = go->GetComponent<MeshFilter>();
+  // Inertia of a body without a shape: a box the size of its mesh (at the
+  // object's scale `s`), about the object's origin.
+  static btVector3 BoxInertia(const MeshFilter* f, Vector3 s, float mass) {
     if (!f || !f->sharedMesh() || f->sharedMesh()->vertices().empty()) return btVector3(mass, mass, mass);
-    Vector3 s = go->transform()->lossyScale();
     const Bounds& bb = f->sharedMesh()->bounds();
     Vector3 c = Vector3::Scale(bb.center, s), l = Vector3::Scale(bb.size(), s);
     float k = mass / 12.f;
@@ -194,11 +209,18 @@ struct PhysicsImpl {
                      k * (l.x * l.x + l.z * l.z) + mass * (c.x * c.x + c.z * c.z),
                      k * (l.x * l.x + l.y * l.y) + mass * (c.x * c.x + c.y * c.y));
   }
+  // How far from its origin a body without a shape may be seen: the corner of
+  // its mesh's box farthest away, however it turns, with room for what may change
+  // between the step that decides and the frames that draw it (see Flight::reach);
+  // -1 when it has no mesh renderer to be seen by.
+  static float ReachOf(const GameObject* go, const MeshFilter* f, Vector3 s);
 
   void SyncBody(int slot) {
     Body& b = bodies[static_cast<size_t>(slot)];
     b.dirty = false;
     if (!b.used) return;
+    // Whatever changed is worked out from where the body is now.
+    Land(b);
     auto* owner = static_cast<Component*>(CurrentTable().Get(b.owner));
     if (!owner) {
       Leave(b);
@@ -253,7 +275,10 @@ struct PhysicsImpl {
         m.velocity = b.rb->getLinearVelocity();
         m.angularVelocity = b.rb->getAngularVelocity();
       }
-      const btVector3 inertia = BoxInertia(go, mass);
+      const auto* filter = go->GetComponent<MeshFilter>();
+      const Vector3 scale = go->transform()->lossyScale();
+      const btVector3 inertia = BoxInertia(filter, scale, mass);
+      b.reach = ReachOf(go, filter, scale);
       m.invInertia = btVector3(inertia.x() != 0 ? 1 / inertia.x() : 0, inertia.y() != 0 ? 1 / inertia.y() : 0,
                                inertia.z() != 0 ? 1 / inertia.z() : 0);
       b.dynamic = b.free = true;
@@ -330,8 +355,32 @@ struct PhysicsImpl {
   // in movedScratch for the write back),
   void MoveFreeBodies(float dt);
   static void TakePushes(Rigidbody& body, Body::Motion& m);
-  // and every dynamic body's pose is written back to its transform, its spin capped.
-  void WriteBack();
+  // and every dynamic body's pose is written back to its transform, its spin
+  // capped, but for the free bodies that nothing pushes any more: they begin a
+  // flight (Flights.cpp);
+  void WriteBack(float dt);
+  bool StartFlight(Body& b, const Rigidbody& body, float dt, const btVector3& g);
+  // then the bodies in flight are placed where a camera may see them.
+  void FlyFreeBodies();
+
+  // A body in flight goes back to being stepped, from where it is now (when it
+  // is pushed or changed); EndFlight drops the flight without a word.
+  void Land(Body& b);
+  void LandAll();
+  void EndFlight(Body& b);
+  // The velocities of a dynamic body without a shape, in flight or not.
+  btVector3 VelocityOf(const Body& b) const;
+  btVector3 AngularVelocityOf(const Body& b) const;
+
+ private:
+  DampingSeries* SeriesFor(btScalar damping, btScalar dt);
+  // Works out the flight's terms in its parent's space, as the parent stands now.
+  void Localize(Flight& f);
+  // The steps since the flight's start; a flight at its last step goes on from there.
+  int StepsOf(Flight& f);
+  void Restart(Flight& f, int k);
+  // Puts the flight's transform where it is after k steps.
+  void Place(Flight& f, int k);
 };
 
 }  // namespace ringfall::platform::detail
