@@ -551,4 +551,18 @@ TEST_F(SightTest, APieceOutOfSightIsLeftWhereItWasLastPlaced) {
   EXPECT_TRUE(placedRight());
 }
 
+// While Bullet holds nothing but static colliders it is not stepped: a collider
+// moved meanwhile is met where it stands by the next body that falls on it.
+TEST_F(PhysicsTest, AColliderMovedWhileNothingMovesIsMetWhereItStands) {
+  GameObject* floor = CreateObject("floor");
+  floor->AddComponent<MeshFilter>(Box({5, 0.5f, 5}));
+  floor->AddComponent<MeshCollider>();
+  Frames(10);
+  floor->transform()->SetPosition({0, -5, 0});
+  Frames(10);
+  GameObject* box = Body({0, -2, 0}, false, Box({0.5f, 0.5f, 0.5f}));
+  Frames(150);
+  EXPECT_NEAR(box->transform()->position().y, -4.f, 0.08f);
+}
+
 }  // namespace

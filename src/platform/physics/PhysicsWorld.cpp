@@ -113,9 +113,14 @@ void PhysicsWorld::Step(float dt) {
   // Flights are worked out in steps of one length.
   if (dt != im.flightDt) im.LandAll();
   // Bullet's bodies first; the free ones are pushed and moved after the step, in
-  // one pass, or fly.
-  im.PrepareBulletBodies();
-  im.world.stepSimulation(dt, 0);
+  // one pass, or fly. While Bullet holds nothing but static colliders (the game's
+  // stage, whenever the ball is whole) its step would move nothing and meet
+  // nothing: it is left out, and the colliders are put where their transforms
+  // are by the first step that has a body to move.
+  if (im.bulletRigidbodies > 0) {
+    im.PrepareBulletBodies();
+    im.world.stepSimulation(dt, 0);
+  }
   ++im.steps;
   im.MoveFreeBodies(dt);
   im.WriteBack(dt);

@@ -6,7 +6,8 @@
 //
 // Bodies of inactive or disabled objects are out of the world; a body leaves
 // the world for good when its component is destroyed. Bodies that touch nothing
-// and are left to themselves fly (see Rigidbody).
+// and are left to themselves fly (see Rigidbody); while Bullet holds nothing but
+// static colliders, it is not stepped.
 #include <cstdint>
 #include <memory>
 

@@ -110,6 +110,9 @@ struct PhysicsImpl {
   ParentPoses parentPoses;
   std::vector<Moved> movedScratch;  // room kept from step to step
   int steps = 0;
+  // Kinematic and dynamic bodies handed to Bullet: without any, Bullet holds only
+  // static colliders, and its step would move nothing and meet nothing.
+  int bulletRigidbodies = 0;
   // The free bodies in flight (see Flights.h), the damping series they share,
   // the step time they were worked out for, and the cameras that may see them.
   std::vector<Flight> flights;
@@ -146,6 +149,7 @@ struct PhysicsImpl {
     if (b.inBullet) {
       world.removeRigidBody(b.rb.get());
       b.inBullet = false;
+      if (b.isRigidbody) --bulletRigidbodies;
     }
     b.inWorld = false;
     b.free = false;
@@ -176,6 +180,7 @@ struct PhysicsImpl {
     if (bullet) {
       world.addRigidBody(b.rb.get(), group, mask);
       b.inBullet = true;
+      if (b.isRigidbody) ++bulletRigidbodies;
     }
     b.inWorld = true;
     if (b.active < 0) {
@@ -252,8 +257,11 @@ struct PhysicsImpl {
     // A body that goes on moving keeps its place and speed, wherever it was simulated.
     const bool wasFree = b.inWorld && b.free;
     const bool keepPose = dynamic && b.inWorld && b.dynamic && (wasFree || b.rb);
-    if (b.inBullet) world.removeRigidBody(b.rb.get());
-    b.inBullet = false;
+    if (b.inBullet) {
+      world.removeRigidBody(b.rb.get());
+      b.inBullet = false;
+      if (b.isRigidbody) --bulletRigidbodies;
+    }
     b.solid = shape != &empty;
     if (!dynamic && !b.solid) {
       // Nothing can touch it and nothing moves it: no Bullet object is needed.
