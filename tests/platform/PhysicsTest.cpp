@@ -268,6 +268,15 @@ TEST_F(PhysicsTest, APieceGivenAColliderInFlightGoesOnAndLands) {
   piece->GetComponent<MeshCollider>()->SetEnabled(false);
   Frames(30);
   EXPECT_LT(piece->transform()->position().y, 0.f);
+  // Given a collider again it lands on the next floor down; with the collider gone it falls on.
+  piece->GetComponent<MeshCollider>()->SetEnabled(true);
+  floor->transform()->SetPosition({0, piece->transform()->position().y - 3.f, 0});
+  Frames(150);
+  const float landed = piece->transform()->position().y;
+  EXPECT_NEAR(landed, floor->transform()->position().y + 1.f, 0.08f);
+  Destroy(piece->GetComponent<MeshCollider>());
+  Frames(30);
+  EXPECT_LT(piece->transform()->position().y, landed - 1.f);
 }
 
 TEST_F(PhysicsTest, BodiesOfOneMeshAtOneScaleShareOneShape) {

@@ -82,6 +82,7 @@ int PhysicsWorld::Register(const Object* owner, bool isRigidbody) {
   b.transform = static_cast<const Component*>(owner)->transform();
   b.isRigidbody = isRigidbody;
   b.used = true;
+  b.colliderKnown = false;
   b.lastPushed = -2;
   b.pushedInARow = false;
   return slot;

@@ -30,6 +30,11 @@ void Rigidbody::Touch() {
   if (world_ && slot_ >= 0) world_->MarkDirty(slot_);
 }
 
+void Rigidbody::CollidersChanged() {
+  if (world_ && slot_ >= 0) world_->impl_->bodies[static_cast<size_t>(slot_)].colliderKnown = false;
+  Touch();
+}
+
 void Rigidbody::Land() {
   if (world_ && slot_ >= 0) {
     detail::PhysicsImpl& im = *world_->impl_;

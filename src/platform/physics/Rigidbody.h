@@ -74,6 +74,8 @@ class Rigidbody : public Component {
   friend class MeshCollider;
   friend struct detail::PhysicsImpl;
   void Touch();
+  // A collider of this object was enabled, disabled, made or destroyed.
+  void CollidersChanged();
   // A body in flight goes back to being stepped (see PhysicsImpl::Land): it is
   // told something its flight was not worked out with.
   void Land();

@@ -71,6 +71,11 @@ struct Body {
   int lastPushed = -2;        // the step that last took a push or velocity for it
   bool pushedInARow = false;  // by the step before that too
   float reach = -1;           // of a body without a shape, see ReachOf
+  // A rigid body's collider, the first of its object's that is active and
+  // enabled, as last looked for; a collider that comes or goes says so
+  // (Rigidbody::CollidersChanged).
+  MeshCollider* collider = nullptr;
+  bool colliderKnown = false;
 };
 
 // A dynamic body a step moves, its component, and what the step works out for it
@@ -106,7 +111,7 @@ struct PhysicsImpl {
   // follow their transform in Bullet). A kinematic body without a shape, such as
   // each of the tower's thousands of pieces, is in the world but costs a step nothing.
   std::vector<int> moving;
-  std::unordered_map<ShapeKey, std::unique_ptr<btConvexHullShape>, ShapeKeyHash> shapes;
+  std::unordered_map<ShapeKey, std::shared_ptr<btConvexHullShape>, ShapeKeyHash> shapes;
   ParentPoses parentPoses;
   std::vector<Moved> movedScratch;  // room kept from step to step
   int steps = 0;
@@ -134,14 +139,32 @@ struct PhysicsImpl {
     ShapeKey key{mesh->Id(), mesh->Version(), q(scale.x), q(scale.y), q(scale.z)};
     auto it = shapes.find(key);
     if (it != shapes.end()) return it->second.get();
-    auto hull = std::make_unique<btConvexHullShape>();
-    for (const Vector3& v : mesh->vertices()) hull->addPoint(ToBt(Vector3::Scale(v, scale)), false);
-    hull->recalcLocalAabb();
-    hull->optimizeConvexHull();
-    hull->setMargin(0.01f);
-    btConvexHullShape* raw = hull.get();
-    shapes.emplace(key, std::move(hull));
+    std::shared_ptr<btConvexHullShape>& kept = KeptHulls()[key];
+    if (!kept) {
+      kept = std::make_shared<btConvexHullShape>();
+      for (const Vector3& v : mesh->vertices()) kept->addPoint(ToBt(Vector3::Scale(v, scale)), false);
+      kept->recalcLocalAabb();
+      kept->optimizeConvexHull();
+      kept->setMargin(0.01f);
+    }
+    btConvexHullShape* raw = kept.get();
+    shapes.emplace(key, kept);
+    TrimKeptHulls();
     return raw;
+  }
+
+  // The hulls made so far, for the worlds that come after this one: a mesh's
+  // geometry (its id and version) and a scale make one hull, and the next
+  // level's stage is the same mesh at the same scale. Hulls no world uses go
+  // once there are many.
+  static std::unordered_map<ShapeKey, std::shared_ptr<btConvexHullShape>, ShapeKeyHash>& KeptHulls() {
+    static std::unordered_map<ShapeKey, std::shared_ptr<btConvexHullShape>, ShapeKeyHash> hulls;
+    return hulls;
+  }
+  static void TrimKeptHulls() {
+    constexpr size_t kKept = 64;
+    auto& hulls = KeptHulls();
+    if (hulls.size() > kKept) std::erase_if(hulls, [](const auto& h) { return h.second.use_count() == 1; });
   }
 
   void Leave(Body& b) {
@@ -198,6 +221,10 @@ struct PhysicsImpl {
   }
 
   static MeshCollider* ColliderOf(const GameObject* go) {
+    // Nearly always none, or one: the list is only made for a second one.
+    MeshCollider* first = go->GetComponent<MeshCollider>();
+    if (!first) return nullptr;
+    if (first->IsActiveAndEnabled()) return first;
     for (MeshCollider* c : go->GetComponents<MeshCollider>())
       if (c->IsActiveAndEnabled()) return c;
     return nullptr;
@@ -242,8 +269,11 @@ struct PhysicsImpl {
       detect = body->detectCollisions();
       gravity = body->useGravity();
       mass = body->mass() > 0 ? body->mass() : 1e-7f;
-      if (want)
-        if (MeshCollider* c = ColliderOf(go)) shape = HullFor(c->EffectiveMesh(), go->transform()->lossyScale());
+      if (want && !b.colliderKnown) {
+        b.collider = ColliderOf(go);
+        b.colliderKnown = true;
+      }
+      if (want && b.collider) shape = HullFor(b.collider->EffectiveMesh(), go->transform()->lossyScale());
     } else {
       auto* c = static_cast<MeshCollider*>(owner);
       want = c->IsActiveAndEnabled() && !go->GetComponent<Rigidbody>();
