@@ -27,7 +27,7 @@ namespace ringfall::platform::detail {
 // damping series, without gravity).
 struct DampingSeries {
   // Longer flights start again from where they are (PhysicsImpl::StepsOf).
-  static constexpr int kSteps = 1024;
+  static constexpr int kSteps = 256;
   struct Terms {
     btScalar power, sum, moved, fallen;
   };

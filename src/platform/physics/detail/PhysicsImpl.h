@@ -162,7 +162,7 @@ struct PhysicsImpl {
     return hulls;
   }
   static void TrimKeptHulls() {
-    constexpr size_t kKept = 64;
+    constexpr size_t kKept = 16;
     auto& hulls = KeptHulls();
     if (hulls.size() > kKept) std::erase_if(hulls, [](const auto& h) { return h.second.use_count() == 1; });
   }
