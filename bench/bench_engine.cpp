@@ -2,10 +2,9 @@
 // inactive objects (which must be nothing).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <random>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/log/Debug.h"
@@ -22,15 +21,7 @@ class ScratchEngine {
   Engine* operator->() { return &engine_; }
 
  private:
-  struct Folder {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("ringfall-bench-engine-" + std::to_string(std::random_device{}()));
-    ~Folder() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  };
-  Folder dir_;  // made before the engine, removed after it
+  ringfall::bench::ScratchFolder dir_{"engine"};  // made before the engine, removed after it
   Engine engine_;
 };
 

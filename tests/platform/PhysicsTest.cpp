@@ -1,10 +1,11 @@
+#include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "support/EngineFixture.h"
 
@@ -110,9 +111,15 @@ TEST_F(PhysicsTest, PiecesFallStraightWhileTheTransformsAboveThemChange) {
   rb->SetUseGravity(false);
   rb->SetVelocity({0, -1, 0});
   const std::function<void()> changes[] = {
-      [&] { top->transform()->SetPosition({5, 0, 0}); },
-      [&] { top->transform()->SetRotation(Quaternion::Euler({0, 90, 0})); },
-      [&] { parent->transform()->SetLocalScale({2, 3, 1}); },
+      [&] {
+        top->transform()->SetPosition({5, 0, 0});
+      },
+      [&] {
+        top->transform()->SetRotation(Quaternion::Euler({0, 90, 0}));
+      },
+      [&] {
+        parent->transform()->SetLocalScale({2, 3, 1});
+      },
       [&] { parent->transform()->SetParent(other->transform(), false); },
   };
   // The simulation knows nothing of the hierarchy: the piece goes on from where it
@@ -145,7 +152,7 @@ TEST_F(PhysicsTest, ForceAndTorqueActForOneFixedStep) {
   Rigidbody* rb = go->GetComponent<Rigidbody>();
   rb->SetUseGravity(false);
   rb->SetMass(2.f);
-  rb->angularDrag = 0.f;
+  rb->SetAngularDrag(0.f);
   rb->AddForce({100, 0, 0});
   Frames(1);
   EXPECT_NEAR(rb->velocity().x, 100.f * 0.02f / 2.f, 1e-4f);
@@ -156,7 +163,7 @@ TEST_F(PhysicsTest, ForceAndTorqueActForOneFixedStep) {
   rb->AddTorque({0, 1000, 0});
   Frames(1);
   // A large torque spins the body up to the angular speed limit, not beyond.
-  EXPECT_NEAR(rb->angularVelocity().Magnitude(), rb->maxAngularVelocity, 1e-3f);
+  EXPECT_NEAR(rb->angularVelocity().Magnitude(), rb->maxAngularVelocity(), 1e-3f);
   EXPECT_GT(rb->angularVelocity().y, 0.f);
 }
 
@@ -218,8 +225,8 @@ TEST_F(PhysicsTest, ABodyThatTouchesNothingMovesAsTheSimulationWouldMoveIt) {
   for (GameObject* go : {plain, simulated}) {
     go->transform()->SetRotation(Quaternion::Euler({20, 40, 0}));
     auto* rb = go->GetComponent<Rigidbody>();
-    rb->drag = 0.3f;
-    rb->angularDrag = 0.2f;
+    rb->SetDrag(0.3f);
+    rb->SetAngularDrag(0.2f);
     rb->SetVelocity({3, 6, -1});
     rb->SetAngularVelocity({5, 1, 4});  // past the speed limit of 7: slowed down after the first step
   }
@@ -261,6 +268,15 @@ TEST_F(PhysicsTest, APieceGivenAColliderInFlightGoesOnAndLands) {
   piece->GetComponent<MeshCollider>()->SetEnabled(false);
   Frames(30);
   EXPECT_LT(piece->transform()->position().y, 0.f);
+  // Given a collider again it lands on the next floor down; with the collider gone it falls on.
+  piece->GetComponent<MeshCollider>()->SetEnabled(true);
+  floor->transform()->SetPosition({0, piece->transform()->position().y - 3.f, 0});
+  Frames(150);
+  const float landed = piece->transform()->position().y;
+  EXPECT_NEAR(landed, floor->transform()->position().y + 1.f, 0.08f);
+  Destroy(piece->GetComponent<MeshCollider>());
+  Frames(30);
+  EXPECT_LT(piece->transform()->position().y, landed - 1.f);
 }
 
 TEST_F(PhysicsTest, BodiesOfOneMeshAtOneScaleShareOneShape) {
@@ -278,6 +294,284 @@ TEST_F(PhysicsTest, AnObjectSwitchedOnAndOffWithinAFrameNeverEntersTheWorld) {
   Frames(1);
   EXPECT_FALSE(go->GetComponent<Rigidbody>()->IsInWorld());
   EXPECT_EQ(World().BodyCount(), 0);
+}
+
+// ---- flights: bodies that touch nothing, worked out from their start ----
+
+// A twin kept stepped: a body pushed step after step (here by nothing) is
+// integrated at every step, as every body was before any flew.
+struct Twins {
+  GameObject* flying;
+  GameObject* stepped;
+  void Push(const std::function<void(Rigidbody*)>& push) const {
+    push(flying->GetComponent<Rigidbody>());
+    push(stepped->GetComponent<Rigidbody>());
+  }
+  void KeepStepping() const { stepped->GetComponent<Rigidbody>()->AddForce({0, 0, 0}); }
+  float PlaceApart() const {
+    return Vector3::Distance(flying->transform()->position(), stepped->transform()->position());
+  }
+  float TurnApart() const {
+    return 1.f - std::fabs(Quaternion::Dot(flying->transform()->rotation(), stepped->transform()->rotation()));
+  }
+};
+
+class FlightTest : public PhysicsTest {
+ protected:
+  // Two like pieces of a ring under a parent: kinematic until the test lets them go.
+  Twins MakeTwins(Vector3 at) {
+    GameObject* ring = CreateObject("ring");
+    ring->transform()->SetPosition({0.5f, 3, -1});
+    ring->transform()->SetRotation(Quaternion::Euler({0, 35, 0}));
+    Twins t{};
+    for (GameObject** piece : {&t.flying, &t.stepped}) {
+      *piece = CreateObject("piece");
+      (*piece)->transform()->SetParent(ring->transform());
+      (*piece)->transform()->SetLocalPosition(at);
+      (*piece)->transform()->SetLocalRotation(Quaternion::Euler({10, 80, -30}));
+      (*piece)->AddComponent<MeshFilter>(Box({0.9f, 0.1f, 0.4f}));
+      (*piece)->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    }
+    Frames(1);
+    return t;
+  }
+};
+
+struct FlightCase {
+  const char* name;
+  float drag, angularDrag;
+  bool gravity;
+  Vector3 force, torque;  // given as the piece is let go
+  int frames;
+};
+
+// Over a piece's second (and past the length of a flight's series), the place
+// and turn worked out from the start are those of the steps, to a few float
+// roundings.
+TEST_F(FlightTest, AFlightWorkedOutFromItsStartFollowsTheSteppedPath) {
+  const FlightCase cases[] = {
+      // Let go as a ring breaks: spun past the limit, slowed to it, then damped.
+      {"a ring's piece", 0.f, 0.05f, true, {600, 200, 400}, {-150, 200, 90}, 50},
+      {"damped both ways", 0.3f, 0.2f, true, {-300, 500, 100}, {20, -10, 5}, 50},
+      {"no gravity, no spin", 0.f, 0.f, false, {0, 0, 250}, {0, 0, 0}, 50},
+      {"all damped at once", 1.f, 1.f, true, {100, 100, 0}, {50, 0, 0}, 50},
+      {"longer than its series", 0.01f, 0.f, false, {30, 0, -10}, {0, 2, 1}, 1100},
+  };
+  for (const FlightCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Twins t = MakeTwins({1.2f, 0.3f, -0.4f});
+    const Vector3 start = t.flying->transform()->position();
+    t.Push([&](Rigidbody* rb) {
+      rb->SetDrag(c.drag);
+      rb->SetAngularDrag(c.angularDrag);
+      rb->SetUseGravity(c.gravity);
+      rb->SetIsKinematic(false);
+      rb->AddForce(c.force);
+      rb->AddTorque(c.torque);
+    });
+    for (int frame = 1; frame <= c.frames; ++frame) {
+      t.KeepStepping();
+      Frames(1);
+      SCOPED_TRACE(frame);
+      ASSERT_EQ(World().FlightCount(), frame == 1 ? 2 : 1);  // from the second push on, the twin is stepped
+      ASSERT_LT(t.PlaceApart(), 2e-5f);
+      ASSERT_LT(t.TurnApart(), 1e-6f);
+    }
+    EXPECT_GT(Vector3::Distance(t.flying->transform()->position(), start), 0.1f);
+    auto* flying = t.flying->GetComponent<Rigidbody>();
+    auto* stepped = t.stepped->GetComponent<Rigidbody>();
+    EXPECT_LT(Vector3::Distance(flying->velocity(), stepped->velocity()), 1e-5f);
+    EXPECT_LT(Vector3::Distance(flying->angularVelocity(), stepped->angularVelocity()), 1e-5f);
+    Destroy(t.flying->transform()->parent()->gameObject());
+    Frames(1);
+  }
+}
+
+// Whatever a body in flight is told, it takes from where it is, as a stepped one does.
+TEST_F(FlightTest, AFlightPushedOrChangedGoesOnFromWhereItIs) {
+  Twins t = MakeTwins({-1.f, 0.2f, 0.7f});
+  t.Push([](Rigidbody* rb) {
+    rb->SetIsKinematic(false);
+    rb->AddForce({-600, 200, 400});
+    rb->AddTorque({120, 200, -60});
+  });
+  const std::function<void(Rigidbody*)> changes[] = {
+      [](Rigidbody* rb) {
+        rb->AddForce({0, 300, 0});
+      },
+      [](Rigidbody* rb) {
+        rb->AddTorque({0, 0, 0.5f}, ForceMode::Impulse);
+      },
+      [](Rigidbody* rb) {
+        rb->SetVelocity({-2, 1, 0});
+      },
+      [](Rigidbody* rb) {
+        rb->SetAngularVelocity({0, 3, 0});
+      },
+      [](Rigidbody* rb) {
+        rb->SetDrag(0.5f);
+        rb->SetAngularDrag(0.5f);
+      },
+      [](Rigidbody* rb) { rb->SetMaxAngularVelocity(1.f); },
+      [](Rigidbody* rb) { rb->SetUseGravity(false); },
+      [](Rigidbody* rb) {
+        rb->SetMass(3.f);
+        rb->AddForce({100, 0, 0}, ForceMode::Impulse);
+      },
+  };
+  auto fly = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      t.KeepStepping();
+      Frames(1);
+      ASSERT_LT(t.PlaceApart(), 2e-5f);
+      ASSERT_LT(t.TurnApart(), 1e-6f);
+      // Asked in flight, a body tells the velocities of the step it is at.
+      ASSERT_LT(Vector3::Distance(t.flying->GetComponent<Rigidbody>()->velocity(),
+                                  t.stepped->GetComponent<Rigidbody>()->velocity()),
+                1e-5f);
+    }
+  };
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    SCOPED_TRACE(i);
+    fly(6);
+    t.Push(changes[i]);
+  }
+  fly(6);
+  World().SetGravity({0, -2, 0});
+  t.Push([](Rigidbody* rb) { rb->SetUseGravity(true); });
+  fly(10);
+  EXPECT_LE(t.flying->GetComponent<Rigidbody>()->angularVelocity().Magnitude(), 1.f + 1e-5f);  // the new limit
+}
+
+// A run that draws nothing (the bot, the tools): a piece that only shows itself
+// is not placed in flight, yet knows how fast it goes; given a child, it is.
+TEST_F(PhysicsTest, InARunThatDrawsNothingAPieceInFlightIsNotPlaced) {
+  GameObject* camera = CreateObject("camera");
+  camera->AddComponent<Camera>();
+  auto shown = [&](GameObject* go) {
+    go->AddComponent<MeshFilter>(Box({0.5f, 0.5f, 0.5f}));
+    go->AddComponent<MeshRenderer>();
+    return go;
+  };
+  GameObject* piece = shown(Body({0, 0, 10}, false));
+  GameObject* plain = Body({0, 0, 10}, false);
+  for (GameObject* go : {piece, plain}) {
+    go->GetComponent<Rigidbody>()->SetVelocity({1, 2, 0});
+    go->GetComponent<Rigidbody>()->SetAngularVelocity({0, 0, 3});
+  }
+  Frames(1);
+  const Vector3 left = piece->transform()->position();
+  Frames(20);
+  EXPECT_EQ(piece->transform()->position(), left);
+  EXPECT_GT(Vector3::Distance(plain->transform()->position(), left), 0.3f);
+  EXPECT_LT(
+      Vector3::Distance(piece->GetComponent<Rigidbody>()->velocity(), plain->GetComponent<Rigidbody>()->velocity()),
+      1e-6f);
+  CreateObject("spark")->transform()->SetParent(piece->transform(), false);
+  Frames(1);
+  EXPECT_LT(Vector3::Distance(piece->transform()->position(), plain->transform()->position()), 1e-5f);
+}
+
+// A backend that says it draws (and draws nothing): the cameras look.
+class DrawingBackend : public HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  bool IsHeadless() const override { return false; }
+};
+
+class SightTest : public PhysicsTest {
+ protected:
+  std::unique_ptr<Backend> MakeBackend(EngineOptions& options) override {
+    auto backend = std::make_unique<DrawingBackend>(options.fixedFrameTime);
+    script = backend.get();
+    return backend;
+  }
+};
+
+// In a drawn run a piece is placed while a camera that draws its layer may see
+// it, where it is or where it was last placed; out of sight it is left where it
+// was, unless it has children.
+TEST_F(SightTest, APieceOutOfSightIsLeftWhereItWasLastPlaced) {
+  GameObject* eye = CreateObject("camera");  // at the origin, looking along +z
+  auto* camera = eye->AddComponent<Camera>();
+  camera->SetAspect(1.f);  // 60 degrees both ways
+  GameObject* piece = Body({0, 0, 10}, false);
+  piece->AddComponent<MeshFilter>(Box({0.5f, 0.5f, 0.5f}));
+  piece->AddComponent<MeshRenderer>();
+  GameObject* truth = Body({0, 0, 10}, false);  // not drawn: placed at every step
+  for (GameObject* go : {piece, truth}) {
+    auto* rb = go->GetComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetVelocity({20, 0, 0});
+    rb->SetAngularVelocity({0, 2, 0});
+  }
+  auto placedRight = [&] {
+    return Vector3::Distance(piece->transform()->position(), truth->transform()->position()) < 1e-5f &&
+           std::fabs(Quaternion::Dot(piece->transform()->rotation(), truth->transform()->rotation())) > 1.f - 1e-6f;
+  };
+  auto look = [&](Vector3 from, uint32_t mask = 0xFFFFFFFFu) {
+    eye->transform()->SetPosition(from);
+    camera->cullingMask = mask;
+  };
+  Frames(5);
+  EXPECT_TRUE(placedRight());
+
+  // Past the right edge of the view (at x = 5.8 on the piece's way, its box and
+  // room around it past 7.5) the piece is left behind.
+  Frames(40);
+  const Vector3 left = piece->transform()->position();
+  EXPECT_GT(left.x, 6.f);
+  EXPECT_LT(left.x, 9.f);
+  EXPECT_GT(truth->transform()->position().x, 17.f);
+  Frames(1);
+  EXPECT_EQ(piece->transform()->position(), left);
+  EXPECT_LT(Vector3::Distance(piece->GetComponent<Rigidbody>()->velocity(), {20, 0, 0}), 1e-4f);
+
+  // A camera that comes to where it is finds it there.
+  look(truth->transform()->position() + Vector3{0.4f, 0, -10});
+  Frames(1);
+  EXPECT_TRUE(placedRight());
+
+  // One that looks where it was left sees it go on to where it is.
+  look({0, 0, 0});
+  Frames(1);
+  const Vector3 stale = piece->transform()->position();
+  Frames(30);
+  EXPECT_EQ(piece->transform()->position(), stale);
+  look(stale - Vector3{0, 0, 10});
+  Frames(1);
+  EXPECT_TRUE(placedRight());
+  EXPECT_GT(piece->transform()->position().x, stale.x + 7.6f);
+
+  // A camera that does not draw the piece's layer does not see it.
+  look(truth->transform()->position() + Vector3{0.4f, 0, -10}, ~1u);
+  Frames(1);
+  EXPECT_FALSE(placedRight());
+  look(truth->transform()->position() + Vector3{0.4f, 0, -10});
+  Frames(1);
+  EXPECT_TRUE(placedRight());
+
+  // Out of sight again, a piece given a child is placed at every step.
+  look({0, 0, 0});
+  Frames(2);
+  EXPECT_FALSE(placedRight());
+  CreateObject("spark")->transform()->SetParent(piece->transform(), false);
+  Frames(1);
+  EXPECT_TRUE(placedRight());
+}
+
+// While Bullet holds nothing but static colliders it is not stepped: a collider
+// moved meanwhile is met where it stands by the next body that falls on it.
+TEST_F(PhysicsTest, AColliderMovedWhileNothingMovesIsMetWhereItStands) {
+  GameObject* floor = CreateObject("floor");
+  floor->AddComponent<MeshFilter>(Box({5, 0.5f, 5}));
+  floor->AddComponent<MeshCollider>();
+  Frames(10);
+  floor->transform()->SetPosition({0, -5, 0});
+  Frames(10);
+  GameObject* box = Body({0, -2, 0}, false, Box({0.5f, 0.5f, 0.5f}));
+  Frames(150);
+  EXPECT_NEAR(box->transform()->position().y, -4.f, 0.08f);
 }
 
 }  // namespace

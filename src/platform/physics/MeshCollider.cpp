@@ -16,7 +16,7 @@ MeshCollider::~MeshCollider() {
   if (world_ && slot_ >= 0) world_->Release(slot_);
   // The body that used this collider as its shape goes back to having none.
   if (gameObject() && !gameObject()->IsDestroyed())
-    if (auto* rb = gameObject()->GetComponent<Rigidbody>()) rb->Touch();
+    if (auto* rb = gameObject()->GetComponent<Rigidbody>()) rb->CollidersChanged();
 }
 
 void MeshCollider::SetSharedMesh(std::shared_ptr<Mesh> m) {
@@ -32,7 +32,7 @@ std::shared_ptr<Mesh> MeshCollider::EffectiveMesh() const {
 
 void MeshCollider::Touch() {
   if (!gameObject()) return;
-  if (auto* rb = gameObject()->GetComponent<Rigidbody>()) rb->Touch();
+  if (auto* rb = gameObject()->GetComponent<Rigidbody>()) rb->CollidersChanged();
   if (world_ && slot_ >= 0) world_->MarkDirty(slot_);
 }
 

@@ -65,6 +65,7 @@ int PhysicsWorld::BodyCount() {
 }
 int PhysicsWorld::ShapeCount() const { return static_cast<int>(impl_->shapes.size()); }
 int PhysicsWorld::StepCount() const { return impl_->steps; }
+int PhysicsWorld::FlightCount() const { return static_cast<int>(impl_->flights.size()); }
 
 int PhysicsWorld::Register(const Object* owner, bool isRigidbody) {
   auto& im = *impl_;
@@ -81,6 +82,9 @@ int PhysicsWorld::Register(const Object* owner, bool isRigidbody) {
   b.transform = static_cast<const Component*>(owner)->transform();
   b.isRigidbody = isRigidbody;
   b.used = true;
+  b.colliderKnown = false;
+  b.lastPushed = -2;
+  b.pushedInARow = false;
   return slot;
 }
 
@@ -107,12 +111,21 @@ void PhysicsWorld::MarkDirty(int slot) {
 void PhysicsWorld::Step(float dt) {
   auto& im = *impl_;
   im.SyncAll();
-  // Bullet's bodies first; the free ones are pushed and moved after the step, in one pass.
-  im.PrepareBulletBodies();
-  im.world.stepSimulation(dt, 0);
+  // Flights are worked out in steps of one length.
+  if (dt != im.flightDt) im.LandAll();
+  // Bullet's bodies first; the free ones are pushed and moved after the step, in
+  // one pass, or fly. While Bullet holds nothing but static colliders (the game's
+  // stage, whenever the ball is whole) its step would move nothing and meet
+  // nothing: it is left out, and the colliders are put where their transforms
+  // are by the first step that has a body to move.
+  if (im.bulletRigidbodies > 0) {
+    im.PrepareBulletBodies();
+    im.world.stepSimulation(dt, 0);
+  }
   ++im.steps;
   im.MoveFreeBodies(dt);
-  im.WriteBack();
+  im.WriteBack(dt);
+  im.FlyFreeBodies();
 }
 
 // ---- the parts of a step ----
@@ -163,7 +176,7 @@ void PhysicsImpl::GiveToBullet(Rigidbody& body, btRigidBody& rb) {
     rb.setAngularVelocity(rb.getAngularVelocity() + ToBt(body.pendingAngularVelocity_));
     rb.activate(true);
   }
-  rb.setDamping(body.drag, body.angularDrag);
+  rb.setDamping(body.drag(), body.angularDrag());
   body.velocitySet_ = body.angularVelocitySet_ = false;
   body.ClearPushes();
 }
@@ -189,9 +202,17 @@ void PhysicsImpl::MoveFreeBodies(float dt) {
     // The steps Bullet takes for a body without contacts: damping, gravity, then
     // the move (the turn by the exponential map, in the next passes), on the body's own values.
     Body::Motion& m = b.motion;
+    // A body pushed step after step (a thrust) is stepped, not flown: each push
+    // would end a flight begun the step before.
+    if (body->pushed_ || body->velocitySet_ || body->angularVelocitySet_) {
+      b.pushedInARow = b.lastPushed == steps - 1;
+      b.lastPushed = steps;
+    } else {
+      b.pushedInARow = false;
+    }
     TakePushes(*body, m);
-    m.linearDamping = btClamped(btScalar(body->drag), btScalar(0), btScalar(1));
-    m.angularDamping = btClamped(btScalar(body->angularDrag), btScalar(0), btScalar(1));
+    m.linearDamping = btClamped(btScalar(body->drag()), btScalar(0), btScalar(1));
+    m.angularDamping = btClamped(btScalar(body->angularDrag()), btScalar(0), btScalar(1));
     m.velocity *= linear.KeptOver(m.linearDamping, dt);
     m.angularVelocity *= angular.KeptOver(m.angularDamping, dt);
     if (b.gravity) m.velocity += g * dt;
@@ -221,11 +242,12 @@ void PhysicsImpl::TakePushes(Rigidbody& body, Body::Motion& m) {
   body.ClearPushes();
 }
 
-void PhysicsImpl::WriteBack() {
+void PhysicsImpl::WriteBack(float dt) {
   parentPoses.NewPass();
+  const btVector3 g = world.getGravity();
   for (const Moved& d : movedScratch) {
     Body& b = *d.b;
-    const Rigidbody& body = *d.body;
+    Rigidbody& body = *d.body;
     btVector3 position, w;
     btQuaternion rotation;
     btScalar len;
@@ -241,13 +263,15 @@ void PhysicsImpl::WriteBack() {
       w = b.rb->getAngularVelocity();
       len = w.length();
     }
-    if (len > body.maxAngularVelocity && len > 0) {
-      const btVector3 slower = w * (body.maxAngularVelocity / len);
+    if (len > body.maxAngularVelocity() && len > 0) {
+      const btVector3 slower = w * (body.maxAngularVelocity() / len);
       if (b.free)
         b.motion.angularVelocity = slower;
       else
         b.rb->setAngularVelocity(slower);
     }
+    // A free body that nothing pushes any more flies on, placed where it is seen (FlyFreeBodies).
+    if (b.free && StartFlight(b, body, dt, g)) continue;
     parentPoses.PlaceAt(b.transform, FromBt(position),
                         Quaternion(rotation.x(), rotation.y(), rotation.z(), rotation.w()));
   }

@@ -5,7 +5,9 @@
 // a body enabled and disabled again within one frame never reaches Bullet.
 //
 // Bodies of inactive or disabled objects are out of the world; a body leaves
-// the world for good when its component is destroyed.
+// the world for good when its component is destroyed. Bodies that touch nothing
+// and are left to themselves fly (see Rigidbody); while Bullet holds nothing but
+// static colliders, it is not stepped.
 #include <cstdint>
 #include <memory>
 
@@ -46,6 +48,9 @@ class PhysicsWorld {
   // Distinct convex shapes built so far (bodies of one mesh at one scale share one).
   int ShapeCount() const;
   int StepCount() const;
+  // Bodies that touch nothing and have been left to themselves since the last
+  // step: their places are worked out from the step count, not stepped.
+  int FlightCount() const;
 
   // Used by the components.
   int Register(const Object* owner, bool isRigidbody);

@@ -11,9 +11,9 @@ namespace ringfall::platform {
 
 Rigidbody::Rigidbody(const Rigidbody& o)
     : Component(o),
-      drag(o.drag),
-      angularDrag(o.angularDrag),
-      maxAngularVelocity(o.maxAngularVelocity),
+      drag_(o.drag_),
+      angularDrag_(o.angularDrag_),
+      maxAngularVelocity_(o.maxAngularVelocity_),
       isKinematic_(o.isKinematic_),
       mass_(o.mass_),
       detectCollisions_(o.detectCollisions_),
@@ -28,6 +28,18 @@ Rigidbody::~Rigidbody() {
 
 void Rigidbody::Touch() {
   if (world_ && slot_ >= 0) world_->MarkDirty(slot_);
+}
+
+void Rigidbody::CollidersChanged() {
+  if (world_ && slot_ >= 0) world_->impl_->bodies[static_cast<size_t>(slot_)].colliderKnown = false;
+  Touch();
+}
+
+void Rigidbody::Land() {
+  if (world_ && slot_ >= 0) {
+    detail::PhysicsImpl& im = *world_->impl_;
+    im.Land(im.bodies[static_cast<size_t>(slot_)]);
+  }
 }
 
 void Rigidbody::OnEnable() {
@@ -63,6 +75,19 @@ void Rigidbody::SetUseGravity(bool on) {
   Touch();
 }
 
+void Rigidbody::SetDrag(float d) {
+  Land();
+  drag_ = d;
+}
+void Rigidbody::SetAngularDrag(float d) {
+  Land();
+  angularDrag_ = d;
+}
+void Rigidbody::SetMaxAngularVelocity(float w) {
+  Land();
+  maxAngularVelocity_ = w;
+}
+
 namespace {
 const detail::Body* LiveBody(const std::shared_ptr<PhysicsWorld>& w, int slot, detail::PhysicsImpl* impl) {
   if (!w || slot < 0) return nullptr;
@@ -75,9 +100,10 @@ Vector3 Rigidbody::velocity() const {
   if (velocitySet_ || !world_) return velocity_;
   const detail::Body* b = LiveBody(world_, slot_, world_->impl_.get());
   if (!b) return velocity_;
-  return detail::FromBt(b->free ? b->motion.velocity : b->rb->getLinearVelocity());
+  return detail::FromBt(b->free ? world_->impl_->VelocityOf(*b) : b->rb->getLinearVelocity());
 }
 void Rigidbody::SetVelocity(Vector3 v) {
+  Land();
   velocity_ = v;
   velocitySet_ = true;
 }
@@ -85,9 +111,10 @@ Vector3 Rigidbody::angularVelocity() const {
   if (angularVelocitySet_ || !world_) return angularVelocity_;
   const detail::Body* b = LiveBody(world_, slot_, world_->impl_.get());
   if (!b) return angularVelocity_;
-  return detail::FromBt(b->free ? b->motion.angularVelocity : b->rb->getAngularVelocity());
+  return detail::FromBt(b->free ? world_->impl_->AngularVelocityOf(*b) : b->rb->getAngularVelocity());
 }
 void Rigidbody::SetAngularVelocity(Vector3 w) {
+  Land();
   angularVelocity_ = w;
   angularVelocitySet_ = true;
 }
@@ -98,6 +125,7 @@ void Rigidbody::Pushed() {
     const detail::Body& b = im.bodies[static_cast<size_t>(slot_)];
     // Forces given to a kinematic body before the last step were dropped by it.
     if (b.inWorld && !b.dynamic) im.DropStalePushes(*this);
+    Land();
     pendingStep_ = im.steps;
   }
   pushed_ = true;

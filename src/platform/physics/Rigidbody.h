@@ -4,6 +4,13 @@
 // move their transform. The body's shape is the convex MeshCollider of the same
 // object; without one it collides with nothing (and spins as a box the size of
 // the object's mesh).
+//
+// A dynamic body without a shape that nothing pushes flies: where it is is
+// worked out from the step count, not stepped. If it only shows itself (it has a
+// mesh renderer and no children), its transform is placed only while a camera
+// that draws its layer may see it, and in a run that draws nothing (headless)
+// not at all: out of sight it stands where it was last placed, while velocity()
+// and angularVelocity() go on telling how it moves.
 #include <memory>
 
 #include "platform/math/Math.h"
@@ -38,10 +45,14 @@ class Rigidbody : public Component {
   void SetDetectCollisions(bool on);
   bool useGravity() const { return useGravity_; }
   void SetUseGravity(bool on);
-  float drag = 0.f;
-  float angularDrag = 0.05f;
+  // The share of the velocity lost over a second (0 to 1), and of the spin.
+  float drag() const { return drag_; }
+  void SetDrag(float d);
+  float angularDrag() const { return angularDrag_; }
+  void SetAngularDrag(float d);
   // Radians per second; faster spins are slowed to this after each step.
-  float maxAngularVelocity = 7.f;
+  float maxAngularVelocity() const { return maxAngularVelocity_; }
+  void SetMaxAngularVelocity(float w);
 
   Vector3 velocity() const;
   void SetVelocity(Vector3 v);
@@ -63,6 +74,11 @@ class Rigidbody : public Component {
   friend class MeshCollider;
   friend struct detail::PhysicsImpl;
   void Touch();
+  // A collider of this object was enabled, disabled, made or destroyed.
+  void CollidersChanged();
+  // A body in flight goes back to being stepped (see PhysicsImpl::Land): it is
+  // told something its flight was not worked out with.
+  void Land();
   // Marks the forces and velocity changes given now (see PhysicsImpl::DropStalePushes).
   void Pushed();
   void ClearPushes() {
@@ -70,6 +86,9 @@ class Rigidbody : public Component {
     pushed_ = false;
   }
 
+  float drag_ = 0.f;
+  float angularDrag_ = 0.05f;
+  float maxAngularVelocity_ = 7.f;
   bool isKinematic_ = false;
   float mass_ = 1.f;
   bool detectCollisions_ = true;

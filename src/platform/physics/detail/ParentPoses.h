@@ -24,6 +24,7 @@ class ParentPoses {
   struct Pose {
     Matrix4x4 toWorld;
     Quaternion rotation;
+    uint64_t stamp = 0;  // differs from one pose to the next
     bool hasInverse = false;
     Matrix4x4 toLocal;  // valid once hasInverse
     Quaternion inverseRotation;
@@ -50,22 +51,33 @@ class ParentPoses {
   // children: when `t` has any, the next parent's pose is checked again.
   void PlaceAt(Transform* t, Vector3 position, Quaternion rotation) {
     if (const Transform* parent = t->parent()) {
-      Pose& p = Of(parent);
-      if (!p.hasInverse) {
-        p.toLocal = p.toWorld.Inverse();
-        p.inverseRotation = Quaternion::Inverse(p.rotation);
-        p.hasInverse = true;
-      }
+      const Pose& p = Inverted(Of(parent));
       t->SetLocalPosition(p.toLocal.MultiplyPoint(position));
       t->SetLocalRotation(p.inverseRotation * rotation);
     } else {
       t->SetLocalPosition(position);
       t->SetLocalRotation(rotation);
     }
-    if (t->childCount() > 0) {
-      last_ = nullptr;
-      ++moves_;
+    if (t->childCount() > 0) Moved();
+  }
+
+  // The kept pose of a parent, checked against it once a pass.
+  Pose& Of(const Transform* parent) {
+    if (parent == last_) return *lastPose_;  // the pieces of one ring follow one another
+    return Look(parent);
+  }
+  static Pose& Inverted(Pose& p) {
+    if (!p.hasInverse) {
+      p.toLocal = p.toWorld.Inverse();
+      p.inverseRotation = Quaternion::Inverse(p.rotation);
+      p.hasInverse = true;
     }
+    return p;
+  }
+  // A transform with children was placed: the poses below it are checked again.
+  void Moved() {
+    last_ = nullptr;
+    ++moves_;
   }
 
  private:
@@ -80,11 +92,6 @@ class ParentPoses {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
   }
 
-  Pose& Of(const Transform* parent) {
-    if (parent == last_) return *lastPose_;  // the pieces of one ring follow one another
-    return Look(parent);
-  }
-
   Pose& Look(const Transform* parent) {
     auto [it, made] = poses_.try_emplace(parent);
     Entry& e = it->second;
@@ -96,6 +103,7 @@ class ParentPoses {
         e.pose = Pose{};
         e.pose.toWorld = toWorld;
         e.pose.rotation = rotation;
+        e.pose.stamp = ++stamps_;
       }
     }
     e.usedIn = pass_;
@@ -110,6 +118,7 @@ class ParentPoses {
   Pose* lastPose_ = nullptr;
   uint64_t pass_ = 0;
   uint64_t moves_ = 0;  // grows with every pass and every move that may move other transforms
+  uint64_t stamps_ = 0;
 };
 
 }  // namespace ringfall::platform::detail

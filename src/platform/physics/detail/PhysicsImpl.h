@@ -12,6 +12,7 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/detail/BulletMath.h"
+#include "platform/physics/detail/Flights.h"
 #include "platform/physics/detail/ParentPoses.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
@@ -64,6 +65,17 @@ struct Body {
   std::unique_ptr<btRigidBody> rb;
   int active = -1;  // index in PhysicsImpl::active
   int moving = -1;  // index in PhysicsImpl::moving
+  // Index in PhysicsImpl::flights: a free body in flight is worked out, not
+  // stepped, and is not in `moving`; its motion holds its state as the flight began.
+  int flight = -1;
+  int lastPushed = -2;        // the step that last took a push or velocity for it
+  bool pushedInARow = false;  // by the step before that too
+  float reach = -1;           // of a body without a shape, see ReachOf
+  // A rigid body's collider, the first of its object's that is active and
+  // enabled, as last looked for; a collider that comes or goes says so
+  // (Rigidbody::CollidersChanged).
+  MeshCollider* collider = nullptr;
+  bool colliderKnown = false;
 };
 
 // A dynamic body a step moves, its component, and what the step works out for it
@@ -99,10 +111,21 @@ struct PhysicsImpl {
   // follow their transform in Bullet). A kinematic body without a shape, such as
   // each of the tower's thousands of pieces, is in the world but costs a step nothing.
   std::vector<int> moving;
-  std::unordered_map<ShapeKey, std::unique_ptr<btConvexHullShape>, ShapeKeyHash> shapes;
+  std::unordered_map<ShapeKey, std::shared_ptr<btConvexHullShape>, ShapeKeyHash> shapes;
   ParentPoses parentPoses;
   std::vector<Moved> movedScratch;  // room kept from step to step
   int steps = 0;
+  // Kinematic and dynamic bodies handed to Bullet: without any, Bullet holds only
+  // static colliders, and its step would move nothing and meet nothing.
+  int bulletRigidbodies = 0;
+  // The free bodies in flight (see Flights.h), the damping series they share,
+  // the step time they were worked out for, and the cameras that may see them.
+  std::vector<Flight> flights;
+  int oldestStart = 0;  // no flight started before it
+  uint32_t paths = 0;   // made so far
+  std::vector<std::unique_ptr<DampingSeries>> series;
+  float flightDt = 0;
+  Sight sight;
 
   PhysicsImpl() { world.setGravity(btVector3(0, -9.81f, 0)); }
   ~PhysicsImpl() {
@@ -116,20 +139,40 @@ struct PhysicsImpl {
     ShapeKey key{mesh->Id(), mesh->Version(), q(scale.x), q(scale.y), q(scale.z)};
     auto it = shapes.find(key);
     if (it != shapes.end()) return it->second.get();
-    auto hull = std::make_unique<btConvexHullShape>();
-    for (const Vector3& v : mesh->vertices()) hull->addPoint(ToBt(Vector3::Scale(v, scale)), false);
-    hull->recalcLocalAabb();
-    hull->optimizeConvexHull();
-    hull->setMargin(0.01f);
-    btConvexHullShape* raw = hull.get();
-    shapes.emplace(key, std::move(hull));
+    std::shared_ptr<btConvexHullShape>& kept = KeptHulls()[key];
+    if (!kept) {
+      kept = std::make_shared<btConvexHullShape>();
+      for (const Vector3& v : mesh->vertices()) kept->addPoint(ToBt(Vector3::Scale(v, scale)), false);
+      kept->recalcLocalAabb();
+      kept->optimizeConvexHull();
+      kept->setMargin(0.01f);
+    }
+    btConvexHullShape* raw = kept.get();
+    shapes.emplace(key, kept);
+    TrimKeptHulls();
     return raw;
   }
 
+  // The hulls made so far, for the worlds that come after this one: a mesh's
+  // geometry (its id and version) and a scale make one hull, and the next
+  // level's stage is the same mesh at the same scale. Hulls no world uses go
+  // once there are many.
+  static std::unordered_map<ShapeKey, std::shared_ptr<btConvexHullShape>, ShapeKeyHash>& KeptHulls() {
+    static std::unordered_map<ShapeKey, std::shared_ptr<btConvexHullShape>, ShapeKeyHash> hulls;
+    return hulls;
+  }
+  static void TrimKeptHulls() {
+    constexpr size_t kKept = 16;
+    auto& hulls = KeptHulls();
+    if (hulls.size() > kKept) std::erase_if(hulls, [](const auto& h) { return h.second.use_count() == 1; });
+  }
+
   void Leave(Body& b) {
+    if (b.flight >= 0) EndFlight(b);
     if (b.inBullet) {
       world.removeRigidBody(b.rb.get());
       b.inBullet = false;
+      if (b.isRigidbody) --bulletRigidbodies;
     }
     b.inWorld = false;
     b.free = false;
@@ -160,6 +203,7 @@ struct PhysicsImpl {
     if (bullet) {
       world.addRigidBody(b.rb.get(), group, mask);
       b.inBullet = true;
+      if (b.isRigidbody) ++bulletRigidbodies;
     }
     b.inWorld = true;
     if (b.active < 0) {
@@ -177,16 +221,19 @@ struct PhysicsImpl {
   }
 
   static MeshCollider* ColliderOf(const GameObject* go) {
+    // Nearly always none, or one: the list is only made for a second one.
+    MeshCollider* first = go->GetComponent<MeshCollider>();
+    if (!first) return nullptr;
+    if (first->IsActiveAndEnabled()) return first;
     for (MeshCollider* c : go->GetComponents<MeshCollider>())
       if (c->IsActiveAndEnabled()) return c;
     return nullptr;
   }
 
-  // Inertia of a body without a shape: a box the size of its mesh, about the object's origin.
-  static btVector3 BoxInertia(const GameObject* go, float mass) {
-    auto* f = go->GetComponent<MeshFilter>();
+  // Inertia of a body without a shape: a box the size of its mesh (at the
+  // object's scale `s`), about the object's origin.
+  static btVector3 BoxInertia(const MeshFilter* f, Vector3 s, float mass) {
     if (!f || !f->sharedMesh() || f->sharedMesh()->vertices().empty()) return btVector3(mass, mass, mass);
-    Vector3 s = go->transform()->lossyScale();
     const Bounds& bb = f->sharedMesh()->bounds();
     Vector3 c = Vector3::Scale(bb.center, s), l = Vector3::Scale(bb.size(), s);
     float k = mass / 12.f;
@@ -194,11 +241,18 @@ struct PhysicsImpl {
                      k * (l.x * l.x + l.z * l.z) + mass * (c.x * c.x + c.z * c.z),
                      k * (l.x * l.x + l.y * l.y) + mass * (c.x * c.x + c.y * c.y));
   }
+  // How far from its origin a body without a shape may be seen: the corner of
+  // its mesh's box farthest away, however it turns, with room for what may change
+  // between the step that decides and the frames that draw it (see Flight::reach);
+  // -1 when it has no mesh renderer to be seen by.
+  static float ReachOf(const GameObject* go, const MeshFilter* f, Vector3 s);
 
   void SyncBody(int slot) {
     Body& b = bodies[static_cast<size_t>(slot)];
     b.dirty = false;
     if (!b.used) return;
+    // Whatever changed is worked out from where the body is now.
+    Land(b);
     auto* owner = static_cast<Component*>(CurrentTable().Get(b.owner));
     if (!owner) {
       Leave(b);
@@ -215,8 +269,11 @@ struct PhysicsImpl {
       detect = body->detectCollisions();
       gravity = body->useGravity();
       mass = body->mass() > 0 ? body->mass() : 1e-7f;
-      if (want)
-        if (MeshCollider* c = ColliderOf(go)) shape = HullFor(c->EffectiveMesh(), go->transform()->lossyScale());
+      if (want && !b.colliderKnown) {
+        b.collider = ColliderOf(go);
+        b.colliderKnown = true;
+      }
+      if (want && b.collider) shape = HullFor(b.collider->EffectiveMesh(), go->transform()->lossyScale());
     } else {
       auto* c = static_cast<MeshCollider*>(owner);
       want = c->IsActiveAndEnabled() && !go->GetComponent<Rigidbody>();
@@ -230,8 +287,11 @@ struct PhysicsImpl {
     // A body that goes on moving keeps its place and speed, wherever it was simulated.
     const bool wasFree = b.inWorld && b.free;
     const bool keepPose = dynamic && b.inWorld && b.dynamic && (wasFree || b.rb);
-    if (b.inBullet) world.removeRigidBody(b.rb.get());
-    b.inBullet = false;
+    if (b.inBullet) {
+      world.removeRigidBody(b.rb.get());
+      b.inBullet = false;
+      if (b.isRigidbody) --bulletRigidbodies;
+    }
     b.solid = shape != &empty;
     if (!dynamic && !b.solid) {
       // Nothing can touch it and nothing moves it: no Bullet object is needed.
@@ -253,7 +313,10 @@ struct PhysicsImpl {
         m.velocity = b.rb->getLinearVelocity();
         m.angularVelocity = b.rb->getAngularVelocity();
       }
-      const btVector3 inertia = BoxInertia(go, mass);
+      const auto* filter = go->GetComponent<MeshFilter>();
+      const Vector3 scale = go->transform()->lossyScale();
+      const btVector3 inertia = BoxInertia(filter, scale, mass);
+      b.reach = ReachOf(go, filter, scale);
       m.invInertia = btVector3(inertia.x() != 0 ? 1 / inertia.x() : 0, inertia.y() != 0 ? 1 / inertia.y() : 0,
                                inertia.z() != 0 ? 1 / inertia.z() : 0);
       b.dynamic = b.free = true;
@@ -330,8 +393,32 @@ struct PhysicsImpl {
   // in movedScratch for the write back),
   void MoveFreeBodies(float dt);
   static void TakePushes(Rigidbody& body, Body::Motion& m);
-  // and every dynamic body's pose is written back to its transform, its spin capped.
-  void WriteBack();
+  // and every dynamic body's pose is written back to its transform, its spin
+  // capped, but for the free bodies that nothing pushes any more: they begin a
+  // flight (Flights.cpp);
+  void WriteBack(float dt);
+  bool StartFlight(Body& b, const Rigidbody& body, float dt, const btVector3& g);
+  // then the bodies in flight are placed where a camera may see them.
+  void FlyFreeBodies();
+
+  // A body in flight goes back to being stepped, from where it is now (when it
+  // is pushed or changed); EndFlight drops the flight without a word.
+  void Land(Body& b);
+  void LandAll();
+  void EndFlight(Body& b);
+  // The velocities of a dynamic body without a shape, in flight or not.
+  btVector3 VelocityOf(const Body& b) const;
+  btVector3 AngularVelocityOf(const Body& b) const;
+
+ private:
+  DampingSeries* SeriesFor(btScalar damping, btScalar dt);
+  // Works out the flight's terms in its parent's space, as the parent stands now.
+  void Localize(Flight& f);
+  // The steps since the flight's start; a flight at its last step goes on from there.
+  int StepsOf(Flight& f);
+  void Restart(Flight& f, int k);
+  // Puts the flight's transform where it is after k steps.
+  void Place(Flight& f, int k);
 };
 
 }  // namespace ringfall::platform::detail

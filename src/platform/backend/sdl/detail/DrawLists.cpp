@@ -11,6 +11,7 @@
 #include "platform/effects/TrailRenderer.h"
 #include "platform/log/Debug.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Frustum.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
@@ -75,26 +76,6 @@ Matrix4x4 CameraViewProjection(const Camera& camera) {
 namespace {
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.f + 0.5f); }
-
-// Frustum planes (a, b, c, d), inside when a x + b y + c z + d >= 0.
-struct Frustum {
-  Vector4 planes[6];
-  explicit Frustum(const Matrix4x4& m) {
-    for (int i = 0; i < 3; ++i) {
-      planes[i * 2] = {m(3, 0) + m(i, 0), m(3, 1) + m(i, 1), m(3, 2) + m(i, 2), m(3, 3) + m(i, 3)};
-      planes[i * 2 + 1] = {m(3, 0) - m(i, 0), m(3, 1) - m(i, 1), m(3, 2) - m(i, 2), m(3, 3) - m(i, 3)};
-    }
-    for (Vector4& p : planes) {
-      float len = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-      if (len > 0.f) p = {p.x / len, p.y / len, p.z / len, p.w / len};
-    }
-  }
-  bool Sees(Vector3 c, float radius) const {
-    for (const Vector4& p : planes)
-      if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -radius) return false;
-    return true;
-  }
-};
 
 MeshInstance MakeInstance(const Matrix4x4& m, Color color, const Surface& s) {
   MeshInstance in;
