@@ -129,15 +129,16 @@ bool PhysicsImpl::StartFlight(Body& b, const Rigidbody& body, float dt, const bt
   if (flights.empty()) oldestStart = steps;
   flightDt = dt;
   const int slot = static_cast<int>(&b - bodies.data());
-  const Flight* before = flights.empty() ? nullptr : &flights.back();
-  const uint32_t beforePath = before ? before->path : 0;
-  const bool follows = before && before->start == steps && before->reach == b.reach &&
-                       before->position == FromBt(m.position) && before->velocity == FromBt(m.velocity) &&
-                       before->fall == (b.gravity ? FromBt(g * dt) : Vector3{}) &&
-                       before->linear->damping == m.linearDamping;
+  // The pieces of one side of a ring begin one path, on one step.
+  const Vector3 position = FromBt(m.position), velocity = FromBt(m.velocity);
+  const Vector3 fall = b.gravity ? FromBt(g * dt) : Vector3{};
+  uint32_t path = 0;
+  for (auto it = flights.rbegin(); it != flights.rend() && it->start == steps && !path; ++it)
+    if (it->reach == b.reach && it->position == position && it->velocity == velocity && it->fall == fall &&
+        it->linear->damping == m.linearDamping)
+      path = it->path;
   Flight& f = flights.emplace_back();
-  // The pieces of one side of a ring begin one path, one after another.
-  f.path = follows ? beforePath : ++paths;
+  f.path = path ? path : ++paths;
   f.start = steps;
   f.linear = SeriesFor(m.linearDamping, dt);
   ++f.linear->users;
@@ -146,9 +147,9 @@ bool PhysicsImpl::StartFlight(Body& b, const Rigidbody& body, float dt, const bt
   f.transform = b.transform;
   f.reach = b.reach;
   f.drawnOnly = b.reach >= 0;
-  f.position = FromBt(m.position);
-  f.velocity = FromBt(m.velocity);
-  f.fall = b.gravity ? FromBt(g * dt) : Vector3{};
+  f.position = position;
+  f.velocity = velocity;
+  f.fall = fall;
   f.shown = b.transform->position();  // not placed after this step yet
   f.spin = spin;
   f.angularVelocity = FromBt(m.angularVelocity);
@@ -219,26 +220,29 @@ void PhysicsImpl::FlyFreeBodies() {
       if (!f.drawnOnly || !f.transform->Children().empty()) Place(f, steps - f.start);
     return;
   }
-  // Flights of one path (see Flight::path) that stand where the one before
-  // stands: what the cameras see of one of them they see of the next.
+  // Flights of one path (see Flight::path) that stand where another of it
+  // stood this step: what the cameras see of one of them they see of the other.
   struct Seen {
-    const Flight* flight = nullptr;
-    Vector3 shown;
+    uint32_t path = 0;
     int layer = -1;
+    Vector3 shown;
     bool seen = false;
-  } last;
+  };
+  constexpr uint32_t kPaths = 64;  // paths kept in mind in a step, by their last bits
+  Seen seenPaths[kPaths];
   for (Flight& f : flights) {
     const int k = StepsOf(f);
     if (f.drawnOnly && f.transform->Children().empty()) {
       const int layer = f.transform->gameObject()->layer();
+      Seen& known = seenPaths[f.path % kPaths];
       bool seen;
-      if (last.flight && f.path == last.flight->path && layer == last.layer && f.shown == last.shown) {
-        seen = last.seen;
+      if (known.path == f.path && known.layer == layer && known.shown == f.shown) {
+        seen = known.seen;
       } else {
         const DampingSeries::Terms& l = f.linear->terms[static_cast<size_t>(k)];
         const Vector3 at = f.position + f.velocity * l.moved + f.fall * l.fallen;
         seen = sight.Sees(layer, at, f.reach, f.hints) || sight.Sees(layer, f.shown, f.reach, f.shownHints);
-        last = {&f, f.shown, layer, seen};
+        known = {f.path, layer, f.shown, seen};
       }
       if (!seen) continue;
       f.shown = f.PositionAfter(k);
